@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QLibrary;
+namespace vst2 {
+struct AEffect;
+}
+
+// The program's only contact with a VST 2 plug-in: loads its library and wraps every request sent to it.
+class VstPluginHost {
+public:
+    VstPluginHost();
+    ~VstPluginHost();
+    VstPluginHost(const VstPluginHost&) = delete;
+    VstPluginHost& operator=(const VstPluginHost&) = delete;
+
+    // 0 loaded, 1 library not loadable, 2 no entry point, 3 no effect record, 4 wrong magic.
+    int load(const QString& fileName);
+    void unload();
+    bool isLoaded() const;
+    QString fileName() const;
+
+    int uniqueId() const;
+    int numParams() const;
+    int numPrograms() const;
+    bool programsAreChunks() const;
+    int vendorVersion();
+    QString effectName();
+    QString paramName(int index);
+
+    void setParameter(int index, float value);
+    std::intptr_t getProgramChunk(void** data);
+    std::intptr_t getBankChunk(void** data);
+    void setProgramName(const char* name, int index);
+    void setProgram(int program);
+
+private:
+    vst2::AEffect* effect;
+    QLibrary* library;
+};
+
+// Answers the plug-in's own requests; handed to the library's entry point.
+std::intptr_t hostCallback(vst2::AEffect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                           void* ptr, float opt);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QItemDelegate>
+
+// Edits the two numbers of a parameter's random method with a spin box.
+class ParamValueDelegate : public QItemDelegate {
+    Q_OBJECT
+public:
+    explicit ParamValueDelegate(QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+};

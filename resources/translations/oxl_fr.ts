@@ -1,0 +1,15 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>MainDialog</name>
+    <message>
+        <source>Language</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>Translator</source>
+        <translation>the Oxlumen contributors</translation>
+    </message>
+</context>
+</TS>
