@@ -103,4 +103,6 @@ private:
     QAction* aboutAction;
     QAction* aboutQtAction;
     QMenu* randomMenu;
+    // Connection 23; a table rebuild holds it back so the columns are resized once, not once per row.
+    QMetaObject::Connection columnResize;
 };

@@ -6,4 +6,6 @@
 void MainDialog::OpenVstList() {}
 void MainDialog::SaveVstList() {}
 void MainDialog::NewVstList() {}
-void MainDialog::closeEvent(QCloseEvent* event) { event->accept(); }
+void MainDialog::closeEvent(QCloseEvent* event) {
+    event->accept();
+}

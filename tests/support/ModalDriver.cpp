@@ -9,26 +9,24 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-ModalDriver::ModalDriver()
-{
+ModalDriver::ModalDriver() {
     connect(&timer, &QTimer::timeout, this, &ModalDriver::poll);
     timer.start(5);
 }
 
 ModalDriver::~ModalDriver() = default;
 
-void ModalDriver::queue(const QString& expected, std::function<void(QWidget*)> run)
-{
+void ModalDriver::queue(const QString& expected, std::function<void(QWidget*)> run) {
     steps.append({expected, std::move(run)});
 }
 
-void ModalDriver::pressButton(QMessageBox::StandardButton button)
-{
+void ModalDriver::pressButton(QMessageBox::StandardButton button) {
     queue(QStringLiteral("QMessageBox"), [this, button](QWidget* w) {
         auto* box = static_cast<QMessageBox*>(w);
         QAbstractButton* b = box->button(button);
         if (!b) {
-            problemList << QStringLiteral("message box \"%1\" has no button %2").arg(box->text()).arg(int(button));
+            problemList
+                << QStringLiteral("message box \"%1\" has no button %2").arg(box->text()).arg(int(button));
             box->reject();
             return;
         }
@@ -36,8 +34,7 @@ void ModalDriver::pressButton(QMessageBox::StandardButton button)
     });
 }
 
-void ModalDriver::chooseFile(const QString& path)
-{
+void ModalDriver::chooseFile(const QString& path) {
     queue(QStringLiteral("QFileDialog"), [path](QWidget* w) {
         auto* dialog = static_cast<QFileDialog*>(w);
         dialog->selectFile(path);
@@ -46,13 +43,11 @@ void ModalDriver::chooseFile(const QString& path)
     });
 }
 
-void ModalDriver::cancelFileDialog()
-{
+void ModalDriver::cancelFileDialog() {
     queue(QStringLiteral("QFileDialog"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
 }
 
-void ModalDriver::enterText(const QString& text)
-{
+void ModalDriver::enterText(const QString& text) {
     queue(QStringLiteral("QInputDialog"), [text](QWidget* w) {
         auto* dialog = static_cast<QInputDialog*>(w);
         dialog->setTextValue(text);
@@ -60,18 +55,15 @@ void ModalDriver::enterText(const QString& text)
     });
 }
 
-void ModalDriver::cancelInput()
-{
+void ModalDriver::cancelInput() {
     queue(QStringLiteral("QInputDialog"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
 }
 
-void ModalDriver::act(std::function<void(QWidget*)> handler)
-{
+void ModalDriver::act(std::function<void(QWidget*)> handler) {
     queue(QString(), std::move(handler));
 }
 
-static QString kindOf(QWidget* w)
-{
+static QString kindOf(QWidget* w) {
     if (qobject_cast<QMessageBox*>(w))
         return QStringLiteral("QMessageBox");
     if (qobject_cast<QFileDialog*>(w))
@@ -81,8 +73,7 @@ static QString kindOf(QWidget* w)
     return QString::fromLatin1(w->metaObject()->className());
 }
 
-void ModalDriver::poll()
-{
+void ModalDriver::poll() {
     QWidget* w = QApplication::activeModalWidget();
     if (!w || !w->isVisible())
         return;
@@ -130,8 +121,7 @@ void ModalDriver::poll()
     step.run(w);
 }
 
-bool ModalDriver::waitDone(int timeoutMs)
-{
+bool ModalDriver::waitDone(int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (!steps.isEmpty() && clock.elapsed() < timeoutMs)

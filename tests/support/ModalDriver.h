@@ -16,14 +16,14 @@ class ModalDriver : public QObject {
 public:
     // What one modal widget showed when the driver reached it.
     struct Seen {
-        QString kind;  // "QMessageBox", "QFileDialog", "QInputDialog" or the widget's class name
-        QString title; // window title (the caption of a file dialog)
-        QString text;  // message text, input dialog label, or file dialog name filters joined by ";;"
-        QString directory;               // file dialogs: the directory shown when it opened
+        QString kind;      // "QMessageBox", "QFileDialog", "QInputDialog" or the widget's class name
+        QString title;     // window title (the caption of a file dialog)
+        QString text;      // message text, input dialog label, or file dialog name filters joined by ";;"
+        QString directory; // file dialogs: the directory shown when it opened
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons; // message boxes
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-        QString inputText;               // input dialogs: the proposed text
+        QString inputText; // input dialogs: the proposed text
     };
 
     ModalDriver();

@@ -10,13 +10,12 @@
 class TestModalDriver : public QObject {
     Q_OBJECT
 private slots:
-    void answersMessageBoxesInOrder()
-    {
+    void answersMessageBoxesInOrder() {
         ModalDriver driver;
         driver.pressButton(QMessageBox::No);
         driver.pressButton(QMessageBox::Ok);
-        const auto first = QMessageBox::question(nullptr, "Q title", "Q text", QMessageBox::Yes | QMessageBox::No,
-                                                 QMessageBox::NoButton);
+        const auto first = QMessageBox::question(nullptr, "Q title", "Q text",
+                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         const auto second = QMessageBox::critical(nullptr, "C title", "C text", QMessageBox::Ok);
         QCOMPARE(first, QMessageBox::No);
         QCOMPARE(second, QMessageBox::Ok);
@@ -30,14 +29,14 @@ private slots:
         QCOMPARE(driver.pending(), 0);
     }
 
-    void choosesAndCancelsFiles()
-    {
+    void choosesAndCancelsFiles() {
         QTemporaryDir dir;
         const QString path = dir.filePath("list.oxl");
         ModalDriver driver;
         driver.chooseFile(path);
         driver.cancelFileDialog();
-        const QString chosen = QFileDialog::getSaveFileName(nullptr, "Save it", dir.path(), "Oxlumen file (*.oxl)");
+        const QString chosen =
+            QFileDialog::getSaveFileName(nullptr, "Save it", dir.path(), "Oxlumen file (*.oxl)");
         const QString cancelled = QFileDialog::getOpenFileName(nullptr, "Open it", dir.path(), "Any (*)");
         QCOMPARE(chosen, path);
         QVERIFY(cancelled.isEmpty());
@@ -47,13 +46,13 @@ private slots:
         QVERIFY(driver.problems().isEmpty());
     }
 
-    void typesIntoInputDialogs()
-    {
+    void typesIntoInputDialogs() {
         ModalDriver driver;
         driver.enterText("Typed");
         driver.cancelInput();
         bool ok = false;
-        const QString typed = QInputDialog::getText(nullptr, "Name", "Label:", QLineEdit::Normal, "Proposed", &ok);
+        const QString typed =
+            QInputDialog::getText(nullptr, "Name", "Label:", QLineEdit::Normal, "Proposed", &ok);
         QVERIFY(ok);
         QCOMPARE(typed, QString("Typed"));
         QCOMPARE(driver.seen()[0].inputText, QString("Proposed"));
@@ -62,8 +61,7 @@ private slots:
         QVERIFY(!ok);
     }
 
-    void reportsUnexpectedAndMismatchedWidgets()
-    {
+    void reportsUnexpectedAndMismatchedWidgets() {
         ModalDriver driver;
         driver.enterText("never typed");
         QMessageBox::information(nullptr, "Info", "Not an input dialog");
