@@ -167,8 +167,7 @@ MainDialog::MainDialog(QWidget* parent) : QMainWindow(parent) {
     connect(normalAction, &QAction::triggered, this, &MainDialog::SetGlobalRandomMethodNormal);
     connect(constantAction, &QAction::triggered, this, &MainDialog::SetGlobalRandomMethodConstant);
     connect(totalRandomAction, &QAction::triggered, this, &MainDialog::SetGlobalRandomMethodTotal);
-    columnResize = connect(paramManager, &QAbstractItemModel::dataChanged, paramTable,
-                           &QTableView::resizeColumnsToContents);
+    connectColumnResize();
 
     generateButton->setEnabled(false);
     setWindowTitle(tr("Oxlumen V") + AppVersion::instance()->fullVersionString());
@@ -195,4 +194,9 @@ MainDialog::~MainDialog() {
     delete headerLabel;
     delete vstListView;
     delete progressBar;
+}
+
+void MainDialog::connectColumnResize() {
+    columnResize = connect(paramManager, &QAbstractItemModel::dataChanged, paramTable,
+                           &QTableView::resizeColumnsToContents);
 }

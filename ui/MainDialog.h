@@ -44,6 +44,9 @@ public:
 
     bool LoadVstPlugin(QString fileName);
 
+    // The message shown when a plug-in library does not load with the given code of VstPluginHost::load.
+    static QString loadErrorText(int code, const QString& fileName);
+
 signals:
     void validHeader(FxHeaderStruct* data);
 
@@ -70,6 +73,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void connectColumnResize();
+
     QPushButton* generateButton;
     QToolBar* importToolBar;
     QToolBar* vstListToolBar;

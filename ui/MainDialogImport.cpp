@@ -1,21 +1,148 @@
-// Placeholder until the import flow lands.
 #include "ui/MainDialog.h"
 
-#include <QCloseEvent>
-#include <QLabel>
+#include "host/VstPluginHost.h"
+#include "params/ParamManager.h"
+#include "preset/FxHeader.h"
+#include "vstlist/OxlXml.h"
 
-bool MainDialog::LoadVstPlugin(QString) {
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTableView>
+#include <QUrl>
+
+namespace {
+// Plug-in libraries are told from presets by the end of their name alone, as the import filter suggests.
+bool isLibraryName(const QString& fileName) {
+    return fileName.endsWith(QLatin1String("dll")) || fileName.endsWith(QLatin1String("so"));
+}
+} // namespace
+
+QString MainDialog::loadErrorText(int code, const QString& fileName) {
+    switch (code) {
+    case 2:
+        return tr("Error: ") + tr("VST Plugin main entry not found");
+    case 3:
+        return tr("Error: ") + tr("failed to create effect instance");
+    case 4:
+        return tr("Error: ") + tr("it's not a valid VST plugin");
+    default:
+        return tr("Error: ") + tr("failed to load VST Plugin library") + tr("\n") + fileName;
+    }
+}
+
+void MainDialog::ImportParamFromVstOrPreset() {
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("Load a Plugin VST"), dirVst,
+        tr("VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)"));
+    if (fileName.isEmpty())
+        return;
+    if (isLibraryName(fileName))
+        LoadParamFromVst(fileName);
+    else
+        OpenPreset(fileName);
+}
+
+void MainDialog::LoadParamFromVst(QString fileName) {
+    if (!LoadVstPlugin(fileName))
+        return;
+    auto* description = new FxHeaderStruct;
+    char id[5];
+    idToChars(vstHost->uniqueId(), id);
+    description->fxId = fxIdFromBytes(id);
+    description->fxVersion = vstHost->vendorVersion();
+    description->numParams = vstHost->numParams();
+    description->name = vstHost->effectName();
+    description->isChunk = vstHost->programsAreChunks();
+    if (description->isChunk)
+        description->fxPath = fileName;
+    vstList->addVst(description);
+    emit validHeader(description);
+}
+
+bool MainDialog::LoadVstPlugin(QString fileName) {
+    if (fileName.isEmpty())
+        return false;
+    dirVst = QFileInfo(fileName).absolutePath();
+    vstHost->unload();
+    const int code = vstHost->load(fileName);
+    if (code == 0)
+        return true;
+    vstHost->unload();
+    QMessageBox::critical(this, tr("Loading plugin VST"), loadErrorText(code, fileName), QMessageBox::Ok,
+                          QMessageBox::NoButton);
     return false;
 }
-void MainDialog::UpdateParamList(bool) {}
-void MainDialog::ImportParamFromVstOrPreset() {}
-void MainDialog::LoadParamFromVst(QString) {}
-void MainDialog::dragEnterEvent(QDragEnterEvent*) {}
-void MainDialog::dropEvent(QDropEvent*) {}
+
+void MainDialog::UpdateParamList(bool isHeaderValid) {
+    const FxHeaderStruct& d = fxHeader->current;
+    ParamSetting row;
+    row.mode = Uniform;
+    row.min = 0.0f;
+    row.max = 1.0f;
+    row.mid = 0.5f;
+    row.dev = 0.01f;
+    row.val = 0.0f;
+
+    // A damaged file may carry any count; only a plausible one sizes the table.
+    const int count = (d.numParams >= 0 && d.numParams <= kMaxParameterCount) ? d.numParams : 0;
+    paramManager->clear();
+    paramManager->resize(count);
+
+    if (d.isChunk) {
+        if (!(QFileInfo(d.fxPath) == QFileInfo(vstHost->fileName()))) {
+            vstHost->unload();
+            vstHost->load(d.fxPath);
+        }
+    } else {
+        // Only chunk plug-ins need their library to produce presets.
+        vstHost->unload();
+    }
+
+    if (isHeaderValid) {
+        // Resizing the columns once per filled row would make large plug-ins take seconds; once at the end.
+        disconnect(columnResize);
+        progressBar->setRange(0, count);
+        const QString unknown = tr("unknown");
+        const bool namesFromPlugin = d.isChunk && vstHost->isLoaded();
+        for (int i = 1; i <= count; ++i) {
+            progressBar->setValue(i);
+            row.name = namesFromPlugin ? vstHost->paramName(i - 1) : unknown;
+            paramManager->setParam(i, row);
+        }
+        connectColumnResize();
+    }
+    paramTable->resizeColumnsToContents();
+    paramTable->resizeRowsToContents();
+}
 
 void MainDialog::ShowLabelHeader(FxHeaderStruct* data) {
     headerLabel->setText(tr("VST name: ") + data->name + tr("\nVST ID: ") + data->fxId +
                          tr("\nVST Version: ") + QString::number(data->fxVersion) +
                          tr("\nnumber of parameters: ") + QString::number(data->numParams) +
                          tr("\npreset type: ") + (data->isChunk ? tr("chunk") : tr("parameters")));
+}
+
+void MainDialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainDialog::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls())
+        return;
+    // Only the first file counts; toLocalFile gives a usable path on every platform.
+    const QString fileName = event->mimeData()->urls().first().toLocalFile();
+    if (fileName.isEmpty())
+        return;
+    if (isLibraryName(fileName))
+        LoadParamFromVst(fileName);
+    else
+        OpenPreset(fileName);
+    event->acceptProposedAction();
 }

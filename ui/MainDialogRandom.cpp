@@ -1,8 +1,34 @@
-// Placeholder until the random-method commands land.
 #include "ui/MainDialog.h"
 
-void MainDialog::SetGlobalRandomMethod(eRandomMode) {}
-void MainDialog::SetGlobalRandomMethodUniform() {}
-void MainDialog::SetGlobalRandomMethodNormal() {}
-void MainDialog::SetGlobalRandomMethodConstant() {}
-void MainDialog::SetGlobalRandomMethodTotal() {}
+#include "params/ParamManager.h"
+
+#include <QMessageBox>
+#include <QTableView>
+
+void MainDialog::SetGlobalRandomMethod(eRandomMode method) {
+    const auto answer = QMessageBox::question(this, tr("Setting a random method"),
+                                              tr("If you change the random method of all parameters, your "
+                                                 "old settings will be lost.\nDo you want to "
+                                                 "continue?"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer != QMessageBox::Yes)
+        return;
+    paramManager->setRandomModeForAll(method);
+    paramTable->resizeColumnsToContents();
+}
+
+void MainDialog::SetGlobalRandomMethodUniform() {
+    SetGlobalRandomMethod(Uniform);
+}
+
+void MainDialog::SetGlobalRandomMethodNormal() {
+    SetGlobalRandomMethod(Normal);
+}
+
+void MainDialog::SetGlobalRandomMethodConstant() {
+    SetGlobalRandomMethod(Constant);
+}
+
+void MainDialog::SetGlobalRandomMethodTotal() {
+    SetGlobalRandomMethod(Total);
+}
