@@ -17,16 +17,21 @@
 
 namespace {
 
+FxHeaderStruct described(const QString& name, const QString& id = "ABCD", int version = 1, int params = 2,
+                         bool chunk = false, const QString& path = QString()) {
+    FxHeaderStruct e;
+    e.name = name;
+    e.fxId = id;
+    e.fxVersion = version;
+    e.numParams = params;
+    e.isChunk = chunk;
+    e.fxPath = path;
+    return e;
+}
+
 FxHeaderStruct* entry(const QString& name, const QString& id = "ABCD", int version = 1, int params = 2,
                       bool chunk = false, const QString& path = QString()) {
-    auto* e = new FxHeaderStruct;
-    e->name = name;
-    e->fxId = id;
-    e->fxVersion = version;
-    e->numParams = params;
-    e->isChunk = chunk;
-    e->fxPath = path;
-    return e;
+    return new FxHeaderStruct(described(name, id, version, params, chunk, path));
 }
 
 QByteArray readAll(const QString& path) {
@@ -364,12 +369,11 @@ private slots:
     void roundTripsTrickyTextsThroughFiles() {
         const QString path = dirHolder->filePath(QString::fromUtf8("liste été & co.oxl"));
         const QList<FxHeaderStruct> originals = {
-            *std::unique_ptr<FxHeaderStruct>(
-                entry("Bass & \"Drums\" <1>", "B&\"<", -2, 7, true, "/opt/vst/Bass & Co/it's.so")),
-            *std::unique_ptr<FxHeaderStruct>(entry("tab\there\nlf\r\ncrlf\rcr", "\t\n\r ", 0, 1, false,
-                                                   QString::fromUtf8("C:\\Plug-ins\\Ünïcödé 日本.dll"))),
-            *std::unique_ptr<FxHeaderStruct>(entry(QString::fromUtf8("Écho ÿ \xf0\x9d\x84\x9e"),
-                                                   QString::fromUtf8("Ünï"), 5, 3, true, "  ")),
+            described("Bass & \"Drums\" <1>", "B&\"<", -2, 7, true, "/opt/vst/Bass & Co/it's.so"),
+            described("tab\there\nlf\r\ncrlf\rcr", "\t\n\r ", 0, 1, false,
+                      QString::fromUtf8("C:\\Plug-ins\\Ünïcödé 日本.dll")),
+            described(QString::fromUtf8("Écho ÿ \xf0\x9d\x84\x9e"), QString::fromUtf8("Ünï"), 5, 3, true,
+                      "  "),
         };
         OxlXml model(window.get());
         for (const FxHeaderStruct& e : originals)
