@@ -1,0 +1,66 @@
+// Included first: glibc may define major() and minor() as macros here, and the record must still compile.
+#include <sys/sysmacros.h>
+
+#include "ui/AppVersion.h"
+
+#include <QtTest>
+
+// The version record and its texts.
+class TestAppVersion : public QObject {
+    Q_OBJECT
+private slots:
+    void holdsTheBuildsVersion() {
+        AppVersion* version = AppVersion::instance();
+        QVERIFY(version);
+        QCOMPARE(AppVersion::instance(), version);
+        QCOMPARE(version->major, 0);
+        QCOMPARE(version->minor, 2);
+        QCOMPARE(version->patch, 6);
+        QCOMPARE(version->architecture, sizeof(void*) == 8 ? 1 : 0);
+        QCOMPARE(version->versionString(), QString("0.2.6"));
+        QCOMPARE(version->fullVersionString(),
+                 QString(sizeof(void*) == 8 ? "0.2.6 - 64 bits" : "0.2.6 - 32 bits"));
+    }
+
+    void formatsAnyRecord_data() {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<int>("patch");
+        QTest::addColumn<int>("architecture");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("full");
+        QTest::newRow("64-bit") << 0 << 2 << 6 << 1 << "0.2.6"
+                                << "64 bits"
+                                << "0.2.6 - 64 bits";
+        QTest::newRow("32-bit") << 0 << 2 << 6 << 0 << "0.2.6"
+                                << "32 bits"
+                                << "0.2.6 - 32 bits";
+        QTest::newRow("unknown 2") << 0 << 2 << 6 << 2 << "0.2.6"
+                                   << ""
+                                   << "0.2.6 - ";
+        QTest::newRow("unknown -1") << 0 << 2 << 6 << -1 << "0.2.6"
+                                    << ""
+                                    << "0.2.6 - ";
+        QTest::newRow("many digits") << 10 << 0 << 123 << 1 << "10.0.123"
+                                     << "64 bits"
+                                     << "10.0.123 - 64 bits";
+    }
+
+    void formatsAnyRecord() {
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(int, patch);
+        QFETCH(int, architecture);
+        QFETCH(QString, version);
+        QFETCH(QString, word);
+        QFETCH(QString, full);
+        const AppVersion record{major, minor, patch, architecture};
+        QCOMPARE(record.versionString(), version);
+        QCOMPARE(record.architectureString(), word);
+        QCOMPARE(record.fullVersionString(), full);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestAppVersion)
+#include "tst_appversion.moc"
