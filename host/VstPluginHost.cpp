@@ -1,24 +1,174 @@
-// Placeholder until the host lands.
 #include "host/VstPluginHost.h"
+
+#include "host/Vst2Abi.h"
 
 #include <QLibrary>
 
+#include <cstring>
+
+namespace {
+
+// Names are cut at this many bytes; the buffer is larger so that a plug-in writing past the usual
+// limits cannot reach beyond it.
+constexpr int kNameLimit = 64;
+constexpr int kNameBufferSize = 256;
+static_assert(kNameBufferSize > kNameLimit, "the cut byte lies inside the buffer");
+
+const char* const kEntryMain = "main";
+const char* const kEntryPluginMain = "VSTPluginMain";
+
+// Texts the host says yes to when asked whether it can do something.
+const char* const kHostCanDoTexts[] = {"sendVstEvents", "sendVstMidiEvent", "supplyIdle"};
+
+// A record the callback may send requests to: one that exists, carries the magic and has a dispatcher.
+bool usableRecord(const vst2::AEffect* effect) {
+    return effect != nullptr && effect->magic == vst2::kVstMagic && effect->dispatcher != nullptr;
+}
+
+} // namespace
+
 VstPluginHost::VstPluginHost() : effect(nullptr), library(new QLibrary) {}
-VstPluginHost::~VstPluginHost() { delete library; }
-int VstPluginHost::load(const QString&) { return 1; }
-void VstPluginHost::unload() {}
-bool VstPluginHost::isLoaded() const { return false; }
-QString VstPluginHost::fileName() const { return library->fileName(); }
-int VstPluginHost::uniqueId() const { return 0; }
-int VstPluginHost::numParams() const { return 0; }
-int VstPluginHost::numPrograms() const { return 0; }
-bool VstPluginHost::programsAreChunks() const { return false; }
-int VstPluginHost::vendorVersion() { return 0; }
-QString VstPluginHost::effectName() { return {}; }
-QString VstPluginHost::paramName(int) { return {}; }
-void VstPluginHost::setParameter(int, float) {}
-std::intptr_t VstPluginHost::getProgramChunk(void**) { return 0; }
-std::intptr_t VstPluginHost::getBankChunk(void**) { return 0; }
-void VstPluginHost::setProgramName(const char*, int) {}
-void VstPluginHost::setProgram(int) {}
-std::intptr_t hostCallback(vst2::AEffect*, std::int32_t, std::int32_t, std::intptr_t, void*, float) { return 0; }
+
+VstPluginHost::~VstPluginHost() {
+    unload();
+    delete library;
+}
+
+int VstPluginHost::load(const QString& fileName) {
+    library->setFileName(fileName);
+    if (!library->load())
+        return 1;
+
+    auto entry = reinterpret_cast<vst2::EntryPoint>(library->resolve(kEntryMain));
+    if (entry == nullptr)
+        entry = reinterpret_cast<vst2::EntryPoint>(library->resolve(kEntryPluginMain));
+    if (entry == nullptr)
+        return 2;
+
+    vst2::AEffect* record = entry(&hostCallback);
+    if (record == nullptr) {
+        effect = nullptr;
+        return 3;
+    }
+    if (record->magic != vst2::kVstMagic) {
+        effect = nullptr;
+        return 4;
+    }
+    effect = record;
+    // Plug-ins build their programs and chunks only once opened.
+    dispatch(vst2::kEffOpen, 0, 0, nullptr);
+    return 0;
+}
+
+void VstPluginHost::unload() {
+    if (effect != nullptr) {
+        dispatch(vst2::kEffClose, 0, 0, nullptr);
+        effect = nullptr;
+    }
+    if (library->isLoaded())
+        library->unload();
+}
+
+bool VstPluginHost::isLoaded() const {
+    return library->isLoaded() && effect != nullptr;
+}
+
+QString VstPluginHost::fileName() const {
+    return library->fileName();
+}
+
+int VstPluginHost::uniqueId() const {
+    return effect != nullptr ? effect->uniqueID : 0;
+}
+
+int VstPluginHost::numParams() const {
+    return effect != nullptr ? effect->numParams : 0;
+}
+
+int VstPluginHost::numPrograms() const {
+    return effect != nullptr ? effect->numPrograms : 0;
+}
+
+bool VstPluginHost::programsAreChunks() const {
+    return effect != nullptr && (effect->flags & vst2::kFlagProgramChunks) != 0;
+}
+
+int VstPluginHost::vendorVersion() {
+    const vst2::VstIntPtr version = dispatch(vst2::kEffGetVendorVersion, 0, 0, nullptr);
+    return static_cast<int>(static_cast<std::uint32_t>(version));
+}
+
+QString VstPluginHost::askName(std::int32_t opcode, std::int32_t index) {
+    if (effect == nullptr)
+        return {};
+    char buffer[kNameBufferSize];
+    buffer[0] = 0;
+    dispatch(opcode, index, 0, buffer);
+    buffer[kNameLimit] = 0;
+    return QString::fromUtf8(buffer, static_cast<int>(std::strlen(buffer)));
+}
+
+QString VstPluginHost::effectName() {
+    return askName(vst2::kEffGetEffectName, 0);
+}
+
+QString VstPluginHost::paramName(int index) {
+    return askName(vst2::kEffGetParamName, index);
+}
+
+void VstPluginHost::setParameter(int index, float value) {
+    if (effect != nullptr && effect->setParameter != nullptr)
+        effect->setParameter(effect, index, value);
+}
+
+std::intptr_t VstPluginHost::getProgramChunk(void** data) {
+    return dispatch(vst2::kEffGetChunk, vst2::kChunkProgram, 0, data);
+}
+
+std::intptr_t VstPluginHost::getBankChunk(void** data) {
+    return dispatch(vst2::kEffGetChunk, vst2::kChunkBank, 0, data);
+}
+
+void VstPluginHost::setProgramName(const char* name, int index) {
+    dispatch(vst2::kEffSetProgramName, index, 0, const_cast<char*>(name));
+}
+
+void VstPluginHost::setProgram(int program) {
+    dispatch(vst2::kEffSetProgram, 0, static_cast<std::intptr_t>(program), nullptr);
+}
+
+std::intptr_t VstPluginHost::dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                                      float opt) {
+    if (effect == nullptr || effect->dispatcher == nullptr)
+        return 0;
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+std::intptr_t hostCallback(vst2::AEffect* effect, std::int32_t opcode, std::int32_t, std::intptr_t, void* ptr,
+                           float) {
+    switch (opcode) {
+    case vst2::kHostVersion:
+        return vst2::kHostInterfaceVersion;
+    case vst2::kHostGetSampleRate:
+        // The host does not report a rate; it sets its own on the plug-in instead.
+        if (usableRecord(effect))
+            effect->dispatcher(effect, vst2::kEffSetSampleRate, 0, 0, nullptr, vst2::kHostSampleRate);
+        return 0;
+    case vst2::kHostGetBlockSize:
+        if (usableRecord(effect))
+            effect->dispatcher(effect, vst2::kEffSetBlockSize, 0, vst2::kHostBlockSize, nullptr, 0.0f);
+        return 0;
+    case vst2::kHostCanDo:
+        if (ptr == nullptr)
+            return 0;
+        for (const char* text : kHostCanDoTexts) {
+            if (std::strcmp(static_cast<const char*>(ptr), text) == 0)
+                return 1;
+        }
+        return 0;
+    case vst2::kHostGetLanguage:
+        return vst2::kHostLanguageEnglish;
+    default:
+        return 0;
+    }
+}

@@ -38,10 +38,16 @@ public:
     void setProgram(int program);
 
 private:
+    // Sends one request to the plug-in's dispatcher; 0 without a plug-in.
+    std::intptr_t dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                           float opt = 0.0f);
+    // Asks for a name with opcode and index; at most 64 bytes of UTF-8.
+    QString askName(std::int32_t opcode, std::int32_t index);
+
     vst2::AEffect* effect;
     QLibrary* library;
 };
 
 // Answers the plug-in's own requests; handed to the library's entry point.
-std::intptr_t hostCallback(vst2::AEffect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
-                           void* ptr, float opt);
+std::intptr_t hostCallback(vst2::AEffect* effect, std::int32_t opcode, std::int32_t index,
+                           std::intptr_t value, void* ptr, float opt);

@@ -1,0 +1,99 @@
+#pragma once
+
+// Our own description of the VST 2 binary interface: the effect record as far as the program reads it,
+// the request numbers it sends and answers, and the function types at the boundary. The one definition
+// of this layout; the fixture plug-ins of the tests include it too.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vst2 {
+
+// Pointer-sized integer of the interface (4 bytes on 32-bit processors, 8 on 64-bit ones).
+using VstIntPtr = std::intptr_t;
+
+struct AEffect;
+
+using HostCallback = VstIntPtr (*)(AEffect* effect, std::int32_t opcode, std::int32_t index, VstIntPtr value,
+                                   void* ptr, float opt);
+using DispatcherProc = VstIntPtr (*)(AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                     VstIntPtr value, void* ptr, float opt);
+using SetParameterProc = void (*)(AEffect* effect, std::int32_t index, float value);
+using EntryPoint = AEffect* (*)(HostCallback callback);
+
+// The plug-in's effect record. Only magic, dispatcher, setParameter, numPrograms, numParams, flags and
+// uniqueID are used; the other slots only keep those at their offsets.
+struct AEffect {
+    std::int32_t magic;
+    DispatcherProc dispatcher;
+    void* unusedProc1;
+    SetParameterProc setParameter;
+    void* unusedProc2;
+    std::int32_t numPrograms;
+    std::int32_t numParams;
+    std::int32_t unusedCount1;
+    std::int32_t unusedCount2;
+    std::int32_t flags;
+    VstIntPtr unusedWord1;
+    VstIntPtr unusedWord2;
+    std::int32_t unusedInt1;
+    std::int32_t unusedInt2;
+    std::int32_t unusedInt3;
+    float unusedFloat;
+    void* unusedPointer1;
+    void* unusedPointer2;
+    std::int32_t uniqueID;
+};
+
+constexpr bool kPointers8 = sizeof(void*) == 8;
+constexpr std::size_t byArch(std::size_t offset32, std::size_t offset64) {
+    return kPointers8 ? offset64 : offset32;
+}
+static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "only 4- and 8-byte pointers are laid out");
+static_assert(sizeof(VstIntPtr) == sizeof(void*), "the interface's integers are pointer-sized");
+static_assert(offsetof(AEffect, magic) == 0, "magic");
+static_assert(offsetof(AEffect, dispatcher) == byArch(4, 8), "dispatcher");
+static_assert(offsetof(AEffect, setParameter) == byArch(12, 24), "setParameter");
+static_assert(offsetof(AEffect, numPrograms) == byArch(20, 40), "numPrograms");
+static_assert(offsetof(AEffect, numParams) == byArch(24, 44), "numParams");
+static_assert(offsetof(AEffect, flags) == byArch(36, 56), "flags");
+static_assert(offsetof(AEffect, uniqueID) == byArch(72, 112), "uniqueID");
+
+// "VstP" read as a big-endian number.
+constexpr std::int32_t kVstMagic = 0x56737450;
+// flags bit 5: the plug-in keeps its programs as opaque chunks.
+constexpr std::int32_t kFlagProgramChunks = 32;
+
+// Requests to the plug-in's dispatcher.
+constexpr std::int32_t kEffOpen = 0;
+constexpr std::int32_t kEffClose = 1;
+constexpr std::int32_t kEffSetProgram = 2;
+constexpr std::int32_t kEffSetProgramName = 4;
+constexpr std::int32_t kEffGetParamName = 8;
+constexpr std::int32_t kEffSetSampleRate = 10;
+constexpr std::int32_t kEffSetBlockSize = 11;
+constexpr std::int32_t kEffGetChunk = 23;
+constexpr std::int32_t kEffGetEffectName = 45;
+constexpr std::int32_t kEffGetVendorVersion = 49;
+
+// effGetChunk's index: the whole bank or the current program.
+constexpr std::int32_t kChunkBank = 0;
+constexpr std::int32_t kChunkProgram = 1;
+
+// Requests from the plug-in to the host callback.
+constexpr std::int32_t kHostAutomate = 0;
+constexpr std::int32_t kHostVersion = 1;
+constexpr std::int32_t kHostGetSampleRate = 16;
+constexpr std::int32_t kHostGetBlockSize = 17;
+constexpr std::int32_t kHostCanDo = 37;
+constexpr std::int32_t kHostGetLanguage = 38;
+
+// Answers of the host callback.
+constexpr VstIntPtr kHostInterfaceVersion = 2;
+constexpr VstIntPtr kHostLanguageEnglish = 1;
+
+// What the host sets on a plug-in that asks for them.
+constexpr float kHostSampleRate = 44100.0f;
+constexpr VstIntPtr kHostBlockSize = 512;
+
+} // namespace vst2

@@ -1,0 +1,316 @@
+// One configurable VST 2 plug-in for the tests, built into several libraries with different DEFINES
+// (see CMakeLists.txt beside it). It uses the program's own layout, host/Vst2Abi.h, so the fixtures and the
+// host share one definition of the effect record.
+//
+// When the environment variable OXL_FIXTURE_LOG names a file, every request received is appended to it,
+// one line each:
+//   entry main | entry VSTPluginMain                 the entry point was called
+//   dispatcher OPCODE INDEX VALUE PTR OPT            PTR is null or ptr; for opcode 4 the name in quotes
+//   setParameter INDEX VALUE
+//   host EFFECT OPCODE INDEX VALUE PTR OPT -> ANSWER a request this plug-in made to the host; EFFECT is
+//                                                    null or self, PTR null or the text asked about
+// Floats are written with %.9g, so 44100 reads "44100" and 0.5 reads "0.5".
+//
+// Chunks (FX_CHUNKS=1), all integers and floats 32-bit big-endian. Empty (size 0) until effOpen.
+//   program record: index, name length, name bytes (no terminator), one float per parameter
+//   program chunk (effGetChunk index 1): "OxPC", the current program's record
+//   bank chunk (effGetChunk index 0):    "OxBC", program count, current program, every program's record
+// A plug-in without programs keeps one program, index 0, and reports 0 programs. Parameters start at 0,
+// program names empty; effSetProgramName names the current program, as plug-ins do.
+
+#include "host/Vst2Abi.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef FX_UNIQUE_ID
+#define FX_UNIQUE_ID "OxFx"
+#endif
+#ifndef FX_EFFECT_NAME
+#define FX_EFFECT_NAME "OxlFixture"
+#endif
+#ifndef FX_NUM_PARAMS
+#define FX_NUM_PARAMS 3
+#endif
+#ifndef FX_NUM_PROGRAMS
+#define FX_NUM_PROGRAMS 0
+#endif
+#ifndef FX_CHUNKS
+#define FX_CHUNKS 0
+#endif
+#ifndef FX_VENDOR_VERSION
+#define FX_VENDOR_VERSION 1
+#endif
+// Exports: "main" and/or "VSTPluginMain".
+#ifndef FX_EXPORT_MAIN
+#define FX_EXPORT_MAIN 1
+#endif
+#ifndef FX_EXPORT_PLUGIN_MAIN
+#define FX_EXPORT_PLUGIN_MAIN 0
+#endif
+// The entry point returns no record.
+#ifndef FX_ENTRY_NULL
+#define FX_ENTRY_NULL 0
+#endif
+#ifndef FX_MAGIC
+#define FX_MAGIC vst2::kVstMagic
+#endif
+// Names of this many bytes ("\xC3\xA9" then letters) instead of FX_EFFECT_NAME and "p0", "p1", ...
+#ifndef FX_NAME_LENGTH
+#define FX_NAME_LENGTH 0
+#endif
+// Names are never written.
+#ifndef FX_SILENT_NAMES
+#define FX_SILENT_NAMES 0
+#endif
+// Calls the host with a null record from inside the entry point, before the record exists.
+#ifndef FX_PROBE_IN_ENTRY
+#define FX_PROBE_IN_ENTRY 0
+#endif
+// On receiving this opcode, asks the host for sample rate and block size, and/or asks it canDo texts.
+#ifndef FX_PROBE_OPCODE
+#define FX_PROBE_OPCODE (-1)
+#endif
+#ifndef FX_PROBE_RATE
+#define FX_PROBE_RATE 0
+#endif
+#ifndef FX_PROBE_CANDO
+#define FX_PROBE_CANDO 0
+#endif
+
+namespace {
+
+constexpr std::size_t kIdLength = 4;
+constexpr std::size_t kRecordsNameLimit = 63;
+static_assert(sizeof(FX_UNIQUE_ID) == kIdLength + 1, "FX_UNIQUE_ID has four characters");
+
+const char* const kCanDoProbes[] = {"sendVstEvents",  "sendVstMidiEvent", "supplyIdle", "sendVstEvent",
+                                    "sendVstEventss", "SendVstEvents",    "supplyidle", "receiveVstEvents"};
+
+struct Program {
+    std::string name;
+    std::vector<float> values;
+};
+
+struct Instance {
+    vst2::AEffect record{};
+    vst2::HostCallback host = nullptr;
+    bool opened = false;
+    std::size_t current = 0;
+    std::vector<Program> programs;
+    std::vector<unsigned char> programChunk;
+    std::vector<unsigned char> bankChunk;
+};
+
+std::map<vst2::AEffect*, std::unique_ptr<Instance>>& instances() {
+    static std::map<vst2::AEffect*, std::unique_ptr<Instance>> all;
+    return all;
+}
+
+void logLine(const std::string& line) {
+    const char* path = std::getenv("OXL_FIXTURE_LOG");
+    if (path == nullptr || *path == 0)
+        return;
+    std::FILE* file = std::fopen(path, "a");
+    if (file == nullptr)
+        return;
+    std::fputs(line.c_str(), file);
+    std::fputc('\n', file);
+    std::fclose(file);
+}
+
+std::string integer(long long value) {
+    return std::to_string(value);
+}
+
+std::string real(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+std::int32_t idFromText(const char* text) {
+    std::uint32_t id = 0;
+    for (std::size_t i = 0; i < kIdLength; ++i)
+        id = (id << 8) | static_cast<unsigned char>(text[i]);
+    return static_cast<std::int32_t>(id);
+}
+
+std::string patternName(std::size_t length) {
+    std::string name = "\xC3\xA9";
+    while (name.size() < length)
+        name.push_back(static_cast<char>('a' + name.size() % 26));
+    name.resize(length);
+    return name;
+}
+
+void writeName(void* ptr, const std::string& name) {
+    if (ptr != nullptr && !FX_SILENT_NAMES)
+        std::memcpy(ptr, name.c_str(), name.size() + 1);
+}
+
+void appendInt(std::vector<unsigned char>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
+}
+
+void appendFloat(std::vector<unsigned char>& out, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    appendInt(out, bits);
+}
+
+void appendProgram(std::vector<unsigned char>& out, const Instance& fx, std::size_t index) {
+    const Program& program = fx.programs[index];
+    appendInt(out, static_cast<std::uint32_t>(index));
+    appendInt(out, static_cast<std::uint32_t>(program.name.size()));
+    out.insert(out.end(), program.name.begin(), program.name.end());
+    for (float value : program.values)
+        appendFloat(out, value);
+}
+
+vst2::VstIntPtr askHost(Instance* fx, vst2::HostCallback host, std::int32_t opcode, std::int32_t index,
+                        vst2::VstIntPtr value, const char* text, float opt) {
+    vst2::AEffect* self = fx != nullptr ? &fx->record : nullptr;
+    const vst2::VstIntPtr answer = host(self, opcode, index, value, const_cast<char*>(text), opt);
+    logLine("host " + std::string(self != nullptr ? "self" : "null") + " " + integer(opcode) + " " +
+            integer(index) + " " + integer(static_cast<long long>(value)) + " " +
+            std::string(text != nullptr ? text : "null") + " " + real(opt) + " -> " +
+            integer(static_cast<long long>(answer)));
+    return answer;
+}
+
+void probeHost(Instance* fx, vst2::HostCallback host) {
+    if (FX_PROBE_RATE || fx == nullptr) {
+        askHost(fx, host, vst2::kHostGetSampleRate, 0, 0, nullptr, 0.0f);
+        askHost(fx, host, vst2::kHostGetBlockSize, 0, 0, nullptr, 0.0f);
+    }
+    if (FX_PROBE_CANDO) {
+        for (const char* text : kCanDoProbes)
+            askHost(fx, host, vst2::kHostCanDo, 0, 0, text, 0.0f);
+    }
+}
+
+vst2::VstIntPtr chunk(Instance& fx, std::int32_t index, void* ptr) {
+    if (!FX_CHUNKS || !fx.opened || ptr == nullptr)
+        return 0;
+    std::vector<unsigned char>& out = index == vst2::kChunkBank ? fx.bankChunk : fx.programChunk;
+    out.clear();
+    if (index == vst2::kChunkBank) {
+        out.insert(out.end(), {'O', 'x', 'B', 'C'});
+        appendInt(out, static_cast<std::uint32_t>(fx.programs.size()));
+        appendInt(out, static_cast<std::uint32_t>(fx.current));
+        for (std::size_t p = 0; p < fx.programs.size(); ++p)
+            appendProgram(out, fx, p);
+    } else {
+        out.insert(out.end(), {'O', 'x', 'P', 'C'});
+        appendProgram(out, fx, fx.current);
+    }
+    *static_cast<void**>(ptr) = out.data();
+    return static_cast<vst2::VstIntPtr>(out.size());
+}
+
+vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int32_t index,
+                           vst2::VstIntPtr value, void* ptr, float opt) {
+    std::string shownPtr = ptr != nullptr ? "ptr" : "null";
+    if (opcode == vst2::kEffSetProgramName && ptr != nullptr)
+        shownPtr = "\"" + std::string(static_cast<const char*>(ptr)) + "\"";
+    logLine("dispatcher " + integer(opcode) + " " + integer(index) + " " +
+            integer(static_cast<long long>(value)) + " " + shownPtr + " " + real(opt));
+
+    auto found = instances().find(effect);
+    if (found == instances().end())
+        return 0;
+    Instance& fx = *found->second;
+    if (opcode == FX_PROBE_OPCODE)
+        probeHost(&fx, fx.host);
+
+    switch (opcode) {
+    case vst2::kEffOpen:
+        fx.opened = true;
+        return 0;
+    case vst2::kEffClose:
+        instances().erase(found);
+        return 0;
+    case vst2::kEffSetProgram:
+        if (value >= 0 && value < FX_NUM_PROGRAMS)
+            fx.current = static_cast<std::size_t>(value);
+        return 0;
+    case vst2::kEffSetProgramName:
+        if (ptr != nullptr)
+            fx.programs[fx.current].name =
+                std::string(static_cast<const char*>(ptr)).substr(0, kRecordsNameLimit);
+        return 0;
+    case vst2::kEffGetParamName:
+        writeName(ptr, FX_NAME_LENGTH > 0 ? patternName(FX_NAME_LENGTH) : "p" + integer(index));
+        return 0;
+    case vst2::kEffGetChunk:
+        return chunk(fx, index, ptr);
+    case vst2::kEffGetEffectName:
+        writeName(ptr, FX_NAME_LENGTH > 0 ? patternName(FX_NAME_LENGTH) : std::string(FX_EFFECT_NAME));
+        return 1;
+    case vst2::kEffGetVendorVersion:
+        return FX_VENDOR_VERSION;
+    default:
+        return 0;
+    }
+}
+
+void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
+    logLine("setParameter " + integer(index) + " " + real(value));
+    auto found = instances().find(effect);
+    if (found == instances().end() || index < 0 || index >= FX_NUM_PARAMS)
+        return;
+    Instance& fx = *found->second;
+    fx.programs[fx.current].values[static_cast<std::size_t>(index)] = value;
+}
+
+[[maybe_unused]] vst2::AEffect* createEffect(vst2::HostCallback host, const char* entryName) {
+    logLine(std::string("entry ") + entryName);
+    if (FX_PROBE_IN_ENTRY) {
+        askHost(nullptr, host, vst2::kHostVersion, 0, 0, nullptr, 0.0f);
+        probeHost(nullptr, host);
+        askHost(nullptr, host, vst2::kHostCanDo, 0, 0, "supplyIdle", 0.0f);
+        askHost(nullptr, host, vst2::kHostGetLanguage, 0, 0, nullptr, 0.0f);
+    }
+    if (FX_ENTRY_NULL)
+        return nullptr;
+
+    auto fx = std::make_unique<Instance>();
+    fx->host = host;
+    fx->record.magic = FX_MAGIC;
+    fx->record.dispatcher = &dispatcher;
+    fx->record.setParameter = &setParameter;
+    fx->record.numPrograms = FX_NUM_PROGRAMS;
+    fx->record.numParams = FX_NUM_PARAMS;
+    fx->record.flags = FX_CHUNKS ? vst2::kFlagProgramChunks : 0;
+    fx->record.uniqueID = idFromText(FX_UNIQUE_ID);
+    const std::size_t programCount = FX_NUM_PROGRAMS > 0 ? FX_NUM_PROGRAMS : 1;
+    fx->programs.assign(programCount, Program{std::string(), std::vector<float>(FX_NUM_PARAMS, 0.0f)});
+    vst2::AEffect* record = &fx->record;
+    instances()[record] = std::move(fx);
+    return record;
+}
+
+} // namespace
+
+#if FX_EXPORT_MAIN
+// "main" cannot be declared as an ordinary C++ function of this type, so the export is named by label.
+extern "C" __attribute__((visibility("default"))) vst2::AEffect*
+oxlFixtureMain(vst2::HostCallback host) __asm__("main");
+extern "C" vst2::AEffect* oxlFixtureMain(vst2::HostCallback host) {
+    return createEffect(host, "main");
+}
+#endif
+
+#if FX_EXPORT_PLUGIN_MAIN
+extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback host) {
+    return createEffect(host, "VSTPluginMain");
+}
+#endif
