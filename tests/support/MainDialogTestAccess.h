@@ -2,6 +2,14 @@
 
 #include "ui/MainDialog.h"
 
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+
 // Reaches the window's members for assertions that no widget shows (the host, the current description).
 class MainDialogTestAccess {
 public:
