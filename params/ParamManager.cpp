@@ -250,6 +250,12 @@ void ParamManager::setParam(int row, const ParamSetting& setting) {
     emit dataChanged(index(i, kNameColumn), index(i, kSecondValueColumn), {});
 }
 
+ParamSetting ParamManager::param(int row) const {
+    if (row < 1 || row > params.size())
+        return ParamSetting();
+    return params.at(row - 1);
+}
+
 float ParamManager::drawValue(int index) {
     if (index < 0 || index >= params.size())
         return 0.0f;

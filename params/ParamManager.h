@@ -31,6 +31,8 @@ public:
     void clear();
     void resize(int count);
     void setParam(int row, const ParamSetting& setting);
+    // The setting of row (counted from 1, as for setParam); a default setting outside the table.
+    ParamSetting param(int row) const;
     float drawValue(int index);
     void setRandomModeForAll(eRandomMode mode);
 
