@@ -5,13 +5,20 @@
 #include <QAbstractTableModel>
 #include <QVector>
 
+#include <memory>
+
 class RandomGenerator;
 
 // The parameter table: one random setting per plug-in parameter, and the per-parameter draw.
 class ParamManager : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Seeded with the seconds since local midnight.
     explicit ParamManager(QObject* parent = nullptr);
+    // Seeded with the given integer, so that a run can be repeated.
+    explicit ParamManager(int seed, QObject* parent = nullptr);
+    // Draws from the given generator, which the model takes over.
+    explicit ParamManager(std::unique_ptr<RandomGenerator> generator, QObject* parent = nullptr);
     ~ParamManager() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -24,10 +31,18 @@ public:
     void clear();
     void resize(int count);
     void setParam(int row, const ParamSetting& setting);
+    // The setting of row (counted from 1, as for setParam); a default setting outside the table.
+    ParamSetting param(int row) const;
     float drawValue(int index);
     void setRandomModeForAll(eRandomMode mode);
 
+    // The whole seconds from local midnight to now, 0..86399: the seed of a normal run.
+    static int timeOfDaySeed();
+
 private:
+    bool holdsRow(const QModelIndex& index) const;
+    eRandomMode drawMode();
+
     QVector<ParamSetting> params;
-    RandomGenerator* generator;
+    std::unique_ptr<RandomGenerator> generator;
 };

@@ -2,7 +2,7 @@
 
 #include <QItemDelegate>
 
-// Edits the two numbers of a parameter's random method with a spin box.
+// Edits the two numbers of a parameter's random method with a spin box from 0 to 1.
 class ParamValueDelegate : public QItemDelegate {
     Q_OBJECT
 public:
