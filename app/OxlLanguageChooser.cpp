@@ -9,11 +9,12 @@
 #include <QVBoxLayout>
 
 namespace {
-// Where the built-in catalogues live, and the entry that carries each catalogue's own language name.
+// Where the built-in catalogues live, and the entry that carries each catalogue's own language name
+// (marked so that the catalogue tools keep it, though no widget shows it through tr()).
 const char* const kCatalogueDir = ":/translations";
 const char* const kCatalogueFilter = "*.qm";
 const char* const kLanguageContext = "MainDialog";
-const char* const kLanguageKey = "Language";
+const char* const kLanguageKey = QT_TRANSLATE_NOOP("MainDialog", "Language");
 } // namespace
 
 OxlLanguageChooser::OxlLanguageChooser(QWidget* parent) : QDialog(parent) {
