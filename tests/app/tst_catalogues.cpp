@@ -124,7 +124,8 @@ private slots:
         problems.sort();
         for (const QString& problem : problems)
             qWarning("%s", qPrintable(problem));
-        QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + " mismatches, listed above"));
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(QString::number(problems.size()) + " mismatches, listed above"));
     }
 
     void frenchEntriesAreDistinct() {

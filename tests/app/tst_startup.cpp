@@ -1,3 +1,4 @@
+#include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
 #include "app/OxlLanguageChooser.h"
 #include "app/Startup.h"
@@ -12,11 +13,6 @@
 #include <QtTest>
 
 #include <functional>
-
-class MainDialogTestAccess {
-public:
-    static QString translatorName(const MainDialog& window) { return window.translatorName; }
-};
 
 namespace {
 const char* const kOpaque = "Opaque Chunk method : please import informations from the VST file (.dll)";
@@ -284,7 +280,7 @@ private slots:
                      [&](MainDialog* window) {
                          credit = translated("Translator");
                          opaque = translated(kOpaque);
-                         name = MainDialogTestAccess::translatorName(*window);
+                         name = MainDialogTestAccess(*window).translatorName();
                          driver.act([&](QWidget* w) {
                              if (auto* box = qobject_cast<QMessageBox*>(w)) {
                                  aboutText = box->text();
