@@ -8,6 +8,10 @@
         <translation>English</translation>
     </message>
     <message>
+        <source>Opaque Chunk method : please import informations from the VST file (.dll)</source>
+        <translation>Opaque Chunk method: please import informations from the VST file (.dll)</translation>
+    </message>
+    <message>
         <source>Translator</source>
         <translation>the Oxlumen contributors</translation>
     </message>
