@@ -2,6 +2,7 @@
 
 #include "params/ParamSetting.h"
 #include "preset/FxHeaderStruct.h"
+#include "preset/PresetReader.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -44,8 +45,20 @@ public:
 
     bool LoadVstPlugin(QString fileName);
 
-    // The message shown when a plug-in library does not load with the given code of VstPluginHost::load.
+    // The window's messages, in one place so that the batch tool reports the same failures in the same words.
+    struct Message {
+        QString title;
+        QString text;
+    };
+    // A plug-in library that did not load, by the code of VstPluginHost::load.
     static QString loadErrorText(int code, const QString& fileName);
+    // A preset file that cannot describe a plug-in; empty for PresetReader::Status::Ok.
+    static Message presetReadMessage(PresetReader::Status status);
+    static Message presetOpenFailure();
+    static Message presetCreateFailure();
+    static Message bankRefused();
+    static Message pluginIdMismatch();
+    static QString presetCreatedText(const QString& path);
 
 signals:
     void validHeader(FxHeaderStruct* data);

@@ -23,19 +23,6 @@ bool isLibraryName(const QString& fileName) {
 }
 } // namespace
 
-QString MainDialog::loadErrorText(int code, const QString& fileName) {
-    switch (code) {
-    case 2:
-        return tr("Error: ") + tr("VST Plugin main entry not found");
-    case 3:
-        return tr("Error: ") + tr("failed to create effect instance");
-    case 4:
-        return tr("Error: ") + tr("it's not a valid VST plugin");
-    default:
-        return tr("Error: ") + tr("failed to load VST Plugin library") + tr("\n") + fileName;
-    }
-}
-
 void MainDialog::ImportParamFromVstOrPreset() {
     const QString fileName = QFileDialog::getOpenFileName(
         this, tr("Load a Plugin VST"), dirVst,

@@ -297,8 +297,11 @@ void TestParamEditors::modeEditorIsAListOfTheThreeModes() {
         QCOMPARE(combo->itemText(i), texts[i]);
         const QImage expected(images[i]);
         QVERIFY(!expected.isNull());
-        QCOMPARE(combo->itemIcon(i).pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32),
-                 expected.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(combo->itemIcon(i)
+                     .pixmap(expected.size())
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 }
 

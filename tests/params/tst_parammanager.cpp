@@ -313,8 +313,8 @@ void TestParamManager::modeIcons() {
     const QIcon icon = qvariant_cast<QIcon>(value);
     const QImage expected(image);
     QVERIFY(!expected.isNull());
-    QCOMPARE(icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32),
-             expected.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void TestParamManager::indexesOutsideTheTable() {

@@ -37,6 +37,9 @@ void ModalDriver::pressButton(QMessageBox::StandardButton button) {
 void ModalDriver::chooseFile(const QString& path) {
     queue(QStringLiteral("QFileDialog"), [path](QWidget* w) {
         auto* dialog = static_cast<QFileDialog*>(w);
+        // Qt's own overwrite question is answered as confirmed: a nested modal opened from inside this
+        // step could not be reached by the driver's timer.
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->selectFile(path);
         // Through QDialog: QFileDialog overrides accept() as protected, and its override checks the name.
         static_cast<QDialog*>(dialog)->accept();

@@ -46,6 +46,19 @@ private slots:
         QVERIFY(driver.problems().isEmpty());
     }
 
+    void choosesAnExistingFileToReplace() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("existing.fxp");
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        ModalDriver driver;
+        driver.chooseFile(path);
+        QCOMPARE(QFileDialog::getSaveFileName(nullptr, "Save over", dir.path(), "Any (*)"), path);
+        QVERIFY(driver.problems().isEmpty());
+        QCOMPARE(driver.seen().size(), 1);
+    }
+
     void typesIntoInputDialogs() {
         ModalDriver driver;
         driver.enterText("Typed");

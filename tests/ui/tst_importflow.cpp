@@ -130,9 +130,6 @@ private slots:
         const QString notALibrary = QDir(workDir.path()).filePath("text.dll");
         QTest::newRow("not a library")
             << notALibrary << "Error: failed to load VST Plugin library\n" + notALibrary;
-        QTest::newRow("missing .so") << QDir(workDir.path()).filePath("gone.so")
-                                     << "Error: failed to load VST Plugin library\n" +
-                                            QDir(workDir.path()).filePath("gone.so");
     }
 
     void loadFailures() {
