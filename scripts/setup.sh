@@ -10,7 +10,7 @@ packages=(
   libbenchmark-dev g++-multilib
   clang-14 libfuzzer-14-dev
   dpf-plugins-vst
-  xvfb xauth imagemagick librsvg2-bin
+  desktop-file-utils xvfb xauth imagemagick librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

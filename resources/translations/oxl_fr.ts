@@ -409,7 +409,7 @@ Veuillez réessayer.</translation>
     </message>
     <message>
         <source>mid: </source>
-        <translation>centre : </translation>
+        <translation>moy : </translation>
     </message>
     <message>
         <source>min: </source>

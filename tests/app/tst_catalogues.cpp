@@ -185,6 +185,23 @@ private slots:
             << "VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)"
             << "Plugin VST (*.dll *.fxp *.fxb);;Plugin VST Linux (*.so);;Tous les "
                "fichiers (*.*)";
+        const QList<QStringList> named{{"ParamManager", "min: ", "min : "},
+                                       {"ParamManager", "max: ", "max : "},
+                                       {"ParamManager", "mid: ", "moy : "},
+                                       {"ParamManager", "val: ", "val : "},
+                                       {"ParamManager", "name", "nom"},
+                                       {"ParamManager", "random mode", "méthode aléatoire"},
+                                       {"ParamManager", "uniform", "uniforme"},
+                                       {"ParamManager", "normal", "normale"},
+                                       {"ParamManager", "constant", "constante"},
+                                       {"RandomModeDelegate", "uniform", "uniforme"},
+                                       {"RandomModeDelegate", "normal", "normale"},
+                                       {"RandomModeDelegate", "constant", "constante"},
+                                       {"MainDialog", "unknown", "inconnu"},
+                                       {"MainDialog", "&VST List", "&Liste de VST"},
+                                       {"MainDialog", "About the Oxlumen ", "A propos de Oxlumen "}};
+        for (const QStringList& row : named)
+            QTest::newRow(qPrintable(row[0] + ": " + row[1])) << row[0] << row[1] << row[2];
         QTest::newRow("dev") << "ParamManager"
                              << "dev: " << QString::fromUtf8("écart-type : ");
         QTest::newRow("invalid list") << "OxlXml"
