@@ -50,6 +50,8 @@ public:
         QString title;
         QString text;
     };
+    // The five lines that describe a plug-in in the window's label.
+    static QString labelText(const FxHeaderStruct& data);
     // A plug-in library that did not load, by the code of VstPluginHost::load.
     static QString loadErrorText(int code, const QString& fileName);
     // A preset file that cannot describe a plug-in; empty for PresetReader::Status::Ok.
