@@ -20,15 +20,18 @@ QString TerminalProgress::line(int value, int total) {
 }
 
 void TerminalProgress::show(int value, int total) {
-    stream << '\r' << line(value, total);
+    const QString next = line(value, total);
+    if (next == shown)
+        return;
+    shown = next;
+    stream << '\r' << shown;
     stream.flush();
-    drawn = true;
 }
 
 void TerminalProgress::finish() {
-    if (!drawn)
+    if (shown.isEmpty())
         return;
     stream << '\n';
     stream.flush();
-    drawn = false;
+    shown.clear();
 }
