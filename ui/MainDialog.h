@@ -3,6 +3,7 @@
 #include "params/ParamSetting.h"
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetReader.h"
+#include "ui/PresetGenerator.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -50,6 +51,8 @@ public:
         QString title;
         QString text;
     };
+    // The five lines that describe a plug-in in the window's label.
+    static QString labelText(const FxHeaderStruct& data);
     // A plug-in library that did not load, by the code of VstPluginHost::load.
     static QString loadErrorText(int code, const QString& fileName);
     // A preset file that cannot describe a plug-in; empty for PresetReader::Status::Ok.
@@ -87,6 +90,8 @@ protected:
 
 private:
     void connectColumnResize();
+    // The chunk bank writer with the progress bar following it; tells a refused bank from a failed write.
+    PresetGenerator::Result writeBankChunkReporting(QIODevice* device, int count);
 
     QPushButton* generateButton;
     QToolBar* importToolBar;

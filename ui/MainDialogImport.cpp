@@ -109,10 +109,7 @@ void MainDialog::UpdateParamList(bool isHeaderValid) {
 }
 
 void MainDialog::ShowLabelHeader(FxHeaderStruct* data) {
-    headerLabel->setText(tr("VST name: ") + data->name + tr("\nVST ID: ") + data->fxId +
-                         tr("\nVST Version: ") + QString::number(data->fxVersion) +
-                         tr("\nnumber of parameters: ") + QString::number(data->numParams) +
-                         tr("\npreset type: ") + (data->isChunk ? tr("chunk") : tr("parameters")));
+    headerLabel->setText(labelText(*data));
 }
 
 void MainDialog::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,5 +1,12 @@
 #include "ui/MainDialog.h"
 
+QString MainDialog::labelText(const FxHeaderStruct& data) {
+    return tr("VST name: ") + data.name + tr("\nVST ID: ") + data.fxId + tr("\nVST Version: ") +
+           QString::number(data.fxVersion) + tr("\nnumber of parameters: ") +
+           QString::number(data.numParams) + tr("\npreset type: ") +
+           (data.isChunk ? tr("chunk") : tr("parameters"));
+}
+
 QString MainDialog::loadErrorText(int code, const QString& fileName) {
     switch (code) {
     case 2:

@@ -34,11 +34,12 @@ private slots:
         while (it.hasNext())
             files << QDir(prefix.path()).relativeFilePath(it.next());
         files.sort();
-        QCOMPARE(files, QStringList({"bin/oxlumen", "share/applications/oxlumen.desktop",
+        QCOMPARE(files, QStringList({"bin/oxlumen", "bin/oxlumen-batch", "share/applications/oxlumen.desktop",
                                      "share/doc/oxlumen/copyright",
                                      "share/icons/hicolor/128x128/apps/oxlumen.png"}));
 
         QVERIFY(QFileInfo(prefix.filePath("bin/oxlumen")).isExecutable());
+        QVERIFY(QFileInfo(prefix.filePath("bin/oxlumen-batch")).isExecutable());
         QCOMPARE(contents(prefix.filePath("share/icons/hicolor/128x128/apps/oxlumen.png")),
                  contents(sourcePath("resources/images/oxl_icon.png")));
         QCOMPARE(QImage(prefix.filePath("share/icons/hicolor/128x128/apps/oxlumen.png")).size(),

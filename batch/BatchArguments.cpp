@@ -1,0 +1,130 @@
+#include "batch/BatchArguments.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace {
+const QString kInfoCommand = QStringLiteral("info");
+const QString kGenerateCommand = QStringLiteral("generate");
+
+struct MethodName {
+    const char* name;
+    eRandomMode mode;
+};
+// The four global random-method commands of the window, by the word a user types.
+constexpr MethodName kMethods[] = {
+    {"uniform", Uniform}, {"normal", Normal}, {"constant", Constant}, {"total", Total}};
+
+bool methodByName(const QString& name, eRandomMode* mode) {
+    for (const MethodName& m : kMethods) {
+        if (name == QLatin1String(m.name)) {
+            *mode = m.mode;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result, QString* error) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Learns a VST 2 plug-in from its library or a value preset, and writes randomised "
+                       "programs (.fxp) and banks (.fxb) as the Oxlumen window does."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("The preset file to write (generate)."),
+                                    QStringLiteral("OUT"));
+    const QCommandLineOption bank(
+        QStringLiteral("bank"),
+        QStringLiteral("Write a bank of N programs, 1 to 1000, instead of a program."), QStringLiteral("N"));
+    const QCommandLineOption method(
+        QStringLiteral("method"),
+        QStringLiteral("Give all parameters one random method: uniform, normal, constant or total."),
+        QStringLiteral("METHOD"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed"),
+        QStringLiteral("Seed of the random generator; without it, the seconds since midnight."),
+        QStringLiteral("S"));
+    const QCommandLineOption name(QStringLiteral("name"),
+                                  QStringLiteral("Name of a plug-in learnt from a preset (default \"Invalid "
+                                                 "name\")."),
+                                  QStringLiteral("NAME"));
+    parser.addOptions({output, bank, method, seed, name});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("info: describe FILE; generate: write a preset for FILE."));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A plug-in library (.so, .dll) or a "
+                                                                        "value preset (.fxp, .fxb)."));
+
+    BatchArguments parsed;
+    parsed.helpText = parser.helpText();
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(help)) {
+        parsed.command = Command::Help;
+        *result = parsed;
+        return true;
+    }
+    if (parser.isSet(version)) {
+        parsed.command = Command::Version;
+        *result = parsed;
+        return true;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2) {
+        *error =
+            QStringLiteral("Expected a command and a file: oxlumen-batch info|generate FILE (see --help).");
+        return false;
+    }
+    if (positional.at(0) == kInfoCommand) {
+        parsed.command = Command::Info;
+    } else if (positional.at(0) == kGenerateCommand) {
+        parsed.command = Command::Generate;
+    } else {
+        *error = QStringLiteral("Unknown command '%1': use info or generate.").arg(positional.at(0));
+        return false;
+    }
+    parsed.file = positional.at(1);
+
+    if (parsed.command == Command::Generate) {
+        parsed.output = parser.value(output);
+        if (parsed.output.isEmpty()) {
+            *error = QStringLiteral("generate needs an output file: -o OUT.");
+            return false;
+        }
+    }
+    if (parser.isSet(bank)) {
+        bool ok = false;
+        parsed.bankPrograms = parser.value(bank).toInt(&ok);
+        if (!ok || parsed.bankPrograms < 1 || parsed.bankPrograms > kMaxBankPrograms) {
+            *error = QStringLiteral("--bank takes a number of programs from 1 to %1, not '%2'.")
+                         .arg(kMaxBankPrograms)
+                         .arg(parser.value(bank));
+            return false;
+        }
+    }
+    if (parser.isSet(method)) {
+        parsed.hasMethod = true;
+        if (!methodByName(parser.value(method), &parsed.method)) {
+            *error = QStringLiteral("Unknown method '%1': use uniform, normal, constant or total.")
+                         .arg(parser.value(method));
+            return false;
+        }
+    }
+    if (parser.isSet(seed)) {
+        bool ok = false;
+        parsed.seed = parser.value(seed).toInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral("--seed takes a whole number, not '%1'.").arg(parser.value(seed));
+            return false;
+        }
+        parsed.hasSeed = true;
+    }
+    parsed.name = parser.value(name);
+    *result = parsed;
+    return true;
+}

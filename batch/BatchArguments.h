@@ -1,0 +1,30 @@
+#pragma once
+
+#include "params/ParamSetting.h"
+
+#include <QString>
+#include <QStringList>
+
+// What one command line asks of the batch tool, read with QCommandLineParser.
+struct BatchArguments {
+    enum class Command { Help, Version, Info, Generate };
+
+    // The largest bank a run writes, as in the window.
+    static constexpr int kMaxBankPrograms = 1000;
+
+    Command command = Command::Help;
+    QString file;
+    QString output;
+    // 0 asks for a program file, 1 to kMaxBankPrograms for a bank of that many programs.
+    int bankPrograms = 0;
+    bool hasMethod = false;
+    eRandomMode method = Uniform;
+    bool hasSeed = false;
+    int seed = 0;
+    // Names a plug-in learnt from a preset; empty takes the window's fallback.
+    QString name;
+    QString helpText;
+
+    // Reads arguments (the program name first); false with a one-line error for a malformed command line.
+    static bool parse(const QStringList& arguments, BatchArguments* result, QString* error);
+};

@@ -1,0 +1,231 @@
+#include "batch/BatchTool.h"
+
+#include "batch/ProgressDevice.h"
+#include "batch/TerminalProgress.h"
+#include "params/ParamManager.h"
+#include "preset/FxHeader.h"
+#include "preset/PresetFormat.h"
+#include "preset/PresetReader.h"
+#include "ui/AppVersion.h"
+#include "ui/MainDialog.h"
+#include "ui/PresetGenerator.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+constexpr int kFailure = 1;
+constexpr int kSuccess = 0;
+// A program file always carries this program number, as in the window.
+constexpr int kProgramNumber = 1;
+// The load code whose window text says the file is no usable plug-in.
+constexpr int kNotAPluginCode = 4;
+
+// The name of a plug-in learnt from a preset when none is given; the window's fallback, untranslated.
+const QString kFallbackName = QStringLiteral("Invalid name");
+// The row name the window gives parameters whose names it does not ask the plug-in for.
+const QString kUnknownName = QStringLiteral("unknown");
+
+// Plug-in libraries are told from presets by the end of their name alone, as in the window's import.
+bool isLibraryName(const QString& fileName) {
+    return fileName.endsWith(QLatin1String("dll")) || fileName.endsWith(QLatin1String("so"));
+}
+
+// The settings the window gives every row when it rebuilds the table for a plug-in.
+ParamSetting rebuildDefaults() {
+    ParamSetting row;
+    row.mode = Uniform;
+    row.min = 0.0f;
+    row.max = 1.0f;
+    row.mid = 0.5f;
+    row.dev = 0.01f;
+    row.val = 0.0f;
+    return row;
+}
+
+// How many parameters a description may sensibly be asked about.
+int plausibleCount(int numParams) {
+    return (numParams >= 0 && numParams <= kMaxParameterCount) ? numParams : 0;
+}
+
+// The byte length of one "FxCk" program of a value bank.
+qint64 valueProgramSize(int numParams) {
+    return PresetFormat::kProgramValuesOffset + qint64(PresetFormat::kValueSize) * numParams;
+}
+} // namespace
+
+BatchTool::BatchTool(QTextStream& out, QTextStream& err, bool showProgress)
+    : out(out), err(err), showProgress(showProgress) {}
+
+QString BatchTool::oneLine(const QString& text) {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+int BatchTool::run(const QStringList& arguments) {
+    BatchArguments parsed;
+    QString error;
+    if (!BatchArguments::parse(arguments, &parsed, &error))
+        return fail(error);
+    switch (parsed.command) {
+    case BatchArguments::Command::Help:
+        out << parsed.helpText;
+        out.flush();
+        return kSuccess;
+    case BatchArguments::Command::Version:
+        out << QStringLiteral("Oxlumen ") << AppVersion::instance()->fullVersionString() << '\n';
+        out.flush();
+        return kSuccess;
+    case BatchArguments::Command::Info:
+        return info(parsed);
+    case BatchArguments::Command::Generate:
+        return generate(parsed);
+    }
+    return kFailure;
+}
+
+int BatchTool::fail(const QString& text) {
+    err << oneLine(text) << '\n';
+    err.flush();
+    return kFailure;
+}
+
+bool BatchTool::describe(const QString& file, const QString& presetName, FxHeaderStruct* description) {
+    if (isLibraryName(file))
+        return describeLibrary(file, description);
+    return describePreset(file, presetName, description);
+}
+
+bool BatchTool::describeLibrary(const QString& file, FxHeaderStruct* description) {
+    const int code = host.load(file);
+    if (code != 0) {
+        host.unload();
+        fail(MainDialog::loadErrorText(code, file));
+        return false;
+    }
+    // The same questions, in the same order, as the window's import.
+    char id[5];
+    idToChars(host.uniqueId(), id);
+    description->fxId = fxIdFromBytes(id);
+    description->fxVersion = host.vendorVersion();
+    description->numParams = host.numParams();
+    description->name = host.effectName();
+    description->isChunk = host.programsAreChunks();
+    if (description->isChunk)
+        description->fxPath = file;
+    return true;
+}
+
+bool BatchTool::describePreset(const QString& file, const QString& presetName, FxHeaderStruct* description) {
+    QFile preset(file);
+    if (!preset.open(QIODevice::ReadOnly)) {
+        fail(MainDialog::presetOpenFailure().text);
+        return false;
+    }
+    const PresetReader::Result read = PresetReader::read(&preset);
+    if (read.status != PresetReader::Status::Ok) {
+        fail(MainDialog::presetReadMessage(read.status).text);
+        return false;
+    }
+    description->name = presetName.isEmpty() ? kFallbackName : presetName;
+    description->fxId = read.fxId;
+    description->fxVersion = read.fxVersion;
+    description->numParams = read.numParams;
+    description->isChunk = false;
+    return true;
+}
+
+int BatchTool::info(const BatchArguments& arguments) {
+    FxHeaderStruct description;
+    if (!describe(arguments.file, arguments.name, &description))
+        return kFailure;
+    out << MainDialog::labelText(description) << '\n';
+    if (host.isLoaded()) {
+        const int count = plausibleCount(description.numParams);
+        for (int i = 0; i < count; ++i)
+            out << host.paramName(i) << '\n';
+    }
+    out.flush();
+    return kSuccess;
+}
+
+int BatchTool::generate(const BatchArguments& arguments) {
+    FxHeaderStruct description;
+    if (!describe(arguments.file, arguments.name, &description))
+        return kFailure;
+    if (!FxHeader::isValid(description)) {
+        // The window would keep its generate command disabled; say which kind of file failed.
+        if (isLibraryName(arguments.file))
+            return fail(MainDialog::loadErrorText(kNotAPluginCode, arguments.file));
+        return fail(MainDialog::presetReadMessage(PresetReader::Status::ForeignKind).text);
+    }
+    // Only chunk plug-ins need their library to produce presets.
+    if (!description.isChunk)
+        host.unload();
+
+    const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
+    ParamManager params(seed);
+    ParamSetting row = rebuildDefaults();
+    const bool namesFromPlugin = description.isChunk && host.isLoaded();
+    params.resize(description.numParams);
+    for (int i = 1; i <= description.numParams; ++i) {
+        row.name = namesFromPlugin ? host.paramName(i - 1) : kUnknownName;
+        params.setParam(i, row);
+    }
+    if (arguments.hasMethod)
+        params.setRandomModeForAll(arguments.method);
+
+    // The output is replaced only by a complete preset; every failure leaves it as it was.
+    QSaveFile file(arguments.output);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(MainDialog::presetCreateFailure().text);
+
+    TerminalProgress bar(err);
+    PresetGenerator generator(description, params, host);
+    const bool bank = arguments.bankPrograms > 0;
+    bool written = false;
+    if (!description.isChunk && bank) {
+        ProgressDevice device(&file);
+        const qint64 programSize = valueProgramSize(description.numParams);
+        const int count = arguments.bankPrograms;
+        if (showProgress) {
+            device.setReport([&bar, programSize, count](qint64 bytes) {
+                const qint64 programs = (bytes - PresetFormat::kBankProgramsOffset) / programSize;
+                bar.show(int(programs < 0 ? 0 : programs), count);
+            });
+        }
+        written = device.open(QIODevice::WriteOnly) && generator.writeBank(&device, count);
+    } else if (!description.isChunk) {
+        written = generator.writeProgram(&file, kProgramNumber);
+    } else if (bank) {
+        PresetGenerator::Progress progress;
+        if (showProgress)
+            progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
+        const PresetGenerator::Result result =
+            generator.writeBankChunk(&file, arguments.bankPrograms, progress);
+        if (result == PresetGenerator::Result::NoPrograms) {
+            file.cancelWriting();
+            return fail(MainDialog::bankRefused().text);
+        }
+        written = result == PresetGenerator::Result::Written;
+    } else {
+        written = generator.writeProgramChunk(&file, kProgramNumber);
+    }
+    bar.finish();
+
+    if (!written) {
+        file.cancelWriting();
+        return fail(MainDialog::presetCreateFailure().text);
+    }
+    if (!file.commit())
+        return fail(MainDialog::presetCreateFailure().text);
+    err << QStringLiteral("seed: ") << seed << '\n';
+    err.flush();
+    out << oneLine(MainDialog::presetCreatedText(arguments.output)) << '\n';
+    out.flush();
+    return kSuccess;
+}

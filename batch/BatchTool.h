@@ -1,0 +1,39 @@
+#pragma once
+
+#include "batch/BatchArguments.h"
+#include "host/VstPluginHost.h"
+#include "preset/FxHeaderStruct.h"
+
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+// The command-line front end: describes a plug-in or writes a preset for it through the window's own
+// host, description rules, parameter table and preset generator, and reports in the window's words.
+class BatchTool {
+public:
+    // Normal output goes to out, the seed, the progress bar and errors to err; the bar only with
+    // showProgress (err is a terminal).
+    BatchTool(QTextStream& out, QTextStream& err, bool showProgress);
+
+    // Runs one command line (the program name first); the process's exit status.
+    int run(const QStringList& arguments);
+
+    // A message of the window on one line: its line breaks become blanks.
+    static QString oneLine(const QString& text);
+
+private:
+    int info(const BatchArguments& arguments);
+    int generate(const BatchArguments& arguments);
+    // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
+    bool describe(const QString& file, const QString& presetName, FxHeaderStruct* description);
+    bool describeLibrary(const QString& file, FxHeaderStruct* description);
+    bool describePreset(const QString& file, const QString& presetName, FxHeaderStruct* description);
+    int fail(const QString& text);
+
+    QTextStream& out;
+    QTextStream& err;
+    bool showProgress;
+    VstPluginHost host;
+};

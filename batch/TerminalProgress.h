@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QTextStream;
+
+// A one-line progress bar redrawn in place on a terminal: "[#####.....]  5/10".
+class TerminalProgress {
+public:
+    explicit TerminalProgress(QTextStream& stream);
+
+    // The line for value out of total, without the carriage return that redraws it.
+    static QString line(int value, int total);
+
+    // Redraws only when the line changes, so that a fast writer does not flood the terminal.
+    void show(int value, int total);
+    // Ends the line once something was drawn, so that later messages start on their own line.
+    void finish();
+
+private:
+    QTextStream& stream;
+    QString shown;
+};
