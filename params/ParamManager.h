@@ -3,8 +3,10 @@
 #include "params/ParamSetting.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QVector>
 
+#include <array>
 #include <memory>
 
 class RandomGenerator;
@@ -42,7 +44,10 @@ public:
 private:
     bool holdsRow(const QModelIndex& index) const;
     eRandomMode drawMode();
+    const QIcon& modeIcon(eRandomMode mode) const;
 
     QVector<ParamSetting> params;
     std::unique_ptr<RandomGenerator> generator;
+    // One icon per stored mode, made on first use.
+    mutable std::array<QIcon, Constant + 1> modeIcons;
 };
