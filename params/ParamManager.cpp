@@ -268,7 +268,7 @@ ParamSetting ParamManager::param(int row) const {
     return params.at(row - 1);
 }
 
-float ParamManager::drawValue(int index) {
+float ParamManager::drawNonUniform(int index) {
     if (index < 0 || index >= params.size())
         return 0.0f;
     // Read in place: a copy would copy the name on every draw.
