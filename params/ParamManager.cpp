@@ -129,20 +129,32 @@ QVariant ParamManager::data(const QModelIndex& index, int role) const {
     if (column != kModeColumn)
         return QVariant();
     if (role == Qt::DecorationRole) {
-        switch (s.mode) {
-        case Uniform:
-            return QIcon(QStringLiteral(":/images/uniform.png"));
-        case Normal:
-            return QIcon(QStringLiteral(":/images/normal.png"));
-        case Constant:
-            return QIcon(QStringLiteral(":/images/constant.png"));
-        default:
+        if (!isStoredMode(s.mode))
             return QVariant();
-        }
+        return modeIcon(s.mode);
     }
     if (role == Qt::EditRole)
         return int(s.mode);
     return QVariant();
+}
+
+const QIcon& ParamManager::modeIcon(eRandomMode mode) const {
+    // Views ask for the icon of every row they measure; a fresh QIcon would decode its image each time.
+    QIcon& icon = modeIcons[mode];
+    if (icon.isNull()) {
+        switch (mode) {
+        case Uniform:
+            icon = QIcon(QStringLiteral(":/images/uniform.png"));
+            break;
+        case Normal:
+            icon = QIcon(QStringLiteral(":/images/normal.png"));
+            break;
+        default:
+            icon = QIcon(QStringLiteral(":/images/constant.png"));
+            break;
+        }
+    }
+    return icon;
 }
 
 bool ParamManager::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -256,7 +268,7 @@ ParamSetting ParamManager::param(int row) const {
     return params.at(row - 1);
 }
 
-float ParamManager::drawValue(int index) {
+float ParamManager::drawNonUniform(int index) {
     if (index < 0 || index >= params.size())
         return 0.0f;
     // Read in place: a copy would copy the name on every draw.

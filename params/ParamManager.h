@@ -1,13 +1,14 @@
 #pragma once
 
 #include "params/ParamSetting.h"
+#include "params/RandomGenerator.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QVector>
 
+#include <array>
 #include <memory>
-
-class RandomGenerator;
 
 // The parameter table: one random setting per plug-in parameter, and the per-parameter draw.
 class ParamManager : public QAbstractTableModel {
@@ -33,7 +34,16 @@ public:
     void setParam(int row, const ParamSetting& setting);
     // The setting of row (counted from 1, as for setParam); a default setting outside the table.
     ParamSetting param(int row) const;
-    float drawValue(int index);
+    // A fresh value for parameter index (0-based) by its setting; 0.0 outside the table.
+    float drawValue(int index) {
+        // Uniform rows inline: the writers draw once per parameter and program, millions of times a bank.
+        if (index >= 0 && index < params.size()) {
+            const ParamSetting& s = params.at(index);
+            if (s.mode == Uniform)
+                return generator->uniform(s.min, s.max);
+        }
+        return drawNonUniform(index);
+    }
     void setRandomModeForAll(eRandomMode mode);
 
     // The whole seconds from local midnight to now, 0..86399: the seed of a normal run.
@@ -42,7 +52,11 @@ public:
 private:
     bool holdsRow(const QModelIndex& index) const;
     eRandomMode drawMode();
+    float drawNonUniform(int index);
+    const QIcon& modeIcon(eRandomMode mode) const;
 
     QVector<ParamSetting> params;
     std::unique_ptr<RandomGenerator> generator;
+    // One icon per stored mode, made on first use.
+    mutable std::array<QIcon, Constant + 1> modeIcons;
 };

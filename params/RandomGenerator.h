@@ -10,13 +10,22 @@ public:
     using RawSource = std::function<int()>;
 
     static constexpr int kRawMax = 32767;
+    // The divisor of every fraction: the literal, so that both ends of [0, 1] are reachable.
+    static constexpr double kRawDivisor = 32767.0;
 
     // Seeds the built-in generator, which draws the same sequence for a seed on every platform.
     explicit RandomGenerator(int seed);
     // Takes every raw draw from source instead, so that a caller can script the draws.
     explicit RandomGenerator(RawSource source);
 
-    float uniform(float a, float b);
+    // Inline: the preset writers call it once per parameter and program, millions of times per bank.
+    float uniform(float a, float b) {
+        const float u = float(double(raw()) / kRawDivisor);
+        const float d = b - a;
+        // Separate statements keep the product and the sum each rounded to single precision.
+        const float scaled = u * d;
+        return scaled + a;
+    }
     double exponential(double rate);
     double standardNormal();
     float normal(float mid, float dev);

@@ -3,6 +3,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
+#include "ui/ProgressPacer.h"
 #include "vstlist/OxlXml.h"
 
 #include <QDragEnterEvent>
@@ -94,11 +95,11 @@ void MainDialog::UpdateParamList(bool isHeaderValid) {
     if (isHeaderValid) {
         // Resizing the columns once per filled row would make large plug-ins take seconds; once at the end.
         disconnect(columnResize);
-        progressBar->setRange(0, count);
+        ProgressPacer progress(progressBar, 0, count);
         const QString unknown = tr("unknown");
         const bool namesFromPlugin = d.isChunk && vstHost->isLoaded();
         for (int i = 1; i <= count; ++i) {
-            progressBar->setValue(i);
+            progress.advance(i);
             row.name = namesFromPlugin ? vstHost->paramName(i - 1) : unknown;
             paramManager->setParam(i, row);
         }

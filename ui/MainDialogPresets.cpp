@@ -5,6 +5,7 @@
 #include "preset/FxHeader.h"
 #include "preset/PresetReader.h"
 #include "ui/PresetGenerator.h"
+#include "ui/ProgressPacer.h"
 #include "vstlist/OxlXml.h"
 
 #include <QFile>
@@ -14,10 +15,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 
-namespace {
-// Repaints per chunk bank at most: one per visible percent step keeps large banks fast.
-constexpr int kProgressSteps = 100;
-} // namespace
+#include <optional>
 
 bool MainDialog::WriteProgram(QIODevice* device, int number) {
     return PresetGenerator(fxHeader->current, *paramManager, *vstHost).writeProgram(device, number);
@@ -36,18 +34,12 @@ bool MainDialog::WriteBankChunk(QIODevice* device, int count) {
 }
 
 PresetGenerator::Result MainDialog::writeBankChunkReporting(QIODevice* device, int count) {
-    // The event loop does not run while a bank is generated, so the bar is repainted here, only when
-    // the step it shows has moved.
-    int shownStep = -1;
-    auto progress = [this, &shownStep](int value, int maximum) {
-        if (progressBar->minimum() != 0 || progressBar->maximum() != maximum)
-            progressBar->setRange(0, maximum);
-        progressBar->setValue(value);
-        const int step = int(qint64(value) * kProgressSteps / maximum);
-        if (step != shownStep) {
-            shownStep = step;
-            progressBar->repaint();
-        }
+    // The event loop does not run while a bank is generated: the pacer repaints the bar at a bounded rate.
+    std::optional<ProgressPacer> pacer;
+    auto progress = [this, &pacer](int value, int maximum) {
+        if (!pacer)
+            pacer.emplace(progressBar, 0, maximum);
+        pacer->advance(value);
     };
     return PresetGenerator(fxHeader->current, *paramManager, *vstHost)
         .writeBankChunk(device, count, progress);
