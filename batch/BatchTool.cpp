@@ -6,8 +6,10 @@
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
 #include "preset/PresetReader.h"
+#include "preset/PresetWriter.h"
 #include "ui/AppVersion.h"
 #include "ui/MainDialog.h"
+#include "ui/PluginDescription.h"
 #include "ui/PresetGenerator.h"
 
 #include <QFile>
@@ -23,38 +25,6 @@ constexpr int kSuccess = 0;
 constexpr int kProgramNumber = 1;
 // The load code whose window text says the file is no usable plug-in.
 constexpr int kNotAPluginCode = 4;
-
-// The name of a plug-in learnt from a preset when none is given; the window's fallback, untranslated.
-const QString kFallbackName = QStringLiteral("Invalid name");
-// The row name the window gives parameters whose names it does not ask the plug-in for.
-const QString kUnknownName = QStringLiteral("unknown");
-
-// Plug-in libraries are told from presets by the end of their name alone, as in the window's import.
-bool isLibraryName(const QString& fileName) {
-    return fileName.endsWith(QLatin1String("dll")) || fileName.endsWith(QLatin1String("so"));
-}
-
-// The settings the window gives every row when it rebuilds the table for a plug-in.
-ParamSetting rebuildDefaults() {
-    ParamSetting row;
-    row.mode = Uniform;
-    row.min = 0.0f;
-    row.max = 1.0f;
-    row.mid = 0.5f;
-    row.dev = 0.01f;
-    row.val = 0.0f;
-    return row;
-}
-
-// How many parameters a description may sensibly be asked about.
-int plausibleCount(int numParams) {
-    return (numParams >= 0 && numParams <= kMaxParameterCount) ? numParams : 0;
-}
-
-// The byte length of one "FxCk" program of a value bank.
-qint64 valueProgramSize(int numParams) {
-    return PresetFormat::kProgramValuesOffset + qint64(PresetFormat::kValueSize) * numParams;
-}
 } // namespace
 
 BatchTool::BatchTool(QTextStream& out, QTextStream& err, bool showProgress)
@@ -95,7 +65,7 @@ int BatchTool::fail(const QString& text) {
 }
 
 bool BatchTool::describe(const QString& file, const QString& presetName, FxHeaderStruct* description) {
-    if (isLibraryName(file))
+    if (PluginDescription::isLibraryName(file))
         return describeLibrary(file, description);
     return describePreset(file, presetName, description);
 }
@@ -107,16 +77,7 @@ bool BatchTool::describeLibrary(const QString& file, FxHeaderStruct* description
         fail(MainDialog::loadErrorText(code, file));
         return false;
     }
-    // The same questions, in the same order, as the window's import.
-    char id[5];
-    idToChars(host.uniqueId(), id);
-    description->fxId = fxIdFromBytes(id);
-    description->fxVersion = host.vendorVersion();
-    description->numParams = host.numParams();
-    description->name = host.effectName();
-    description->isChunk = host.programsAreChunks();
-    if (description->isChunk)
-        description->fxPath = file;
+    *description = PluginDescription::fromLoadedPlugin(host, file);
     return true;
 }
 
@@ -131,7 +92,7 @@ bool BatchTool::describePreset(const QString& file, const QString& presetName, F
         fail(MainDialog::presetReadMessage(read.status).text);
         return false;
     }
-    description->name = presetName.isEmpty() ? kFallbackName : presetName;
+    description->name = presetName.isEmpty() ? PluginDescription::unnamed() : presetName;
     description->fxId = read.fxId;
     description->fxVersion = read.fxVersion;
     description->numParams = read.numParams;
@@ -145,7 +106,7 @@ int BatchTool::info(const BatchArguments& arguments) {
         return kFailure;
     out << MainDialog::labelText(description) << '\n';
     if (host.isLoaded()) {
-        const int count = plausibleCount(description.numParams);
+        const int count = usableParamCount(description.numParams);
         for (int i = 0; i < count; ++i)
             out << host.paramName(i) << '\n';
     }
@@ -159,7 +120,7 @@ int BatchTool::generate(const BatchArguments& arguments) {
         return kFailure;
     if (!FxHeader::isValid(description)) {
         // The window would keep its generate command disabled; say which kind of file failed.
-        if (isLibraryName(arguments.file))
+        if (PluginDescription::isLibraryName(arguments.file))
             return fail(MainDialog::loadErrorText(kNotAPluginCode, arguments.file));
         return fail(MainDialog::presetReadMessage(PresetReader::Status::ForeignKind).text);
     }
@@ -169,11 +130,12 @@ int BatchTool::generate(const BatchArguments& arguments) {
 
     const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
     ParamManager params(seed);
-    ParamSetting row = rebuildDefaults();
+    ParamSetting row = ParamManager::rebuildSetting(QString());
     const bool namesFromPlugin = description.isChunk && host.isLoaded();
+    const QString unknown = MainDialog::unknownParameterName();
     params.resize(description.numParams);
     for (int i = 1; i <= description.numParams; ++i) {
-        row.name = namesFromPlugin ? host.paramName(i - 1) : kUnknownName;
+        row.name = namesFromPlugin ? host.paramName(i - 1) : unknown;
         params.setParam(i, row);
     }
     if (arguments.hasMethod)
@@ -190,7 +152,7 @@ int BatchTool::generate(const BatchArguments& arguments) {
     bool written = false;
     if (!description.isChunk && bank) {
         ProgressDevice device(&file);
-        const qint64 programSize = valueProgramSize(description.numParams);
+        const qint64 programSize = PresetWriter::programSize(description.numParams);
         const int count = arguments.bankPrograms;
         if (showProgress) {
             device.setReport([&bar, programSize, count](qint64 bytes) {

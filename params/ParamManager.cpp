@@ -53,6 +53,18 @@ ParamManager::ParamManager(std::unique_ptr<RandomGenerator> generator, QObject* 
 
 ParamManager::~ParamManager() = default;
 
+ParamSetting ParamManager::rebuildSetting(const QString& name) {
+    ParamSetting row;
+    row.name = name;
+    row.mode = Uniform;
+    row.min = 0.0f;
+    row.max = 1.0f;
+    row.mid = 0.5f;
+    row.dev = 0.01f;
+    row.val = 0.0f;
+    return row;
+}
+
 int ParamManager::timeOfDaySeed() {
     return QTime(0, 0, 0, 0).secsTo(QTime::currentTime());
 }

@@ -48,6 +48,8 @@ public:
 
     // The whole seconds from local midnight to now, 0..86399: the seed of a normal run.
     static int timeOfDaySeed();
+    // What every row holds when the table is rebuilt for a plug-in: uniform 0 to 1, mid 0.5, dev 0.01, val 0.
+    static ParamSetting rebuildSetting(const QString& name);
 
 private:
     bool holdsRow(const QModelIndex& index) const;

@@ -5,6 +5,11 @@
 // Largest parameter count a description may carry; anything above comes from a damaged file.
 constexpr int kMaxParameterCount = 100000;
 
+// The parameter count a table may be sized from: a damaged file may carry any number, which then counts as 0.
+inline int usableParamCount(int numParams) {
+    return (numParams >= 0 && numParams <= kMaxParameterCount) ? numParams : 0;
+}
+
 // Everything the program knows about one plug-in.
 struct FxHeaderStruct {
     QString name;

@@ -53,6 +53,8 @@ public:
     };
     // The five lines that describe a plug-in in the window's label.
     static QString labelText(const FxHeaderStruct& data);
+    // The name of a parameter whose plug-in is not loaded to tell it.
+    static QString unknownParameterName();
     // A plug-in library that did not load, by the code of VstPluginHost::load.
     static QString loadErrorText(int code, const QString& fileName);
     // A preset file that cannot describe a plug-in; empty for PresetReader::Status::Ok.

@@ -3,6 +3,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
+#include "ui/PluginDescription.h"
 #include "ui/ProgressPacer.h"
 #include "vstlist/OxlXml.h"
 
@@ -17,20 +18,13 @@
 #include <QTableView>
 #include <QUrl>
 
-namespace {
-// Plug-in libraries are told from presets by the end of their name alone, as the import filter suggests.
-bool isLibraryName(const QString& fileName) {
-    return fileName.endsWith(QLatin1String("dll")) || fileName.endsWith(QLatin1String("so"));
-}
-} // namespace
-
 void MainDialog::ImportParamFromVstOrPreset() {
     const QString fileName = QFileDialog::getOpenFileName(
         this, tr("Load a Plugin VST"), dirVst,
         tr("VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)"));
     if (fileName.isEmpty())
         return;
-    if (isLibraryName(fileName))
+    if (PluginDescription::isLibraryName(fileName))
         LoadParamFromVst(fileName);
     else
         OpenPreset(fileName);
@@ -39,16 +33,7 @@ void MainDialog::ImportParamFromVstOrPreset() {
 void MainDialog::LoadParamFromVst(QString fileName) {
     if (!LoadVstPlugin(fileName))
         return;
-    auto* description = new FxHeaderStruct;
-    char id[5];
-    idToChars(vstHost->uniqueId(), id);
-    description->fxId = fxIdFromBytes(id);
-    description->fxVersion = vstHost->vendorVersion();
-    description->numParams = vstHost->numParams();
-    description->name = vstHost->effectName();
-    description->isChunk = vstHost->programsAreChunks();
-    if (description->isChunk)
-        description->fxPath = fileName;
+    auto* description = new FxHeaderStruct(PluginDescription::fromLoadedPlugin(*vstHost, fileName));
     vstList->addVst(description);
     emit validHeader(description);
 }
@@ -69,16 +54,8 @@ bool MainDialog::LoadVstPlugin(QString fileName) {
 
 void MainDialog::UpdateParamList(bool isHeaderValid) {
     const FxHeaderStruct& d = fxHeader->current;
-    ParamSetting row;
-    row.mode = Uniform;
-    row.min = 0.0f;
-    row.max = 1.0f;
-    row.mid = 0.5f;
-    row.dev = 0.01f;
-    row.val = 0.0f;
-
-    // A damaged file may carry any count; only a plausible one sizes the table.
-    const int count = (d.numParams >= 0 && d.numParams <= kMaxParameterCount) ? d.numParams : 0;
+    ParamSetting row = ParamManager::rebuildSetting(QString());
+    const int count = usableParamCount(d.numParams);
     paramManager->clear();
     paramManager->resize(count);
 
@@ -96,7 +73,7 @@ void MainDialog::UpdateParamList(bool isHeaderValid) {
         // Resizing the columns once per filled row would make large plug-ins take seconds; once at the end.
         disconnect(columnResize);
         ProgressPacer progress(progressBar, 0, count);
-        const QString unknown = tr("unknown");
+        const QString unknown = unknownParameterName();
         const bool namesFromPlugin = d.isChunk && vstHost->isLoaded();
         for (int i = 1; i <= count; ++i) {
             progress.advance(i);
@@ -125,7 +102,7 @@ void MainDialog::dropEvent(QDropEvent* event) {
     const QString fileName = event->mimeData()->urls().first().toLocalFile();
     if (fileName.isEmpty())
         return;
-    if (isLibraryName(fileName))
+    if (PluginDescription::isLibraryName(fileName))
         LoadParamFromVst(fileName);
     else
         OpenPreset(fileName);

@@ -57,3 +57,7 @@ MainDialog::Message MainDialog::pluginIdMismatch() {
 QString MainDialog::presetCreatedText(const QString& path) {
     return tr("The preset file:\n") + path + tr("\nhas been created. Enjoy!");
 }
+
+QString MainDialog::unknownParameterName() {
+    return tr("unknown");
+}
