@@ -39,6 +39,7 @@ public:
     ~MainDialog() override;
 
     // Preset writers; each writes a whole file to an open device and reports whether every byte went out.
+    // The chunk bank also gives false, writing nothing, when the plug-in has no program to fill.
     bool WriteProgram(QIODevice* device, int number);
     bool WriteProgramChunk(QIODevice* device, int number);
     bool WriteBank(QIODevice* device, int count);
