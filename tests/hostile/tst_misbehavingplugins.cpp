@@ -159,6 +159,7 @@ private slots:
         QCOMPARE(access.list()->rowCount(), 1);
         QCOMPARE(access.header()->current.numParams, count);
         QCOMPARE(access.params()->rowCount(), 0);
+        QVERIFY(!access.generateButton()->isEnabled());
         QVERIFY(access.label()->text().contains(QString("\nnumber of parameters: %1\n").arg(count)));
     }
 
