@@ -3,6 +3,7 @@
 #include "params/ParamSetting.h"
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetReader.h"
+#include "ui/PresetGenerator.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -87,6 +88,8 @@ protected:
 
 private:
     void connectColumnResize();
+    // The chunk bank writer with the progress bar following it; tells a refused bank from a failed write.
+    PresetGenerator::Result writeBankChunkReporting(QIODevice* device, int count);
 
     QPushButton* generateButton;
     QToolBar* importToolBar;

@@ -1,4 +1,99 @@
-// Placeholder until the generation command lands.
 #include "ui/MainDialog.h"
 
-void MainDialog::GeneratePreset() {}
+#include "host/VstPluginHost.h"
+#include "preset/FileTypeDialog.h"
+#include "preset/FxHeader.h"
+
+#include <QByteArray>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kCancelled = -1;
+constexpr int kProgramFile = 0;
+// A program file always carries this program number; a bank's programs are numbered from 0.
+constexpr int kProgramNumber = 1;
+
+// Whether the plug-in with this unique ID is the one the description names.
+bool sameId(int uniqueId, const QString& fxId) {
+    char id[5];
+    idToChars(uniqueId, id);
+    return std::strcmp(id, fxId.toLocal8Bit().constData()) == 0;
+}
+
+} // namespace
+
+void MainDialog::GeneratePreset() {
+    const int choice = fileTypeDialog->exec();
+    if (choice == kCancelled)
+        return;
+    const bool bank = choice != kProgramFile;
+    const QString caption = bank ? tr("Generate Preset Bank") : tr("Generate Preset Program");
+    const QString filter = bank ? tr("Preset Bank (*.fxb)") : tr("Preset Program (*.fxp)");
+    const QString path = QFileDialog::getSaveFileName(this, caption, dirPatch, filter);
+    if (path.isEmpty())
+        return;
+
+    auto fail = [this](const Message& message) {
+        QMessageBox::critical(this, message.title, message.text, QMessageBox::Ok, QMessageBox::NoButton);
+    };
+    // The chosen file is replaced only by a complete preset; every stop below leaves it as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(presetCreateFailure());
+        return;
+    }
+    dirPatch = QFileInfo(path).absolutePath();
+
+    const FxHeaderStruct description = fxHeader->current;
+    bool written = false;
+    if (!description.isChunk) {
+        written = bank ? WriteBank(&file, choice) : WriteProgram(&file, kProgramNumber);
+    } else {
+        if (vstHost->uniqueId() == 0 || !sameId(vstHost->uniqueId(), description.fxId)) {
+            QMessageBox::warning(this, tr("Generating Preset File"),
+                                 tr("Please load the VST plugin file related to the selected preset."),
+                                 QMessageBox::Ok, QMessageBox::NoButton);
+            const QString library =
+                QFileDialog::getOpenFileName(this, tr("Load a Plugin VST"), description.fxPath,
+                                             tr("VST Plugin (*.dll);;Linux VST Plugin (*.so)"));
+            if (!LoadVstPlugin(library)) {
+                file.cancelWriting();
+                return;
+            }
+            if (!sameId(vstHost->uniqueId(), description.fxId)) {
+                file.cancelWriting();
+                fail(pluginIdMismatch());
+                return;
+            }
+        }
+        if (bank) {
+            const PresetGenerator::Result result = writeBankChunkReporting(&file, choice);
+            if (result == PresetGenerator::Result::NoPrograms) {
+                file.cancelWriting();
+                fail(bankRefused());
+                return;
+            }
+            written = result == PresetGenerator::Result::Written;
+        } else {
+            written = WriteProgramChunk(&file, kProgramNumber);
+        }
+    }
+
+    if (!written) {
+        file.cancelWriting();
+        fail(presetCreateFailure());
+        return;
+    }
+    if (!file.commit()) {
+        fail(presetCreateFailure());
+        return;
+    }
+    QMessageBox::information(this, tr("Saving Preset File"), presetCreatedText(path), QMessageBox::Ok,
+                             QMessageBox::NoButton);
+}
