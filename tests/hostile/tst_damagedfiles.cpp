@@ -107,6 +107,52 @@ private slots:
         }
     }
 
+    // Damaged presets opened in the window: an implausible count makes an invalid description that sizes
+    // no table; a cut file gets its message and adds nothing.
+    void damagedPresetsThroughTheWindow_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("count 2000000000") << programHead(2000000000) << QString() << 0 << false;
+        QTest::newRow("count largest") << programHead(0x7FFFFFFF) << QString() << 0 << false;
+        QTest::newRow("count -1") << programHead(0xFFFFFFFFu) << QString() << 0 << false;
+        QTest::newRow("count 0") << programHead(0) << QString() << 0 << false;
+        QTest::newRow("count 3, byte size -1") << programHead(3, 0xFFFFFFFFu) << QString() << 3 << true;
+        QTest::newRow("bank of 2000000000, first program 4")
+            << bankHead(2000000000, 4) << QString() << 4 << true;
+        QTest::newRow("cut in the count")
+            << programHead(3).left(26) << "This is not a valid VST preset file" << 0 << false;
+        QTest::newRow("bank cut in the reserved bytes")
+            << bankHead(1, 4).left(100) << "This is not a valid VST preset file" << 0 << false;
+    }
+    void damagedPresetsThroughTheWindow() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        QFETCH(bool, valid);
+        const QString path = workDir.filePath("damaged.fxp");
+        QVERIFY(writeFile(path, bytes));
+        MainDialog w;
+        MainDialogTestAccess access(w);
+        ModalDriver driver;
+        if (message.isEmpty())
+            driver.enterText("Damaged");
+        else
+            driver.pressButton(QMessageBox::Ok);
+        w.OpenPreset(path);
+        QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems().join('\n')));
+        QCOMPARE(driver.seen().size(), 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(driver.seen().first().title, QString("Loading Preset File"));
+            QCOMPARE(driver.seen().first().text, message);
+            QCOMPARE(driver.seen().first().icon, QMessageBox::Critical);
+        }
+        QCOMPARE(access.list()->rowCount(), message.isEmpty() ? 1 : 0);
+        QCOMPARE(access.params()->rowCount(), rows);
+        QCOMPARE(access.generateButton()->isEnabled(), valid);
+    }
+
     // Entries of a damaged list, opened in the window and double-clicked: the count shows in the label
     // but sizes the table only when plausible, and a chunk entry whose library cannot be used names its
     // rows "unknown" without a message.

@@ -186,6 +186,14 @@ private slots:
         void* data = nullptr;
         QVERIFY(access.host()->getProgramChunk(&data) > 0);
         QVERIFY(data != nullptr);
+        // A bank is limited to the reported count; none at all when that is negative.
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(w.WriteBankChunk(&out, 10), count > 0);
+        if (count > 0)
+            QCOMPARE(readInt32BE(out.data().constData() + 24), 10);
+        else
+            QVERIFY(out.data().isEmpty());
     }
 
     // A chunk given as a null pointer, or with a negative size, is written as an empty chunk.
