@@ -50,7 +50,8 @@ int VstPluginHost::load(const QString& fileName) {
         effect = nullptr;
         return 3;
     }
-    if (record->magic != vst2::kVstMagic) {
+    // A record without the functions every request goes through would crash the first call into it.
+    if (record->magic != vst2::kVstMagic || record->dispatcher == nullptr || record->setParameter == nullptr) {
         effect = nullptr;
         return 4;
     }

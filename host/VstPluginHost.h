@@ -17,7 +17,8 @@ public:
     VstPluginHost(const VstPluginHost&) = delete;
     VstPluginHost& operator=(const VstPluginHost&) = delete;
 
-    // 0 loaded, 1 library not loadable, 2 no entry point, 3 no effect record, 4 wrong magic.
+    // 0 loaded, 1 library not loadable, 2 no entry point, 3 no effect record, 4 wrong magic or a record
+    // without dispatcher or setParameter.
     int load(const QString& fileName);
     void unload();
     bool isLoaded() const;

@@ -25,6 +25,22 @@ const QChar kLineEnd = QLatin1Char('\n');
 constexpr int kDecimal = 10;
 // Below this code point a character is a control character, written as a reference.
 constexpr ushort kFirstPrintable = 0x20;
+// The two code units XML never allows as literal characters.
+constexpr ushort kNonCharacterFFFE = 0xFFFE;
+constexpr ushort kNonCharacterFFFF = 0xFFFF;
+
+// A code unit that cannot stand literally in the file: U+FFFE, U+FFFF or half of a broken surrogate pair.
+// Written raw, any of them makes the whole saved list unreadable.
+bool needsReference(const QString& value, int i) {
+    const QChar c = value.at(i);
+    if (c.unicode() == kNonCharacterFFFE || c.unicode() == kNonCharacterFFFF)
+        return true;
+    if (c.isHighSurrogate())
+        return i + 1 >= value.size() || !value.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !value.at(i - 1).isHighSurrogate();
+    return false;
+}
 
 int readInteger(const QDomElement& element, const QString& attribute) {
     bool ok = false;
@@ -92,7 +108,7 @@ QString OxlListFile::escapeAttribute(const QString& value) {
         else if (c == QLatin1Char('>') && out.endsWith(QStringLiteral("]]")))
             out += QStringLiteral("&gt;");
         // Tabs, line breaks and other control characters as references, so no reader normalises them.
-        else if (c.unicode() < kFirstPrintable)
+        else if (c.unicode() < kFirstPrintable || needsReference(value, i))
             out += QStringLiteral("&#") + QString::number(c.unicode()) + QLatin1Char(';');
         else
             out += c;

@@ -17,9 +17,17 @@
 //   bank chunk (effGetChunk index 0):    "OxBC", program count, current program, every program's record
 // A plug-in without programs keeps one program, index 0, and reports 0 programs. Parameters start at 0,
 // program names empty; effSetProgramName names the current program, as plug-ins do.
+//
+// Misbehaviours, for the hostile-input tests: counts in the record other than those it keeps
+// (FX_REPORTED_PARAMS, FX_REPORTED_PROGRAMS), names that fill FX_NAME_FILL bytes with no terminator, chunks
+// given as a null pointer (FX_CHUNK_NULL) or with a fixed size such as a negative one (FX_CHUNK_SIZE), a
+// record without dispatcher or setParameter (FX_NULL_DISPATCHER, FX_NULL_SET_PARAMETER), and a host storm
+// (FX_HOST_STORM): from inside every request (not nested ones), every host opcode from 0 to 100 with a
+// null ptr, each logged as a "host" line.
 
 #include "host/Vst2Abi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,9 +92,44 @@
 #define FX_PROBE_CANDO 0
 #endif
 
+// What the record reports, when it differs from what the plug-in keeps.
+#ifndef FX_REPORTED_PARAMS
+#define FX_REPORTED_PARAMS FX_NUM_PARAMS
+#endif
+#ifndef FX_REPORTED_PROGRAMS
+#define FX_REPORTED_PROGRAMS FX_NUM_PROGRAMS
+#endif
+// Names fill this many bytes of the host's buffer, none of them zero.
+#ifndef FX_NAME_FILL
+#define FX_NAME_FILL 0
+#endif
+// effGetChunk answers a size but stores a null pointer.
+#ifndef FX_CHUNK_NULL
+#define FX_CHUNK_NULL 0
+#endif
+// effGetChunk answers this size (when set) whatever the chunk holds.
+#ifndef FX_CHUNK_SIZE
+#define FX_CHUNK_SIZE 0
+#define FX_CHUNK_SIZE_SET 0
+#else
+#define FX_CHUNK_SIZE_SET 1
+#endif
+#ifndef FX_NULL_DISPATCHER
+#define FX_NULL_DISPATCHER 0
+#endif
+#ifndef FX_NULL_SET_PARAMETER
+#define FX_NULL_SET_PARAMETER 0
+#endif
+#ifndef FX_HOST_STORM
+#define FX_HOST_STORM 0
+#endif
+
 namespace {
 
 constexpr std::size_t kIdLength = 4;
+constexpr std::int32_t kStormLastOpcode = 100;
+constexpr char kFillByte = 'F';
+constexpr std::size_t kNameFill = FX_NAME_FILL;
 constexpr std::size_t kRecordsNameLimit = 63;
 static_assert(sizeof(FX_UNIQUE_ID) == kIdLength + 1, "FX_UNIQUE_ID has four characters");
 
@@ -151,7 +194,11 @@ std::string patternName(std::size_t length) {
 }
 
 void writeName(void* ptr, const std::string& name) {
-    if (ptr != nullptr && !FX_SILENT_NAMES)
+    if (ptr == nullptr || FX_SILENT_NAMES)
+        return;
+    if (kNameFill > 0)
+        std::fill_n(static_cast<char*>(ptr), kNameFill, kFillByte);
+    else
         std::memcpy(ptr, name.c_str(), name.size() + 1);
 }
 
@@ -197,6 +244,17 @@ void probeHost(Instance* fx, vst2::HostCallback host) {
     }
 }
 
+// Every host opcode from 0 to 100 with a null ptr; requests the host sends back meanwhile do not storm again.
+void stormHost(Instance* fx) {
+    static int depth = 0;
+    if (!FX_HOST_STORM || fx == nullptr || depth > 0)
+        return;
+    ++depth;
+    for (std::int32_t opcode = 0; opcode <= kStormLastOpcode; ++opcode)
+        askHost(fx, fx->host, opcode, 0, 0, nullptr, 0.0f);
+    --depth;
+}
+
 vst2::VstIntPtr chunk(Instance& fx, std::int32_t index, void* ptr) {
     if (!FX_CHUNKS || !fx.opened || ptr == nullptr)
         return 0;
@@ -212,8 +270,9 @@ vst2::VstIntPtr chunk(Instance& fx, std::int32_t index, void* ptr) {
         out.insert(out.end(), {'O', 'x', 'P', 'C'});
         appendProgram(out, fx, fx.current);
     }
-    *static_cast<void**>(ptr) = out.data();
-    return static_cast<vst2::VstIntPtr>(out.size());
+    *static_cast<void**>(ptr) = FX_CHUNK_NULL ? nullptr : out.data();
+    return FX_CHUNK_SIZE_SET ? static_cast<vst2::VstIntPtr>(FX_CHUNK_SIZE)
+                             : static_cast<vst2::VstIntPtr>(out.size());
 }
 
 vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int32_t index,
@@ -230,6 +289,7 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
     Instance& fx = *found->second;
     if (opcode == FX_PROBE_OPCODE)
         probeHost(&fx, fx.host);
+    stormHost(&fx);
 
     switch (opcode) {
     case vst2::kEffOpen:
@@ -268,6 +328,7 @@ void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
     if (found == instances().end() || index < 0 || index >= FX_NUM_PARAMS)
         return;
     Instance& fx = *found->second;
+    stormHost(&fx);
     fx.programs[fx.current].values[static_cast<std::size_t>(index)] = value;
 }
 
@@ -285,10 +346,10 @@ void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
     auto fx = std::make_unique<Instance>();
     fx->host = host;
     fx->record.magic = FX_MAGIC;
-    fx->record.dispatcher = &dispatcher;
-    fx->record.setParameter = &setParameter;
-    fx->record.numPrograms = FX_NUM_PROGRAMS;
-    fx->record.numParams = FX_NUM_PARAMS;
+    fx->record.dispatcher = FX_NULL_DISPATCHER ? nullptr : &dispatcher;
+    fx->record.setParameter = FX_NULL_SET_PARAMETER ? nullptr : &setParameter;
+    fx->record.numPrograms = FX_REPORTED_PROGRAMS;
+    fx->record.numParams = FX_REPORTED_PARAMS;
     fx->record.flags = FX_CHUNKS ? vst2::kFlagProgramChunks : 0;
     fx->record.uniqueID = idFromText(FX_UNIQUE_ID);
     const std::size_t programCount = FX_NUM_PROGRAMS > 0 ? FX_NUM_PROGRAMS : 1;
