@@ -4,6 +4,7 @@
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetReader.h"
+#include "ui/PluginDescription.h"
 #include "ui/PresetGenerator.h"
 #include "ui/ProgressPacer.h"
 #include "vstlist/OxlXml.h"
@@ -69,7 +70,7 @@ void MainDialog::OpenPreset(QString fileName) {
         QInputDialog::getText(this, tr("Name of the VST"), tr("Please enter the name of your VST:"),
                               QLineEdit::Normal, tr("My VST"), &ok);
     auto* description = new FxHeaderStruct;
-    description->name = ok && !name.isEmpty() ? name : QStringLiteral("Invalid name");
+    description->name = ok && !name.isEmpty() ? name : PluginDescription::unnamed();
     description->fxId = read.fxId;
     description->fxVersion = read.fxVersion;
     description->numParams = read.numParams;
