@@ -51,7 +51,8 @@ int VstPluginHost::load(const QString& fileName) {
         return 3;
     }
     // A record without the functions every request goes through would crash the first call into it.
-    if (record->magic != vst2::kVstMagic || record->dispatcher == nullptr || record->setParameter == nullptr) {
+    if (record->magic != vst2::kVstMagic || record->dispatcher == nullptr ||
+        record->setParameter == nullptr) {
         effect = nullptr;
         return 4;
     }

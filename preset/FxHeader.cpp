@@ -2,8 +2,7 @@
 
 FxHeader::FxHeader(QObject* parent) : QObject(parent) {}
 
-bool FxHeader::isValid(const FxHeaderStruct& description)
-{
+bool FxHeader::isValid(const FxHeaderStruct& description) {
     const auto firstByteSet = [](const QString& text) {
         const QByteArray local = text.toLocal8Bit();
         return !local.isEmpty() && local.at(0) != 0;
@@ -12,8 +11,7 @@ bool FxHeader::isValid(const FxHeaderStruct& description)
            description.numParams <= kMaxParameterCount;
 }
 
-void FxHeader::receiveParameters(FxHeaderStruct* dat)
-{
+void FxHeader::receiveParameters(FxHeaderStruct* dat) {
     current.name = dat->name;
     current.fxId = dat->fxId;
     current.fxVersion = dat->fxVersion;

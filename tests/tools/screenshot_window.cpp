@@ -10,8 +10,7 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Q_INIT_RESOURCE(oxlumen);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
