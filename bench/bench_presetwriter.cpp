@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include "preset/PresetWriter.h"
 
 #include <QFile>
@@ -6,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -31,11 +32,8 @@ inline float uniform(Lcg& lcg) {
     return u * (kMax - kMin) + kMin;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using bench::Clock;
+using bench::secondsSince;
 
 // The writer against the simplest way to put the same draws on disk: every value into one buffer, one write.
 void BM_ValueBank(benchmark::State& state) {
@@ -67,7 +65,7 @@ void BM_ValueBank(benchmark::State& state) {
         PresetWriter writer(&file, description);
         const bool written = writer.writeBank(kPrograms, [&lcg](int) { return uniform(lcg); });
         file.close();
-        writerSeconds += seconds(writerStart);
+        writerSeconds += secondsSince(writerStart);
         if (!written) {
             state.SkipWithError("the writer failed");
             return;
@@ -91,7 +89,7 @@ void BM_ValueBank(benchmark::State& state) {
         const bool baselineWritten =
             baselineFile.write(buffer.data(), qint64(buffer.size())) == qint64(buffer.size());
         baselineFile.close();
-        baselineSeconds += seconds(baselineStart);
+        baselineSeconds += secondsSince(baselineStart);
         if (!baselineWritten) {
             state.SkipWithError("the baseline write failed");
             return;
