@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -138,6 +139,30 @@ private slots:
                 "VST name: \nVST ID: \nVST Version: 0\nnumber of parameters: 0\npreset type: parameters"));
         QCOMPARE(access.params()->rowCount(), 0);
         QCOMPARE(access.translatorName(), QString("Translator"));
+    }
+
+    void directoriesComeFromTheSettingsOrTheirDefaults() {
+        QVERIFY2(!QFileInfo(QDir::home().filePath(".vst")).exists(), "the first default would be ~/.vst");
+        QVERIFY2(QFileInfo("/usr/lib/vst").isDir(), "dpf-plugins-vst is part of the set-up");
+        {
+            MainDialog w;
+            MainDialogTestAccess access(w);
+            QCOMPARE(access.dirVst(), QString("/usr/lib/vst"));
+            QCOMPARE(access.dirPatch(), QDir::homePath());
+            QCOMPARE(access.dirOxl(), QString());
+        }
+        {
+            QSettings ini("oxl.ini", QSettings::IniFormat);
+            ini.setValue("path/vst", "/stored/vst");
+            ini.setValue("path/oxl", "/stored/oxl");
+            ini.setValue("path/patch", "/stored/patch");
+        }
+        MainDialog w;
+        MainDialogTestAccess access(w);
+        QCOMPARE(access.dirVst(), QString("/stored/vst"));
+        QCOMPARE(access.dirOxl(), QString("/stored/oxl"));
+        QCOMPARE(access.dirPatch(), QString("/stored/patch"));
+        QVERIFY(QFile::remove("oxl.ini"));
     }
 
     void descriptionsSwitchTheGenerateControls() {
