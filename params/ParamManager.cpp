@@ -38,6 +38,13 @@ QString number(float value) {
     return QString::number(double(value), kNumberFormat, kNumberPrecision);
 }
 
+// The number first, then the translated label in front of it.
+QString labelled(const QString& label, float value) {
+    QString text = number(value);
+    text.insert(0, label);
+    return text;
+}
+
 bool isStoredMode(int mode) {
     return mode == Uniform || mode == Normal || mode == Constant;
 }
@@ -103,35 +110,23 @@ QVariant ParamManager::data(const QModelIndex& index, int role) const {
                 return QVariant();
             }
         }
-        // The number first, then the translated label in front of it.
-        QString text;
         if (column == kFirstValueColumn) {
             switch (s.mode) {
             case Uniform:
-                text = number(s.min);
-                text.insert(0, tr("min: "));
-                return text;
+                return labelled(tr("min: "), s.min);
             case Normal:
-                text = number(s.mid);
-                text.insert(0, tr("mid: "));
-                return text;
+                return labelled(tr("mid: "), s.mid);
             case Constant:
-                text = number(s.val);
-                text.insert(0, tr("val: "));
-                return text;
+                return labelled(tr("val: "), s.val);
             default:
                 return QVariant();
             }
         }
         switch (s.mode) {
         case Uniform:
-            text = number(s.max);
-            text.insert(0, tr("max: "));
-            return text;
+            return labelled(tr("max: "), s.max);
         case Normal:
-            text = number(s.dev);
-            text.insert(0, tr("dev: "));
-            return text;
+            return labelled(tr("dev: "), s.dev);
         case Constant:
             return QStringLiteral(" ");
         default:
