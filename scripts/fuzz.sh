@@ -6,6 +6,7 @@
 #
 #   scripts/fuzz.sh            each target OXL_FUZZ_SECONDS (default 60) seconds, in parallel
 #   OXL_FUZZ_BUILD=dir         build directory (default build-fuzz)
+#   OXL_FUZZ_SEED=n            libFuzzer's random seed (default 1, so that a CI run can be repeated)
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +29,7 @@ for entry in $targets; do
     target=${entry%%:*}
     kind=${entry#*:}
     # New inputs go to the first (working) directory; the kept cases are only read.
-    "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$build/$target" -seed="${OXL_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -dict="$root/fuzz/$kind.dict" -artifact_prefix="$build/artifacts/$target-" \
         "$build/corpus/$kind" "$root/fuzz/corpus/$kind" >"$build/logs/$target.log" 2>&1 &
     pids="$pids $!:$target"
