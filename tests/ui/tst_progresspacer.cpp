@@ -45,13 +45,24 @@ private slots:
     }
 
     void aValueRightAfterAnotherWaitsUnlessItIsTheMaximum() {
-        QProgressBar bar;
-        ProgressPacer pacer(&bar, 0, 3);
-        pacer.advance(1);
-        pacer.advance(2);
-        QCOMPARE(bar.value(), 1);
-        pacer.advance(3);
-        QCOMPARE(bar.value(), 3);
+        // On a loaded machine the process may sleep between two calls; only a try in which the interval
+        // really did not pass can tell.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QProgressBar bar;
+            ProgressPacer pacer(&bar, 0, 3);
+            QElapsedTimer between;
+            between.start();
+            pacer.advance(1);
+            pacer.advance(2);
+            const int shown = bar.value();
+            if (between.elapsed() >= ProgressPacer::kIntervalMs)
+                continue;
+            QCOMPARE(shown, 1);
+            pacer.advance(3);
+            QCOMPARE(bar.value(), 3);
+            return;
+        }
+        QFAIL("no two calls ran within the interval");
     }
 
     void aValueAfterTheIntervalShows() {
