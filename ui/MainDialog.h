@@ -93,6 +93,8 @@ protected:
 
 private:
     void connectColumnResize();
+    // A chosen or dropped file: a plug-in library is imported, anything else is read as a preset.
+    void importFile(const QString& fileName);
     // The chunk bank writer with the progress bar following it; tells a refused bank from a failed write.
     PresetGenerator::Result writeBankChunkReporting(QIODevice* device, int count);
 

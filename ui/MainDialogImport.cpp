@@ -24,6 +24,10 @@ void MainDialog::ImportParamFromVstOrPreset() {
         tr("VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)"));
     if (fileName.isEmpty())
         return;
+    importFile(fileName);
+}
+
+void MainDialog::importFile(const QString& fileName) {
     if (PluginDescription::isLibraryName(fileName))
         LoadParamFromVst(fileName);
     else
@@ -102,9 +106,6 @@ void MainDialog::dropEvent(QDropEvent* event) {
     const QString fileName = event->mimeData()->urls().first().toLocalFile();
     if (fileName.isEmpty())
         return;
-    if (PluginDescription::isLibraryName(fileName))
-        LoadParamFromVst(fileName);
-    else
-        OpenPreset(fileName);
+    importFile(fileName);
     event->acceptProposedAction();
 }
