@@ -2,15 +2,15 @@
 
 #include "batch/ProgressDevice.h"
 #include "batch/TerminalProgress.h"
+#include "host/PluginDescription.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
+#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
+#include "texts/WindowTexts.h"
 #include "ui/AppVersion.h"
-#include "ui/MainDialog.h"
-#include "ui/PluginDescription.h"
-#include "ui/PresetGenerator.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -74,7 +74,7 @@ bool BatchTool::describeLibrary(const QString& file, FxHeaderStruct* description
     const int code = host.load(file);
     if (code != 0) {
         host.unload();
-        fail(MainDialog::loadErrorText(code, file));
+        fail(WindowTexts::loadErrorText(code, file));
         return false;
     }
     *description = PluginDescription::fromLoadedPlugin(host, file);
@@ -84,12 +84,12 @@ bool BatchTool::describeLibrary(const QString& file, FxHeaderStruct* description
 bool BatchTool::describePreset(const QString& file, const QString& presetName, FxHeaderStruct* description) {
     QFile preset(file);
     if (!preset.open(QIODevice::ReadOnly)) {
-        fail(MainDialog::presetOpenFailure().text);
+        fail(WindowTexts::presetOpenFailure().text);
         return false;
     }
     const PresetReader::Result read = PresetReader::read(&preset);
     if (read.status != PresetReader::Status::Ok) {
-        fail(MainDialog::presetReadMessage(read.status).text);
+        fail(WindowTexts::presetReadMessage(read.status).text);
         return false;
     }
     description->name = presetName.isEmpty() ? PluginDescription::unnamed() : presetName;
@@ -104,7 +104,7 @@ int BatchTool::info(const BatchArguments& arguments) {
     FxHeaderStruct description;
     if (!describe(arguments.file, arguments.name, &description))
         return kFailure;
-    out << MainDialog::labelText(description) << '\n';
+    out << WindowTexts::labelText(description) << '\n';
     if (host.isLoaded()) {
         const int count = usableParamCount(description.numParams);
         for (int i = 0; i < count; ++i)
@@ -121,8 +121,8 @@ int BatchTool::generate(const BatchArguments& arguments) {
     if (!FxHeader::isValid(description)) {
         // The window would keep its generate command disabled; say which kind of file failed.
         if (PluginDescription::isLibraryName(arguments.file))
-            return fail(MainDialog::loadErrorText(kNotAPluginCode, arguments.file));
-        return fail(MainDialog::presetReadMessage(PresetReader::Status::ForeignKind).text);
+            return fail(WindowTexts::loadErrorText(kNotAPluginCode, arguments.file));
+        return fail(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text);
     }
     // Only chunk plug-ins need their library to produce presets.
     if (!description.isChunk)
@@ -132,7 +132,7 @@ int BatchTool::generate(const BatchArguments& arguments) {
     ParamManager params(seed);
     ParamSetting row = ParamManager::rebuildSetting(QString());
     const bool namesFromPlugin = description.isChunk && host.isLoaded();
-    const QString unknown = MainDialog::unknownParameterName();
+    const QString unknown = WindowTexts::unknownParameterName();
     params.resize(description.numParams);
     for (int i = 1; i <= description.numParams; ++i) {
         row.name = namesFromPlugin ? host.paramName(i - 1) : unknown;
@@ -144,7 +144,7 @@ int BatchTool::generate(const BatchArguments& arguments) {
     // The output is replaced only by a complete preset; every failure leaves it as it was.
     QSaveFile file(arguments.output);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(MainDialog::presetCreateFailure().text);
+        return fail(WindowTexts::presetCreateFailure().text);
 
     TerminalProgress bar(err);
     PresetGenerator generator(description, params, host);
@@ -171,7 +171,7 @@ int BatchTool::generate(const BatchArguments& arguments) {
             generator.writeBankChunk(&file, arguments.bankPrograms, progress);
         if (result == PresetGenerator::Result::NoPrograms) {
             file.cancelWriting();
-            return fail(MainDialog::bankRefused().text);
+            return fail(WindowTexts::bankRefused().text);
         }
         written = result == PresetGenerator::Result::Written;
     } else {
@@ -181,13 +181,13 @@ int BatchTool::generate(const BatchArguments& arguments) {
 
     if (!written) {
         file.cancelWriting();
-        return fail(MainDialog::presetCreateFailure().text);
+        return fail(WindowTexts::presetCreateFailure().text);
     }
     if (!file.commit())
-        return fail(MainDialog::presetCreateFailure().text);
+        return fail(WindowTexts::presetCreateFailure().text);
     err << QStringLiteral("seed: ") << seed << '\n';
     err.flush();
-    out << oneLine(MainDialog::presetCreatedText(arguments.output)) << '\n';
+    out << oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
     out.flush();
     return kSuccess;
 }

@@ -2,8 +2,9 @@
 
 #include "params/ParamSetting.h"
 #include "preset/FxHeaderStruct.h"
+#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
-#include "ui/PresetGenerator.h"
+#include "texts/WindowTexts.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -47,24 +48,7 @@ public:
 
     bool LoadVstPlugin(QString fileName);
 
-    // The window's messages, in one place so that the batch tool reports the same failures in the same words.
-    struct Message {
-        QString title;
-        QString text;
-    };
-    // The five lines that describe a plug-in in the window's label.
-    static QString labelText(const FxHeaderStruct& data);
-    // The name of a parameter whose plug-in is not loaded to tell it.
-    static QString unknownParameterName();
-    // A plug-in library that did not load, by the code of VstPluginHost::load.
-    static QString loadErrorText(int code, const QString& fileName);
-    // A preset file that cannot describe a plug-in; empty for PresetReader::Status::Ok.
-    static Message presetReadMessage(PresetReader::Status status);
-    static Message presetOpenFailure();
-    static Message presetCreateFailure();
-    static Message bankRefused();
-    static Message pluginIdMismatch();
-    static QString presetCreatedText(const QString& path);
+    using Message = WindowTexts::Message;
 
 signals:
     void validHeader(FxHeaderStruct* data);

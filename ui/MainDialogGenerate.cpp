@@ -45,7 +45,7 @@ void MainDialog::GeneratePreset() {
     // The chosen file is replaced only by a complete preset; every stop below leaves it as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        fail(presetCreateFailure());
+        fail(WindowTexts::presetCreateFailure());
         return;
     }
     dirPatch = QFileInfo(path).absolutePath();
@@ -68,7 +68,7 @@ void MainDialog::GeneratePreset() {
             }
             if (!sameId(vstHost->uniqueId(), description.fxId)) {
                 file.cancelWriting();
-                fail(pluginIdMismatch());
+                fail(WindowTexts::pluginIdMismatch());
                 return;
             }
         }
@@ -76,7 +76,7 @@ void MainDialog::GeneratePreset() {
             const PresetGenerator::Result result = writeBankChunkReporting(&file, choice);
             if (result == PresetGenerator::Result::NoPrograms) {
                 file.cancelWriting();
-                fail(bankRefused());
+                fail(WindowTexts::bankRefused());
                 return;
             }
             written = result == PresetGenerator::Result::Written;
@@ -87,13 +87,13 @@ void MainDialog::GeneratePreset() {
 
     if (!written) {
         file.cancelWriting();
-        fail(presetCreateFailure());
+        fail(WindowTexts::presetCreateFailure());
         return;
     }
     if (!file.commit()) {
-        fail(presetCreateFailure());
+        fail(WindowTexts::presetCreateFailure());
         return;
     }
-    QMessageBox::information(this, tr("Saving Preset File"), presetCreatedText(path), QMessageBox::Ok,
-                             QMessageBox::NoButton);
+    QMessageBox::information(this, tr("Saving Preset File"), WindowTexts::presetCreatedText(path),
+                             QMessageBox::Ok, QMessageBox::NoButton);
 }

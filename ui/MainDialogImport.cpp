@@ -1,9 +1,9 @@
 #include "ui/MainDialog.h"
 
+#include "host/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
-#include "ui/PluginDescription.h"
 #include "ui/ProgressPacer.h"
 #include "vstlist/OxlXml.h"
 
@@ -51,8 +51,8 @@ bool MainDialog::LoadVstPlugin(QString fileName) {
     if (code == 0)
         return true;
     vstHost->unload();
-    QMessageBox::critical(this, tr("Loading plugin VST"), loadErrorText(code, fileName), QMessageBox::Ok,
-                          QMessageBox::NoButton);
+    QMessageBox::critical(this, tr("Loading plugin VST"), WindowTexts::loadErrorText(code, fileName),
+                          QMessageBox::Ok, QMessageBox::NoButton);
     return false;
 }
 
@@ -77,7 +77,7 @@ void MainDialog::UpdateParamList(bool isHeaderValid) {
         // Resizing the columns once per filled row would make large plug-ins take seconds; once at the end.
         disconnect(columnResize);
         ProgressPacer progress(progressBar, 0, count);
-        const QString unknown = unknownParameterName();
+        const QString unknown = WindowTexts::unknownParameterName();
         const bool namesFromPlugin = d.isChunk && vstHost->isLoaded();
         for (int i = 1; i <= count; ++i) {
             progress.advance(i);
@@ -91,7 +91,7 @@ void MainDialog::UpdateParamList(bool isHeaderValid) {
 }
 
 void MainDialog::ShowLabelHeader(FxHeaderStruct* data) {
-    headerLabel->setText(labelText(*data));
+    headerLabel->setText(WindowTexts::labelText(*data));
 }
 
 void MainDialog::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,11 +1,11 @@
 #include "ui/MainDialog.h"
 
+#include "host/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
+#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
-#include "ui/PluginDescription.h"
-#include "ui/PresetGenerator.h"
 #include "ui/ProgressPacer.h"
 #include "vstlist/OxlXml.h"
 
@@ -51,7 +51,7 @@ void MainDialog::OpenPreset(QString fileName) {
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        const Message failure = presetOpenFailure();
+        const Message failure = WindowTexts::presetOpenFailure();
         QMessageBox::critical(this, failure.title, failure.text, QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
@@ -60,7 +60,7 @@ void MainDialog::OpenPreset(QString fileName) {
     const PresetReader::Result read = PresetReader::read(&file);
     file.close();
     if (read.status != PresetReader::Status::Ok) {
-        const Message refusal = presetReadMessage(read.status);
+        const Message refusal = WindowTexts::presetReadMessage(read.status);
         QMessageBox::critical(this, refusal.title, refusal.text, QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }

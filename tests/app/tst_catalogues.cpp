@@ -104,7 +104,7 @@ private slots:
         lupdate.setProcessChannelMode(QProcess::MergedChannels);
         lupdate.start(QLibraryInfo::location(QLibraryInfo::BinariesPath) + "/lupdate",
                       {"-I", ".", "-locations", "none", "-no-obsolete", "host", "preset", "params", "vstlist",
-                       "ui", "app", "-ts", extracted});
+                       "texts", "ui", "app", "-ts", extracted});
         QVERIFY2(lupdate.waitForFinished(60000), "lupdate did not finish");
         const QString log = QString::fromLocal8Bit(lupdate.readAll());
         QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0, qPrintable(log));

@@ -1,4 +1,4 @@
-#include "ui/PluginDescription.h"
+#include "host/PluginDescription.h"
 
 #include "host/VstPluginHost.h"
 

@@ -1,4 +1,4 @@
-#include "ui/PresetGenerator.h"
+#include "preset/PresetGenerator.h"
 
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
