@@ -19,20 +19,23 @@ using HostCallback = VstIntPtr (*)(AEffect* effect, std::int32_t opcode, std::in
 using DispatcherProc = VstIntPtr (*)(AEffect* effect, std::int32_t opcode, std::int32_t index,
                                      VstIntPtr value, void* ptr, float opt);
 using SetParameterProc = void (*)(AEffect* effect, std::int32_t index, float value);
+using GetParameterProc = float (*)(AEffect* effect, std::int32_t index);
+using ProcessReplacingProc = void (*)(AEffect* effect, float** inputs, float** outputs, std::int32_t frames);
 using EntryPoint = AEffect* (*)(HostCallback callback);
 
-// The plug-in's effect record. Only magic, dispatcher, setParameter, numPrograms, numParams, flags and
-// uniqueID are used; the other slots only keep those at their offsets.
+// The plug-in's effect record as far as the host reads it; the unused slots only keep the others at their
+// offsets. The window reads magic, dispatcher, setParameter, numPrograms, numParams, flags and uniqueID;
+// the batch tool also getParameter, numInputs, numOutputs and processReplacing.
 struct AEffect {
     std::int32_t magic;
     DispatcherProc dispatcher;
     void* unusedProc1;
     SetParameterProc setParameter;
-    void* unusedProc2;
+    GetParameterProc getParameter;
     std::int32_t numPrograms;
     std::int32_t numParams;
-    std::int32_t unusedCount1;
-    std::int32_t unusedCount2;
+    std::int32_t numInputs;
+    std::int32_t numOutputs;
     std::int32_t flags;
     VstIntPtr unusedWord1;
     VstIntPtr unusedWord2;
@@ -43,6 +46,8 @@ struct AEffect {
     void* unusedPointer1;
     void* unusedPointer2;
     std::int32_t uniqueID;
+    std::int32_t unusedVersion;
+    ProcessReplacingProc processReplacing;
 };
 
 constexpr bool kPointers8 = sizeof(void*) == 8;
@@ -54,29 +59,40 @@ static_assert(sizeof(VstIntPtr) == sizeof(void*), "the interface's integers are 
 static_assert(offsetof(AEffect, magic) == 0, "magic");
 static_assert(offsetof(AEffect, dispatcher) == byArch(4, 8), "dispatcher");
 static_assert(offsetof(AEffect, setParameter) == byArch(12, 24), "setParameter");
+static_assert(offsetof(AEffect, getParameter) == byArch(16, 32), "getParameter");
 static_assert(offsetof(AEffect, numPrograms) == byArch(20, 40), "numPrograms");
 static_assert(offsetof(AEffect, numParams) == byArch(24, 44), "numParams");
+static_assert(offsetof(AEffect, numInputs) == byArch(28, 48), "numInputs");
+static_assert(offsetof(AEffect, numOutputs) == byArch(32, 52), "numOutputs");
 static_assert(offsetof(AEffect, flags) == byArch(36, 56), "flags");
 static_assert(offsetof(AEffect, uniqueID) == byArch(72, 112), "uniqueID");
+static_assert(offsetof(AEffect, processReplacing) == byArch(80, 120), "processReplacing");
 
 // "VstP" read as a big-endian number.
 constexpr std::int32_t kVstMagic = 0x56737450;
+// flags bit 4: the plug-in has processReplacing.
+constexpr std::int32_t kFlagCanReplacing = 16;
 // flags bit 5: the plug-in keeps its programs as opaque chunks.
 constexpr std::int32_t kFlagProgramChunks = 32;
+// flags bit 8: the plug-in is an instrument.
+constexpr std::int32_t kFlagIsSynth = 256;
 
 // Requests to the plug-in's dispatcher.
 constexpr std::int32_t kEffOpen = 0;
 constexpr std::int32_t kEffClose = 1;
 constexpr std::int32_t kEffSetProgram = 2;
 constexpr std::int32_t kEffSetProgramName = 4;
+constexpr std::int32_t kEffGetParamLabel = 6;
+constexpr std::int32_t kEffGetParamDisplay = 7;
 constexpr std::int32_t kEffGetParamName = 8;
 constexpr std::int32_t kEffSetSampleRate = 10;
 constexpr std::int32_t kEffSetBlockSize = 11;
 constexpr std::int32_t kEffGetChunk = 23;
+constexpr std::int32_t kEffSetChunk = 24;
 constexpr std::int32_t kEffGetEffectName = 45;
 constexpr std::int32_t kEffGetVendorVersion = 49;
 
-// effGetChunk's index: the whole bank or the current program.
+// effGetChunk's and effSetChunk's index: the whole bank or the current program.
 constexpr std::int32_t kChunkBank = 0;
 constexpr std::int32_t kChunkProgram = 1;
 

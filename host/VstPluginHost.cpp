@@ -118,6 +118,44 @@ QString VstPluginHost::paramName(int index) {
     return askName(vst2::kEffGetParamName, index);
 }
 
+int VstPluginHost::numInputs() const {
+    return effect != nullptr ? effect->numInputs : 0;
+}
+
+int VstPluginHost::numOutputs() const {
+    return effect != nullptr ? effect->numOutputs : 0;
+}
+
+bool VstPluginHost::isSynth() const {
+    return effect != nullptr && (effect->flags & vst2::kFlagIsSynth) != 0;
+}
+
+bool VstPluginHost::hasParameter(int index) const {
+    return effect != nullptr && index >= 0 && index < effect->numParams;
+}
+
+float VstPluginHost::getParameter(int index) {
+    if (!hasParameter(index) || effect->getParameter == nullptr)
+        return 0.0f;
+    return effect->getParameter(effect, index);
+}
+
+QString VstPluginHost::paramLabel(int index) {
+    return hasParameter(index) ? askName(vst2::kEffGetParamLabel, index) : QString();
+}
+
+QString VstPluginHost::paramDisplay(int index) {
+    return hasParameter(index) ? askName(vst2::kEffGetParamDisplay, index) : QString();
+}
+
+std::intptr_t VstPluginHost::setProgramChunk(const void* data, std::intptr_t size) {
+    return dispatch(vst2::kEffSetChunk, vst2::kChunkProgram, size, const_cast<void*>(data));
+}
+
+std::intptr_t VstPluginHost::setBankChunk(const void* data, std::intptr_t size) {
+    return dispatch(vst2::kEffSetChunk, vst2::kChunkBank, size, const_cast<void*>(data));
+}
+
 void VstPluginHost::setParameter(int index, float value) {
     if (effect != nullptr && effect->setParameter != nullptr)
         effect->setParameter(effect, index, value);

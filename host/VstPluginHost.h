@@ -32,6 +32,17 @@ public:
     QString effectName();
     QString paramName(int index);
 
+    // Asked by the batch tool only; an index outside the plug-in's own count is never sent.
+    int numInputs() const;
+    int numOutputs() const;
+    bool isSynth() const;
+    float getParameter(int index);
+    QString paramLabel(int index);
+    QString paramDisplay(int index);
+    // Hands a program chunk (to the current program) or a bank chunk to the plug-in; its answer.
+    std::intptr_t setProgramChunk(const void* data, std::intptr_t size);
+    std::intptr_t setBankChunk(const void* data, std::intptr_t size);
+
     void setParameter(int index, float value);
     std::intptr_t getProgramChunk(void** data);
     std::intptr_t getBankChunk(void** data);
@@ -42,6 +53,8 @@ private:
     // Sends one request to the plug-in's dispatcher; 0 without a plug-in.
     std::intptr_t dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
                            float opt = 0.0f);
+    // Whether index names one of the loaded plug-in's own parameters.
+    bool hasParameter(int index) const;
     // Asks for a name with opcode and index; at most 64 bytes of UTF-8.
     QString askName(std::int32_t opcode, std::int32_t index);
 
