@@ -66,10 +66,15 @@ bool RecipeBuilder::build(const RecipeOptions& options, QTextStream& report, Rec
             p.dev = options.amount;
         }
     }
+    // A recipe file's locks keep the values it records, so that a recipe repeats, unless the command line
+    // names a preset to vary around; the locks the command line adds take the base values.
+    QVector<bool> recorded(built.parameters.size(), false);
+    for (const RecipeParameter& p : built.parameters)
+        recorded[p.index] = p.method == RecipeParameter::Method::Locked && options.around.isEmpty();
     if (!lock(options, &built, error))
         return false;
     for (RecipeParameter& p : built.parameters) {
-        if (p.method == RecipeParameter::Method::Locked && !base.isEmpty())
+        if (p.method == RecipeParameter::Method::Locked && !recorded.at(p.index) && !base.isEmpty())
             p.value = base.at(p.index);
     }
     *recipe = built;
