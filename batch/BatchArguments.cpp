@@ -95,7 +95,7 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     } else if (positional.at(0) == kRecipeCommand) {
         parsed.command = Command::Recipe;
     } else {
-        *error = QStringLiteral("Unknown command '%1': use info, generate or recipe.").arg(positional.at(0));
+        *error = QStringLiteral("Unknown command '%1' (see --help for the commands).").arg(positional.at(0));
         return false;
     }
     parsed.file = positional.at(1);
