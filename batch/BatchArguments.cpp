@@ -84,8 +84,7 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
-        *error = QStringLiteral(
-            "Expected a command and a file: oxlumen-batch info|generate|recipe FILE (see --help).");
+        *error = QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help).");
         return false;
     }
     if (positional.at(0) == kInfoCommand) {
