@@ -1,3 +1,4 @@
+#include "../preset/PresetBytes.h"
 #include "host/VstPluginHost.h"
 
 #include "FixtureLog.h"
@@ -5,29 +6,16 @@
 
 #include <QtTest>
 
-#include <cstring>
 #include <functional>
 
 // The host's requests that only the batch tool sends: values read back, labels and displays, chunks
 // handed to the plug-in, and the audio facts of the record. The fixtures log every request they receive.
 namespace {
-void appendBE(QByteArray& out, quint32 value) {
-    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
-}
-
-void appendFloatBE(QByteArray& out, float value) {
-    quint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    appendBE(out, bits);
-}
-
 // One program record of the chunk fixture: index, name length, name, one float per parameter.
-void appendProgram(QByteArray& out, quint32 index, const QByteArray& name, const QVector<float>& values) {
-    appendBE(out, index);
-    appendBE(out, quint32(name.size()));
-    out.append(name);
+void appendProgram(PresetBytes& out, quint32 index, const QByteArray& name, const QVector<float>& values) {
+    out.be32(index).be32(quint32(name.size())).raw(name);
     for (float v : values)
-        appendFloatBE(out, v);
+        out.f32(v);
 }
 
 // The requests a call sent, without the ones loading sent before it.
@@ -80,8 +68,9 @@ void TestBatchQueries::programChunkHandedOver() {
     VstPluginHost host;
     QCOMPARE(host.load(fixturePlugin("fx_recipe_chunk")), 0);
     host.setProgram(2);
-    QByteArray chunk("OxPC");
-    appendProgram(chunk, 0, "restored", {0.9f, 0.8f, 0.7f, 0.6f, 0.5f});
+    PresetBytes bytes;
+    appendProgram(bytes.text("OxPC"), 0, "restored", {0.9f, 0.8f, 0.7f, 0.6f, 0.5f});
+    const QByteArray chunk = bytes.bytes;
     std::intptr_t answer = 0;
     QCOMPARE(requestsOf(log, [&] { answer = host.setProgramChunk(chunk.constData(), chunk.size()); }),
              QStringList{QStringLiteral("dispatcher 24 1 %1 ptr 0").arg(chunk.size())});
@@ -97,11 +86,11 @@ void TestBatchQueries::bankChunkHandedOver() {
     FixtureLog log;
     VstPluginHost host;
     QCOMPARE(host.load(fixturePlugin("fx_recipe_chunk")), 0);
-    QByteArray chunk("OxBC");
-    appendBE(chunk, 4);
-    appendBE(chunk, 3);
+    PresetBytes bytes;
+    bytes.text("OxBC").be32(4).be32(3);
     for (quint32 p = 0; p < 4; ++p)
-        appendProgram(chunk, p, "B" + QByteArray::number(p), QVector<float>(5, 0.1f * float(p + 1)));
+        appendProgram(bytes, p, "B" + QByteArray::number(p), QVector<float>(5, 0.1f * float(p + 1)));
+    const QByteArray chunk = bytes.bytes;
     std::intptr_t answer = 0;
     QCOMPARE(requestsOf(log, [&] { answer = host.setBankChunk(chunk.constData(), chunk.size()); }),
              QStringList{QStringLiteral("dispatcher 24 0 %1 ptr 0").arg(chunk.size())});
