@@ -162,30 +162,39 @@ bool RecipeBuilder::baseValues(const RecipeOptions& options, QVector<float>* bas
         PresetContents preset;
         if (!readPreset(options.around, &preset, error))
             return false;
+        if (preset.isChunk() && !loadChunk(preset, options.around, error))
+            return false;
         const int programs = preset.kind == PresetContents::Kind::BankChunk
                                  ? std::min(preset.numPrograms, host.numPrograms())
                              : preset.isChunk() ? 1
                                                 : preset.programs.size();
-        if (options.program < 0 || options.program >= programs) {
-            *error = QStringLiteral("--program %1: %2 holds programs 0 to %3")
-                         .arg(options.program)
-                         .arg(options.around)
-                         .arg(programs - 1);
-            if (programs <= 0)
-                *error = QStringLiteral("--program %1: %2 holds no program")
-                             .arg(options.program)
-                             .arg(options.around);
+        if (options.program >= programs) {
+            *error = programs > 0 ? QStringLiteral("--program %1: %2 holds programs 0 to %3")
+                                        .arg(options.program)
+                                        .arg(options.around)
+                                        .arg(programs - 1)
+                                  : QStringLiteral("--program %1: %2 holds no program")
+                                        .arg(options.program)
+                                        .arg(options.around);
             return false;
         }
         if (!preset.isChunk()) {
             *base = preset.programs.at(options.program).values;
-            return true;
+        } else {
+            if (preset.kind == PresetContents::Kind::BankChunk)
+                host.setProgram(options.program);
+            *base = currentValues();
         }
-        if (!loadChunk(preset, options.around, error))
+        const int bad =
+            int(std::find_if(base->begin(), base->end(), [](float v) { return !std::isfinite(v); }) -
+                base->begin());
+        if (bad < base->size()) {
+            *error = QStringLiteral("%1: program %2: the value of parameter %3 is not a finite number")
+                         .arg(options.around)
+                         .arg(options.program)
+                         .arg(bad);
             return false;
-        if (preset.kind == PresetContents::Kind::BankChunk)
-            host.setProgram(options.program);
-        *base = currentValues();
+        }
         return true;
     }
     if (!PluginDescription::isLibraryName(describedFile)) {

@@ -695,6 +695,31 @@ void TestRecipeCommand::failures_data() {
         << QStringList{"generate", path("described.fxp"), "-o",       out,
                        "--around", path("chunk.fxp"),     "--amount", "0.1"}
         << "chunk.fxp: a chunk preset needs its plug-in's library as FILE";
+    PresetBytes chunkBank;
+    chunkBank.text("CcnK")
+        .be32(152 + 4)
+        .text("FBCh")
+        .be32(1)
+        .text("RcPc")
+        .be32(1)
+        .be32(4)
+        .zeros(128)
+        .be32(4)
+        .text("OxBC");
+    writeFileBytes(path("chunk.fxb"), chunkBank.bytes);
+    QTest::newRow("chunk bank without its library")
+        << QStringList{"generate",        path("described.fxp"), "-o", out,        "--around",
+                       path("chunk.fxb"), "--program",           "1",  "--amount", "0.1"}
+        << "chunk.fxb: a chunk preset needs its plug-in's library as FILE";
+    QVERIFY(QDir().mkpath(path("chunkdir")));
+    writeFileBytes(path("chunkdir/c.fxp"), chunk.bytes);
+    QTest::newRow("learning a chunk preset without its library")
+        << QStringList{"generate", path("described.fxp"), "-o", out, "--learn", path("chunkdir")}
+        << "c.fxp: a chunk preset needs its plug-in's library as FILE";
+    writeFileBytes(path("nan.fxp"), valuePreset("RcPv", {{0.1f, 0.2f, std::nanf(""), 0.4f, 0.5f}}, false));
+    QTest::newRow("around a value that is not a number")
+        << QStringList{"generate", values(), "-o", out, "--around", path("nan.fxp"), "--amount", "0.1"}
+        << "nan.fxp: program 0: the value of parameter 2 is not a finite number";
     QTest::newRow("method and recipe options")
         << QStringList{"generate", values(), "-o", out, "--method", "normal", "--lock", "x"}
         << "--method normal: cannot be combined with recipe options";

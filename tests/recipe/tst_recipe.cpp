@@ -159,6 +159,10 @@ void TestRecipe::samplerClampsAndLockedTakesNoDraw() {
     recipe.parameters[2].method = RecipeParameter::Method::Locked;
     recipe.parameters[2].value = -0.25f;
     recipe.parameters[3].method = RecipeParameter::Method::Locked;
+    recipe.parameters.append(recipe.parameters.at(3));
+    recipe.parameters[4].index = 4;
+    recipe.parameters[4].value = std::nanf("");
+    recipe.plugin.numParams = 5;
     int draws = 0;
     RandomGenerator generator([&draws]() { return (draws++ * 7919) % (RandomGenerator::kRawMax + 1); });
     RecipeSampler sampler(recipe, generator);
@@ -173,6 +177,7 @@ void TestRecipe::samplerClampsAndLockedTakesNoDraw() {
         QCOMPARE(drawn.at(1), 1.0f);
         QCOMPARE(drawn.at(2), 0.0f);
         QCOMPARE(drawn.at(3), 1.0f / 3.0f);
+        QCOMPARE(drawn.at(4), 0.0f);
     }
     QVERIFY(low && high);
     // Only the uniform parameter drew: one raw draw per program.
@@ -196,7 +201,12 @@ void TestRecipe::learntRules() {
     QCOMPARE(range.parameters.at(1).value, 0.5f);
     // A value outside [0, 1] counts as the nearest end.
     QCOMPARE(range.parameters.at(2).max, 1.0f);
+    normal.parameters[2].method = RecipeParameter::Method::Locked;
+    normal.parameters[2].value = 0.9f;
     learnt.apply(RecipeOptions::LearnAs::Normal, &normal);
+    // A lock stays a lock, at its value.
+    QCOMPARE(normal.parameters.at(2).method, RecipeParameter::Method::Locked);
+    QCOMPARE(normal.parameters.at(2).value, 0.9f);
     QCOMPARE(normal.parameters.at(0).method, RecipeParameter::Method::Normal);
     QVERIFY(std::fabs(normal.parameters.at(0).mid - 0.4f) < 1e-6f);
     QVERIFY(std::fabs(normal.parameters.at(0).dev - std::sqrt(0.08f / 3.0f)) < 1e-6f);
