@@ -8,10 +8,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 // The recipe roads of the command-line tool, run as a real process: info --json, recipe, and generate with
 // recipes, locks, variation around a preset and learnt ranges, judged by the values in the files written
@@ -99,6 +102,7 @@ class TestRecipeCommand : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    std::vector<std::unique_ptr<QLibrary>> pinned;
     QString path(const QString& name) const { return dir.filePath(name); }
 
     QVector<QVector<float>> programsOf(const QString& preset, const QString& library) {
@@ -138,6 +142,11 @@ void TestRecipeCommand::initTestCase() {
     QVERIFY2(QFileInfo(batchTool()).isExecutable(), qPrintable(batchTool()));
     for (const QString& real : {kEq, kAmsynth, kZyn})
         QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
+    // The synths leak; kept mapped to the end, the leak check can name them and let them be (lsan.supp).
+    for (const QString& leaking : {kAmsynth, kZyn}) {
+        pinned.emplace_back(std::make_unique<QLibrary>(leaking));
+        QVERIFY(pinned.back()->load());
+    }
 }
 
 void TestRecipeCommand::infoJson_data() {

@@ -14,6 +14,7 @@ struct BatchRun {
 
 QString batchTool();
 // Runs oxlumen-batch with the arguments; exitCode stays -1 when it did not finish normally within a minute.
+// A run that names one of Debian's plug-ins (under /usr/lib/vst) runs without the sanitizer's leak check.
 BatchRun runBatch(const QStringList& arguments);
 QByteArray fileBytes(const QString& path);
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
