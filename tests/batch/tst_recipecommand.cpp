@@ -336,6 +336,8 @@ void TestRecipeCommand::locksKeepTheBase_data() {
     QTest::newRow("3 Band EQ") << kEq << kEq << "30" << QStringList{"Master", "Low-Mid Freq"}
                                << currentValues(kEq) << 0.0f;
     // amsynth keeps a value as text with six digits in its chunk.
+    QTest::newRow("ZynAddSubFX") << kZyn << kZyn << "" << QStringList{"Slot 2", "Slot 5"}
+                                 << currentValues(kZyn) << 0.0f;
     QTest::newRow("amsynth") << kAmsynth << kAmsynth << "" << QStringList{"master_vol", "filter_cutoff"}
                              << currentValues(kAmsynth) << 1e-5f;
 }
@@ -729,6 +731,10 @@ void TestRecipeCommand::failures_data() {
     QTest::newRow("around a value that is not a number")
         << QStringList{"generate", values(), "-o", out, "--around", path("nan.fxp"), "--amount", "0.1"}
         << "nan.fxp: program 0: the value of parameter 2 is not a finite number";
+    writeFileBytes(path("short.fxp"), valuePreset("RcPv", {{0.1f, 0.2f, 0.3f, 0.4f}}, false));
+    QTest::newRow("around another parameter count")
+        << QStringList{"generate", values(), "-o", out, "--around", path("short.fxp"), "--amount", "0.1"}
+        << "short.fxp: 4 parameters, but the plug-in has 5";
     QTest::newRow("method and recipe options")
         << QStringList{"generate", values(), "-o", out, "--method", "normal", "--lock", "x"}
         << "--method normal: cannot be combined with recipe options";
