@@ -16,9 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const RecipeOptions::kDefaultLockPattern =
-    "(?<![a-z])(out|output|gain|vol|volume|master|bypass|dry|wet|drywet|tune|tuning)(?![a-z])";
-
 namespace {
 bool readBytes(const QString& file, QByteArray* bytes, QString* error) {
     QFile f(file);

@@ -15,7 +15,8 @@ class RandomGenerator;
 // bound.
 class RecipeSampler {
 public:
-    // Keeps a reference to the generator, which must outlive the sampler.
+    // Keeps a reference to the generator, which must outlive the sampler; assigning the generator a fresh
+    // RandomGenerator(seed) makes the next draw start that seed's sequence.
     RecipeSampler(const Recipe& recipe, RandomGenerator& generator);
     ~RecipeSampler();
     RecipeSampler(const RecipeSampler&) = delete;

@@ -59,6 +59,7 @@ private slots:
     void defaultLockPattern_data();
     void defaultLockPattern();
     void samplerDrawsAsTheWindow();
+    void samplerRestartsWithAFreshGenerator();
     void samplerClampsAndLockedTakesNoDraw();
     void learntRules();
 };
@@ -148,6 +149,22 @@ void TestRecipe::samplerDrawsAsTheWindow() {
         for (int i = 0; i < 4; ++i)
             QCOMPARE(drawn.at(i), window.drawValue(i));
     }
+}
+
+// A program drawn from its own seed is the same whatever was drawn before.
+void TestRecipe::samplerRestartsWithAFreshGenerator() {
+    const Recipe recipe = sampleRecipe();
+    RandomGenerator generator(5);
+    RecipeSampler sampler(recipe, generator);
+    QVector<float> first;
+    sampler.draw(&first);
+    QVector<float> other;
+    sampler.draw(&other);
+    QVERIFY(other != first);
+    generator = RandomGenerator(5);
+    QVector<float> again;
+    sampler.draw(&again);
+    QCOMPARE(again, first);
 }
 
 void TestRecipe::samplerClampsAndLockedTakesNoDraw() {
