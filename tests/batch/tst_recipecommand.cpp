@@ -478,10 +478,12 @@ void TestRecipeCommand::aroundAChunkPreset_data() {
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("preset");
     QTest::addColumn<int>("program");
-    QTest::newRow("fixture bank, program 2") << chunks() << "chunk-base.fxb" << 2;
-    QTest::newRow("fixture program") << chunks() << "chunk-base.fxp" << 0;
-    QTest::newRow("amsynth program") << kAmsynth << "amsynth-base.fxp" << 0;
-    QTest::newRow("ZynAddSubFX program") << kZyn << "zyn-base.fxp" << 0;
+    // Parameters that may leave the base by more than five deviations: amsynth snaps its stepped ones.
+    QTest::addColumn<int>("snapped");
+    QTest::newRow("fixture bank, program 2") << chunks() << "chunk-base.fxb" << 2 << 0;
+    QTest::newRow("fixture program") << chunks() << "chunk-base.fxp" << 0 << 0;
+    QTest::newRow("amsynth program") << kAmsynth << "amsynth-base.fxp" << 0 << 10;
+    QTest::newRow("ZynAddSubFX program") << kZyn << "zyn-base.fxp" << 0 << 0;
 }
 
 // A chunk preset gives its values through the plug-in: effSetChunk, the program selected, getParameter.
@@ -505,11 +507,11 @@ void TestRecipeCommand::aroundAChunkPreset() {
     int moved = 0;
     for (int i = 0; i < base.size(); ++i) {
         QVERIFY(near.at(i) >= 0.0f && near.at(i) <= 1.0f);
-        // Stepped parameters of a real synth snap to their steps; the others stay within five deviations.
         if (std::fabs(near.at(i) - base.at(i)) > 0.005f)
             ++moved;
     }
-    QVERIFY2(moved <= base.size() / 4, qPrintable(QString::number(moved)));
+    QFETCH(int, snapped);
+    QVERIFY2(moved <= snapped, qPrintable(QString::number(moved)));
 }
 
 void TestRecipeCommand::learntRanges() {
