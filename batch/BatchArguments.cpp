@@ -83,7 +83,9 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     }
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2) {
+    // Paths after FILE belong to --learn PATH..., as a shell's wildcard gives them.
+    const bool learnPaths = parser.isSet(QStringLiteral("learn"));
+    if (positional.size() < 2 || (positional.size() > 2 && !learnPaths)) {
         *error = QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help).");
         return false;
     }
@@ -137,6 +139,7 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     parsed.json = parser.isSet(json);
     if (!readRecipeOptions(parser, &parsed.recipe, error))
         return false;
+    parsed.recipe.learnPaths.append(positional.mid(2));
     // Only the recipe command adds the default locks.
     if (parsed.command != Command::Recipe)
         parsed.recipe.defaultLocks = false;

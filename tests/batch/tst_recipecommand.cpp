@@ -564,6 +564,12 @@ void TestRecipeCommand::learntRanges() {
     QCOMPARE(single.exitCode, 0);
     QCOMPARE(single.err,
              QByteArray("learnt 2 programs from 1 file; skipped 0 of other plug-ins, 0 unreadable\n"));
+    // Paths after FILE, as a shell's wildcard gives them, are learnt from too.
+    const BatchRun several = runBatch({"recipe", values(), "--learn", path("single.preset"),
+                                       path("ranges/one.fxb"), path("ranges/deeper")});
+    QCOMPARE(several.exitCode, 0);
+    QCOMPARE(several.err,
+             QByteArray("learnt 5 programs from 3 files; skipped 0 of other plug-ins, 1 unreadable\n"));
     const QJsonObject second = jsonObject(single.out).value("parameters").toArray().at(1).toObject();
     QCOMPARE(second.value("method").toString(), QStringLiteral("constant"));
     QCOMPARE(second.value("value").toDouble(), double(0.5f));
@@ -737,6 +743,9 @@ void TestRecipeCommand::failures_data() {
     QTest::newRow("around another parameter count")
         << QStringList{"generate", values(), "-o", out, "--around", path("short.fxp"), "--amount", "0.1"}
         << "short.fxp: 4 parameters, but the plug-in has 5";
+    QTest::newRow("a third path without --learn")
+        << QStringList{"generate", values(), path("two.fxb"), "-o", out, "--lock", "x"}
+        << "Expected a command and a file: oxlumen-batch COMMAND FILE (see --help).";
     QTest::newRow("method and recipe options")
         << QStringList{"generate", values(), "-o", out, "--method", "normal", "--lock", "x"}
         << "--method normal: cannot be combined with recipe options";
