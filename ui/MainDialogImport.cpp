@@ -78,10 +78,11 @@ void MainDialog::UpdateParamList(bool isHeaderValid) {
         disconnect(columnResize);
         ProgressPacer progress(progressBar, 0, count);
         const QString unknown = WindowTexts::unknownParameterName();
-        const bool namesFromPlugin = d.isChunk && vstHost->isLoaded();
+        // A stored description may claim more parameters than the plug-in has now; those rows stay unknown.
+        const int named = d.isChunk && vstHost->isLoaded() ? vstHost->numParams() : 0;
         for (int i = 1; i <= count; ++i) {
             progress.advance(i);
-            row.name = namesFromPlugin ? vstHost->paramName(i - 1) : unknown;
+            row.name = i <= named ? vstHost->paramName(i - 1) : unknown;
             paramManager->setParam(i, row);
         }
         connectColumnResize();
