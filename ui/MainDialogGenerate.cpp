@@ -3,6 +3,7 @@
 #include "host/VstPluginHost.h"
 #include "preset/FileTypeDialog.h"
 #include "preset/FxHeader.h"
+#include "ui/LibraryFilter.h"
 
 #include <QByteArray>
 #include <QFileDialog>
@@ -59,9 +60,9 @@ void MainDialog::GeneratePreset() {
             QMessageBox::warning(this, tr("Generating Preset File"),
                                  tr("Please load the VST plugin file related to the selected preset."),
                                  QMessageBox::Ok, QMessageBox::NoButton);
-            const QString library =
-                QFileDialog::getOpenFileName(this, tr("Load a Plugin VST"), description.fxPath,
-                                             tr("VST Plugin (*.dll);;Linux VST Plugin (*.so)"));
+            const QString library = QFileDialog::getOpenFileName(
+                this, tr("Load a Plugin VST"), description.fxPath,
+                withLocalLibraries(tr("VST Plugin (*.dll);;Linux VST Plugin (*.so)")));
             if (!LoadVstPlugin(library)) {
                 file.cancelWriting();
                 return;

@@ -4,6 +4,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
+#include "ui/LibraryFilter.h"
 #include "ui/ProgressPacer.h"
 #include "vstlist/OxlXml.h"
 
@@ -21,7 +22,7 @@
 void MainDialog::ImportParamFromVstOrPreset() {
     const QString fileName = QFileDialog::getOpenFileName(
         this, tr("Load a Plugin VST"), dirVst,
-        tr("VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)"));
+        withLocalLibraries(tr("VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)")));
     if (fileName.isEmpty())
         return;
     importFile(fileName);

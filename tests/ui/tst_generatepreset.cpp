@@ -272,10 +272,10 @@ private slots:
         for (const auto& s : driver.seen())
             seen << describeSeen(s);
         QCOMPARE(seen.mid(2),
-                 QStringList(
-                     {kPrompt,
-                      fileDialog("Load a Plugin VST", "VST Plugin (*.dll);;Linux VST Plugin (*.so)", moved),
-                      box(QMessageBox::Information, "Saving Preset File", successText(path))}));
+                 QStringList({kPrompt,
+                              fileDialog("Load a Plugin VST",
+                                         "VST Plugin (*.so *.dll);;Linux VST Plugin (*.so)", moved),
+                              box(QMessageBox::Information, "Saving Preset File", successText(path))}));
         QCOMPARE(access.host()->fileName(), fixturePlugin("fx_chunk"));
         QCOMPARE(readAll(path).mid(8, 4), QByteArray("FPCh"));
         // Only the host changed: the description still names the library it had.
