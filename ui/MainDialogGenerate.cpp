@@ -1,6 +1,7 @@
 #include "ui/MainDialog.h"
 
 #include "host/VstPluginHost.h"
+#include "preset/DirectWriteFallback.h"
 #include "preset/FileTypeDialog.h"
 #include "preset/FxHeader.h"
 #include "ui/LibraryFilter.h"
@@ -45,6 +46,7 @@ void MainDialog::GeneratePreset() {
     };
     // The chosen file is replaced only by a complete preset; every stop below leaves it as it was.
     QSaveFile file(path);
+    allowDirectWriteBesideLockedFolder(file);
     if (!file.open(QIODevice::WriteOnly)) {
         fail(WindowTexts::presetCreateFailure());
         return;

@@ -1,5 +1,6 @@
 #include "vstlist/OxlXml.h"
 
+#include "preset/DirectWriteFallback.h"
 #include "vstlist/OxlListFile.h"
 
 #include <QFile>
@@ -97,6 +98,7 @@ void OxlXml::saveFile(const char* fileName) {
     // The old list is replaced only by a complete new one. flush() is checked on its own because
     // commit() lets a short write through.
     QSaveFile file(name);
+    allowDirectWriteBesideLockedFolder(file);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit()) {
         QMessageBox::critical(parentWidget, tr("Saving VST List"), tr("Error opening file: ") + name);
