@@ -4,11 +4,20 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
+#include <QProcess>
 #include <QtTest>
 
 // Debian's dpf-plugins-vst is part of the set-up: a missing library is a failure, never a skip.
 namespace {
 const QString kVstDir = QStringLiteral("/usr/lib/vst");
+const QString kEntryMain = QStringLiteral("main");
+const QString kEntryPluginMain = QStringLiteral("VSTPluginMain");
+// nm's letters for code a library exports: text, weak, indirect function.
+const QStringList kCodeTypes = {QStringLiteral("T"), QStringLiteral("W"), QStringLiteral("i")};
+constexpr int kNmTimeoutMs = 60000;
+// VstPluginHost::load's code for a library with neither entry point.
+constexpr int kNoEntryPoint = 2;
 
 QString idText(int id) {
     char chars[5];
@@ -76,19 +85,66 @@ void TestRealPlugins::parameterPlugin() {
     QCOMPARE(host.numParams(), 0);
 }
 
-void TestRealPlugins::everyInstalledPluginLoads() {
-    QDirIterator it(kVstDir, {QStringLiteral("*.so")}, QDir::Files, QDirIterator::Subdirectories);
-    int count = 0;
-    VstPluginHost host;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QCOMPARE(host.load(path), 0);
-        QCOMPARE(idText(host.uniqueId()).size(), 4);
-        QVERIFY2(!host.effectName().isEmpty(), qPrintable(path));
-        host.unload();
-        ++count;
+// What each library exports, read from its dynamic symbol table by binutils' nm rather than by loading it:
+// whether it defines "main" or "VSTPluginMain". One run for all files; nm heads each file's symbols with
+// its name.
+QHash<QString, bool> entryPoints(const QStringList& paths) {
+    QProcess nm;
+    nm.start(QStringLiteral("nm"),
+             QStringList{QStringLiteral("-D"), QStringLiteral("--defined-only")} + paths);
+    if (!nm.waitForFinished(kNmTimeoutMs))
+        return {};
+    QHash<QString, bool> result;
+    QString current;
+    const QStringList lines = QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines) {
+        if (line.endsWith(':') && paths.contains(line.chopped(1))) {
+            current = line.chopped(1);
+            result.insert(current, false);
+            continue;
+        }
+        const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+        if (!current.isEmpty() && fields.size() == 3 && kCodeTypes.contains(fields.at(1)) &&
+            (fields.at(2) == kEntryMain || fields.at(2) == kEntryPluginMain))
+            result[current] = true;
     }
-    QVERIFY2(count >= 10, "dpf-plugins-vst installs more than ten VST 2 plug-ins");
+    return result;
+}
+
+void TestRealPlugins::everyInstalledPluginLoads() {
+    // Folders of installed plug-ins may be links (the IEM suite's is).
+    QDirIterator it(kVstDir, {QStringLiteral("*.so")}, QDir::Files,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    QStringList paths;
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    const QHash<QString, bool> exported = entryPoints(paths);
+    QCOMPARE(exported.size(), paths.size());
+
+    // Every library is tried and every failure named, so one report shows them all.
+    QStringList failures;
+    int plugins = 0;
+    VstPluginHost host;
+    for (const QString& path : paths) {
+        const int expected = exported.value(path) ? 0 : kNoEntryPoint;
+        const int code = host.load(path);
+        if (code != expected) {
+            failures << QStringLiteral("%1: load gave %2, its exports ask for %3")
+                            .arg(path)
+                            .arg(code)
+                            .arg(expected);
+        } else if (code == 0) {
+            ++plugins;
+            if (idText(host.uniqueId()).size() != 4)
+                failures << path + QStringLiteral(": ID \"") + idText(host.uniqueId()) + QStringLiteral("\"");
+            if (host.effectName().isEmpty())
+                failures << path + QStringLiteral(": no name");
+        }
+        host.unload();
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    QVERIFY2(plugins >= 10, "dpf-plugins-vst installs more than ten VST 2 plug-ins");
 }
 
 QTEST_GUILESS_MAIN(TestRealPlugins)
