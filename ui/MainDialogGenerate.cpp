@@ -44,7 +44,8 @@ void MainDialog::GeneratePreset() {
     auto fail = [this](const Message& message) {
         QMessageBox::critical(this, message.title, message.text, QMessageBox::Ok, QMessageBox::NoButton);
     };
-    // The chosen file is replaced only by a complete preset; every stop below leaves it as it was.
+    // The chosen file is replaced only by a complete preset; every stop below leaves it as it was (except
+    // beside a folder the user cannot write, where the file is written in place).
     QSaveFile file(path);
     allowDirectWriteBesideLockedFolder(file);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -95,8 +95,8 @@ void OxlXml::openFile(const char* fileName) {
 void OxlXml::saveFile(const char* fileName) {
     const QString name = QString::fromLocal8Bit(fileName);
     const QByteArray bytes = OxlListFile::serialize(entries);
-    // The old list is replaced only by a complete new one. flush() is checked on its own because
-    // commit() lets a short write through.
+    // The old list is replaced only by a complete new one (in place only beside a folder the user cannot
+    // write). flush() is checked on its own because commit() lets a short write through.
     QSaveFile file(name);
     allowDirectWriteBesideLockedFolder(file);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
