@@ -1,3 +1,5 @@
+#include "ForeignLeaks.h"
+
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
 
@@ -125,6 +127,7 @@ void TestRealPlugins::everyInstalledPluginLoads() {
     // Every library is tried and every failure named, so one report shows them all.
     QStringList failures;
     int plugins = 0;
+    const ForeignLeaks ignored;
     VstPluginHost host;
     for (const QString& path : paths) {
         const int expected = exported.value(path) ? 0 : kNoEntryPoint;

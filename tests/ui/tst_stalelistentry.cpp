@@ -1,4 +1,5 @@
 #include "FixtureLog.h"
+#include "ForeignLeaks.h"
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
 #include "TestPaths.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 // A VST list entry that claims more parameters than its chunk plug-in has (a hand-edited list, or a plug-in
 // updated since the list was saved), made current by a double click in the list.
@@ -59,6 +62,10 @@ private slots:
         QFETCH(QString, firstName);
         QFETCH(QString, lastOwnName);
         QVERIFY2(QFile::exists(library), qPrintable(library + " is missing"));
+        const bool fixture = library.startsWith(OXL_PLUGIN_DIR);
+        std::optional<ForeignLeaks> ignored;
+        if (!fixture)
+            ignored.emplace();
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -104,7 +111,7 @@ private slots:
         QCOMPARE(shown.mid(own), QStringList(QVector<QString>(listed - own, "unknown").toList()));
 
         // The fixture logs what it was asked: a name for each of its own parameters, none past them.
-        if (library.startsWith(OXL_PLUGIN_DIR)) {
+        if (fixture) {
             const QStringList asked = log.lines().filter(QRegularExpression("^dispatcher 8 "));
             QStringList expected;
             for (int i = 0; i < own; ++i)
