@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 // The VST list menu's open, save and new commands, and the close handler with its save prompt.
@@ -214,6 +215,26 @@ private slots:
         QCOMPARE(access.list()->index(0).data().toString(), QString(opened ? "From the file" : "Unsaved"));
         QCOMPARE(access.generateButton()->isEnabled(), !opened);
         QCOMPARE(QFileInfo::exists("saved.oxl"), saveFile);
+    }
+
+    // The close prompt's French speaks of changes to the list, which fits opening another one.
+    void openListPromptInFrench() {
+        QTranslator french;
+        QVERIFY(french.load(":/translations/oxl_fr.qm"));
+        QVERIFY(QCoreApplication::installTranslator(&french));
+        MainDialog w;
+        addEntry(w, "Unsaved");
+        ModalDriver driver;
+        driver.pressButton(QMessageBox::Cancel);
+        listAction(w, 1)->trigger();
+        QCoreApplication::removeTranslator(&french);
+        QVERIFY(driver.problems().isEmpty());
+        QCOMPARE(driver.seen().size(), 1);
+        QCOMPARE(driver.seen().first().title, QString("Ouvrir une liste de VST"));
+        QCOMPARE(
+            driver.seen().first().text,
+            QString::fromUtf8("Voulez-vous sauvegarder les modifications apportées à votre liste de VST ?"));
+        QCOMPARE(MainDialogTestAccess(w).list()->rowCount(), 1);
     }
 
     void openListOverASavedOrEmptyListAsksNothing() {
