@@ -115,7 +115,7 @@ QString VstPluginHost::effectName() {
 }
 
 QString VstPluginHost::paramName(int index) {
-    return askName(vst2::kEffGetParamName, index);
+    return hasParameter(index) ? askName(vst2::kEffGetParamName, index) : QString();
 }
 
 int VstPluginHost::numInputs() const {
@@ -132,6 +132,10 @@ bool VstPluginHost::isSynth() const {
 
 bool VstPluginHost::hasParameter(int index) const {
     return effect != nullptr && index >= 0 && index < effect->numParams;
+}
+
+bool VstPluginHost::hasProgram(int index) const {
+    return effect != nullptr && index >= 0 && index < effect->numPrograms;
 }
 
 float VstPluginHost::getParameter(int index) {
@@ -170,11 +174,13 @@ std::intptr_t VstPluginHost::getBankChunk(void** data) {
 }
 
 void VstPluginHost::setProgramName(const char* name, int index) {
-    dispatch(vst2::kEffSetProgramName, index, 0, const_cast<char*>(name));
+    if (hasProgram(index))
+        dispatch(vst2::kEffSetProgramName, index, 0, const_cast<char*>(name));
 }
 
 void VstPluginHost::setProgram(int program) {
-    dispatch(vst2::kEffSetProgram, 0, static_cast<std::intptr_t>(program), nullptr);
+    if (hasProgram(program))
+        dispatch(vst2::kEffSetProgram, 0, static_cast<std::intptr_t>(program), nullptr);
 }
 
 std::intptr_t VstPluginHost::dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,

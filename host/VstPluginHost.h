@@ -30,6 +30,7 @@ public:
     bool programsAreChunks() const;
     int vendorVersion();
     QString effectName();
+    // A null string, nothing sent, for an index outside the plug-in's own parameters.
     QString paramName(int index);
 
     // Asked by the batch tool only; an index outside the plug-in's own count is never sent.
@@ -46,6 +47,7 @@ public:
     void setParameter(int index, float value);
     std::intptr_t getProgramChunk(void** data);
     std::intptr_t getBankChunk(void** data);
+    // Nothing is sent for a program outside the plug-in's own count.
     void setProgramName(const char* name, int index);
     void setProgram(int program);
 
@@ -55,6 +57,8 @@ private:
                            float opt = 0.0f);
     // Whether index names one of the loaded plug-in's own parameters.
     bool hasParameter(int index) const;
+    // Whether index names one of the loaded plug-in's own programs.
+    bool hasProgram(int index) const;
     // Asks for a name with opcode and index; at most 64 bytes of UTF-8.
     QString askName(std::int32_t opcode, std::int32_t index);
 

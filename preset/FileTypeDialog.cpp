@@ -43,6 +43,8 @@ FileTypeDialog::FileTypeDialog(QWidget* parent) : QDialog(parent) {
     count->setRange(kMinPrograms, kMaxPrograms);
     count->setSingleStep(kProgramStep);
     count->setValue(kMinPrograms);
+    // A text below the range (typed 5) would otherwise leave the previous count standing unseen.
+    count->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 
     // The count means something only for a bank.
     connect(bankChoice, &QRadioButton::toggled, count, &QWidget::setEnabled);
@@ -53,6 +55,8 @@ FileTypeDialog::FileTypeDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void FileTypeDialog::ProcessOk() {
+    // The box shows the count that is handed back, also when the text was never confirmed in it.
+    count->interpretText();
     done(bankChoice->isChecked() ? count->value() : kProgramResult);
 }
 

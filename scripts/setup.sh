@@ -10,6 +10,7 @@ packages=(
   libbenchmark-dev g++-multilib
   clang-14 libfuzzer-14-dev
   dpf-plugins-vst amsynth zynaddsubfx-vst
+  util-linux
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin
 )
 missing=()

@@ -79,6 +79,8 @@ private:
     void connectColumnResize();
     // A chosen or dropped file: a plug-in library is imported, anything else is read as a preset.
     void importFile(const QString& fileName);
+    // Asks before an unsaved, non-empty list is lost; true when it may go (discarded, or really saved).
+    bool listMayBeReplaced(const QString& title, const QString& question);
     // The chunk bank writer with the progress bar following it; tells a refused bank from a failed write.
     PresetGenerator::Result writeBankChunkReporting(QIODevice* device, int count);
 

@@ -1,8 +1,10 @@
 #include "ui/MainDialog.h"
 
 #include "host/VstPluginHost.h"
+#include "preset/DirectWriteFallback.h"
 #include "preset/FileTypeDialog.h"
 #include "preset/FxHeader.h"
+#include "ui/LibraryFilter.h"
 
 #include <QByteArray>
 #include <QFileDialog>
@@ -42,8 +44,10 @@ void MainDialog::GeneratePreset() {
     auto fail = [this](const Message& message) {
         QMessageBox::critical(this, message.title, message.text, QMessageBox::Ok, QMessageBox::NoButton);
     };
-    // The chosen file is replaced only by a complete preset; every stop below leaves it as it was.
+    // The chosen file is replaced only by a complete preset; every stop below leaves it as it was (except
+    // beside a folder the user cannot write, where the file is written in place).
     QSaveFile file(path);
+    allowDirectWriteBesideLockedFolder(file);
     if (!file.open(QIODevice::WriteOnly)) {
         fail(WindowTexts::presetCreateFailure());
         return;
@@ -59,9 +63,9 @@ void MainDialog::GeneratePreset() {
             QMessageBox::warning(this, tr("Generating Preset File"),
                                  tr("Please load the VST plugin file related to the selected preset."),
                                  QMessageBox::Ok, QMessageBox::NoButton);
-            const QString library =
-                QFileDialog::getOpenFileName(this, tr("Load a Plugin VST"), description.fxPath,
-                                             tr("VST Plugin (*.dll);;Linux VST Plugin (*.so)"));
+            const QString library = QFileDialog::getOpenFileName(
+                this, tr("Load a Plugin VST"), description.fxPath,
+                withLocalLibraries(tr("VST Plugin (*.dll);;Linux VST Plugin (*.so)")));
             if (!LoadVstPlugin(library)) {
                 file.cancelWriting();
                 return;

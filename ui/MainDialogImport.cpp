@@ -4,6 +4,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
+#include "ui/LibraryFilter.h"
 #include "ui/ProgressPacer.h"
 #include "vstlist/OxlXml.h"
 
@@ -21,7 +22,7 @@
 void MainDialog::ImportParamFromVstOrPreset() {
     const QString fileName = QFileDialog::getOpenFileName(
         this, tr("Load a Plugin VST"), dirVst,
-        tr("VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)"));
+        withLocalLibraries(tr("VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)")));
     if (fileName.isEmpty())
         return;
     importFile(fileName);
@@ -78,10 +79,11 @@ void MainDialog::UpdateParamList(bool isHeaderValid) {
         disconnect(columnResize);
         ProgressPacer progress(progressBar, 0, count);
         const QString unknown = WindowTexts::unknownParameterName();
-        const bool namesFromPlugin = d.isChunk && vstHost->isLoaded();
+        // A stored description may claim more parameters than the plug-in has now; those rows stay unknown.
+        const int named = d.isChunk && vstHost->isLoaded() ? vstHost->numParams() : 0;
         for (int i = 1; i <= count; ++i) {
             progress.advance(i);
-            row.name = namesFromPlugin ? vstHost->paramName(i - 1) : unknown;
+            row.name = i <= named ? vstHost->paramName(i - 1) : unknown;
             paramManager->setParam(i, row);
         }
         connectColumnResize();

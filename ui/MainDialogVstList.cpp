@@ -8,14 +8,23 @@
 #include <QMessageBox>
 #include <QSettings>
 
-namespace {
-// A list the user asked to save and that is still unsaved (dialog cancelled, write failed) must not be lost.
-bool keptByUser(QMessageBox::StandardButton answer, const OxlXml* list) {
-    return answer == QMessageBox::Save && !list->isSaved();
+bool MainDialog::listMayBeReplaced(const QString& title, const QString& question) {
+    if (vstList->isSaved() || vstList->isEmpty())
+        return true;
+    const auto answer = QMessageBox::question(this, title, question,
+                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    // A list the user chose to save stays when the save did not happen (dialog cancelled, write failed).
+    SaveVstList();
+    return vstList->isSaved();
 }
-} // namespace
 
 void MainDialog::OpenVstList() {
+    if (!listMayBeReplaced(tr("Open VST List"), tr("Do you want to save changes you made to your VST list?")))
+        return;
     const QString fileName =
         QFileDialog::getOpenFileName(this, tr("Open VST List"), dirOxl, tr("Oxlumen file (*.oxl)"));
     if (fileName.isEmpty())
@@ -38,37 +47,18 @@ void MainDialog::SaveVstList() {
 void MainDialog::NewVstList() {
     if (vstList->isEmpty())
         return;
-    if (!vstList->isSaved()) {
-        const auto answer = QMessageBox::question(
-            this, tr("New VST List..."), tr("Do you want to save changes to your current VST list?"),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-        if (answer != QMessageBox::Save && answer != QMessageBox::Discard)
-            return;
-        if (answer == QMessageBox::Save)
-            SaveVstList();
-        if (keptByUser(answer, vstList))
-            return;
-    }
+    if (!listMayBeReplaced(tr("New VST List..."),
+                           tr("Do you want to save changes to your current VST list?")))
+        return;
     vstList->clear();
     FxHeaderStruct empty = emptyDescription;
     emit validHeader(&empty);
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
-    if (!vstList->isSaved() && !vstList->isEmpty()) {
-        const auto answer = QMessageBox::question(
-            this, tr("Closing..."), tr("Do you want to save changes you made to your VST list?"),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-        if (answer != QMessageBox::Save && answer != QMessageBox::Discard) {
-            event->ignore();
-            return;
-        }
-        if (answer == QMessageBox::Save)
-            SaveVstList();
-        if (keptByUser(answer, vstList)) {
-            event->ignore();
-            return;
-        }
+    if (!listMayBeReplaced(tr("Closing..."), tr("Do you want to save changes you made to your VST list?"))) {
+        event->ignore();
+        return;
     }
     settings->setValue(QStringLiteral("path/vst"), dirVst);
     settings->setValue(QStringLiteral("path/oxl"), dirOxl);

@@ -1,5 +1,6 @@
 #include "vstlist/OxlXml.h"
 
+#include "preset/DirectWriteFallback.h"
 #include "vstlist/OxlListFile.h"
 
 #include <QFile>
@@ -94,9 +95,10 @@ void OxlXml::openFile(const char* fileName) {
 void OxlXml::saveFile(const char* fileName) {
     const QString name = QString::fromLocal8Bit(fileName);
     const QByteArray bytes = OxlListFile::serialize(entries);
-    // The old list is replaced only by a complete new one. flush() is checked on its own because
-    // commit() lets a short write through.
+    // The old list is replaced only by a complete new one (in place only beside a folder the user cannot
+    // write). flush() is checked on its own because commit() lets a short write through.
     QSaveFile file(name);
+    allowDirectWriteBesideLockedFolder(file);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit()) {
         QMessageBox::critical(parentWidget, tr("Saving VST List"), tr("Error opening file: ") + name);

@@ -223,6 +223,12 @@ void TestVstPluginHost::requestSequence() {
     host.getBankChunk(&data);
     host.setProgramName("OXL 3", 3);
     host.setProgram(5);
+    // Indexes outside the plug-in's own counts (4 parameters, 16 programs) are never sent.
+    QVERIFY(host.paramName(4).isNull());
+    QVERIFY(host.paramName(-1).isNull());
+    host.setProgramName("OXL 16", 16);
+    host.setProgramName("OXL -1", -1);
+    host.setProgram(16);
     host.setProgram(-1);
     host.unload();
     QCOMPARE(log.lines(), (QStringList{
@@ -234,7 +240,6 @@ void TestVstPluginHost::requestSequence() {
                               QStringLiteral("dispatcher 23 0 0 ptr 0"),
                               QStringLiteral("dispatcher 4 3 0 \"OXL 3\" 0"),
                               QStringLiteral("dispatcher 2 0 5 null 0"),
-                              QStringLiteral("dispatcher 2 0 -1 null 0"),
                               kClose,
                           }));
 }

@@ -198,7 +198,7 @@ private slots:
             << "2000000000" << QStringList() << false << true;
         QTest::newRow("chunk, real library, count above its own")
             << chunkLoaded + "nb_param=\"6\""
-            << "6" << QStringList({"p0", "p1", "p2", "p3", "p4", "p5"}) << true << true;
+            << "6" << QStringList({"p0", "p1", "p2", "p3", "unknown", "unknown"}) << true << true;
     }
     void damagedListEntries() {
         QFETCH(QString, attributes);

@@ -180,9 +180,11 @@ private slots:
         QVERIFY(access.host()->isLoaded());
         QCOMPARE(access.host()->numPrograms(), count);
         QCOMPARE(names(w), QStringList({"p0", "p1", "p2"}));
-        // Selecting programs the plug-in does not keep reaches it and changes nothing.
+        // Programs outside the reported count are never selected; the plug-in still gives its chunk.
+        FixtureLog log;
         access.host()->setProgram(count);
         access.host()->setProgram(-1);
+        QCOMPARE(log.lines(), QStringList());
         void* data = nullptr;
         QVERIFY(access.host()->getProgramChunk(&data) > 0);
         QVERIFY(data != nullptr);

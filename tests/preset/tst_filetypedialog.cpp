@@ -58,11 +58,41 @@ private slots:
     void answers();
     void programChoiceDisablesTheCount();
     void keepsTheLastRunsState();
+    void countBelowTheRangeIsCorrected_data();
+    void countBelowTheRangeIsCorrected();
 
 private:
     // Runs the dialog modally and acts on it while it runs, as a user would.
     int run(FileTypeDialog& dialog, const Action& action);
 };
+
+// A count typed below the range (the box cannot yet call it a count) is taken as the nearest valid one and
+// shown so, never as the box's previous value.
+void TestFileTypeDialog::countBelowTheRangeIsCorrected_data() {
+    QTest::addColumn<Action>("confirm");
+    QTest::newRow("Return") << Action([](QWidget* d) { QTest::keyClick(count(d), Qt::Key_Return); });
+    QTest::newRow("Next") << Action([](QWidget* d) { nextButton(d)->click(); });
+    QTest::newRow("Next by its shortcut")
+        << Action([](QWidget* d) { QTest::keyClick(d, Qt::Key_N, Qt::AltModifier); });
+}
+
+void TestFileTypeDialog::countBelowTheRangeIsCorrected() {
+    QFETCH(Action, confirm);
+    FileTypeDialog dialog;
+    QCOMPARE(run(dialog,
+                 [](QWidget* d) {
+                     typeCount(d, QStringLiteral("1000"));
+                     nextButton(d)->click();
+                 }),
+             1000);
+    const int result = run(dialog, [&](QWidget* d) {
+        typeCount(d, QStringLiteral("5"));
+        confirm(d);
+    });
+    QCOMPARE(result, 10);
+    QCOMPARE(count(&dialog)->text(), QStringLiteral("10"));
+    QCOMPARE(count(&dialog)->value(), 10);
+}
 
 int TestFileTypeDialog::run(FileTypeDialog& dialog, const Action& action) {
     ModalDriver driver;

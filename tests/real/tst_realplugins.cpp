@@ -1,14 +1,25 @@
+#include "ForeignLeaks.h"
+
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QtTest>
 
 // Debian's dpf-plugins-vst is part of the set-up: a missing library is a failure, never a skip.
 namespace {
 const QString kVstDir = QStringLiteral("/usr/lib/vst");
+const QString kEntryMain = QStringLiteral("main");
+const QString kEntryPluginMain = QStringLiteral("VSTPluginMain");
+// nm's letters for code a library exports: text, weak, indirect function.
+const QStringList kCodeTypes = {QStringLiteral("T"), QStringLiteral("W"), QStringLiteral("i")};
+constexpr int kNmTimeoutMs = 60000;
+// VstPluginHost::load's code for a library with neither entry point.
+constexpr int kNoEntryPoint = 2;
 
 QString idText(int id) {
     char chars[5];
@@ -76,25 +87,67 @@ void TestRealPlugins::parameterPlugin() {
     QCOMPARE(host.numParams(), 0);
 }
 
-void TestRealPlugins::everyInstalledPluginLoads() {
-    // The package's own files: other packages under the same folder (helper libraries that are no
-    // plug-in, synths that leak) are not what this test is about.
-    QProcess list;
-    list.start(QStringLiteral("dpkg-query"), {QStringLiteral("-L"), QStringLiteral("dpf-plugins-vst")});
-    QVERIFY(list.waitForFinished());
-    const QStringList files = QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
-    int count = 0;
-    VstPluginHost host;
-    for (const QString& path : files) {
-        if (!path.startsWith(kVstDir) || !path.endsWith(QLatin1String(".so")))
+// What each library exports, read from its dynamic symbol table by binutils' nm rather than by loading it:
+// whether it defines "main" or "VSTPluginMain". One run for all files; nm heads each file's symbols with
+// its name.
+QHash<QString, bool> entryPoints(const QStringList& paths) {
+    QProcess nm;
+    nm.start(QStringLiteral("nm"),
+             QStringList{QStringLiteral("-D"), QStringLiteral("--defined-only")} + paths);
+    if (!nm.waitForFinished(kNmTimeoutMs))
+        return {};
+    QHash<QString, bool> result;
+    QString current;
+    const QStringList lines = QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines) {
+        if (line.endsWith(':') && paths.contains(line.chopped(1))) {
+            current = line.chopped(1);
+            result.insert(current, false);
             continue;
-        QVERIFY2(host.load(path) == 0, qPrintable(path));
-        QCOMPARE(idText(host.uniqueId()).size(), 4);
-        QVERIFY2(!host.effectName().isEmpty(), qPrintable(path));
-        host.unload();
-        ++count;
+        }
+        const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+        if (!current.isEmpty() && fields.size() == 3 && kCodeTypes.contains(fields.at(1)) &&
+            (fields.at(2) == kEntryMain || fields.at(2) == kEntryPluginMain))
+            result[current] = true;
     }
-    QVERIFY2(count >= 10, "dpf-plugins-vst installs more than ten VST 2 plug-ins");
+    return result;
+}
+
+void TestRealPlugins::everyInstalledPluginLoads() {
+    // Folders of installed plug-ins may be links (the IEM suite's is).
+    QDirIterator it(kVstDir, {QStringLiteral("*.so")}, QDir::Files,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    QStringList paths;
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    const QHash<QString, bool> exported = entryPoints(paths);
+    QCOMPARE(exported.size(), paths.size());
+
+    // Every library is tried and every failure named, so one report shows them all.
+    QStringList failures;
+    int plugins = 0;
+    const ForeignLeaks ignored;
+    VstPluginHost host;
+    for (const QString& path : paths) {
+        const int expected = exported.value(path) ? 0 : kNoEntryPoint;
+        const int code = host.load(path);
+        if (code != expected) {
+            failures << QStringLiteral("%1: load gave %2, its exports ask for %3")
+                            .arg(path)
+                            .arg(code)
+                            .arg(expected);
+        } else if (code == 0) {
+            ++plugins;
+            if (idText(host.uniqueId()).size() != 4)
+                failures << path + QStringLiteral(": ID \"") + idText(host.uniqueId()) + QStringLiteral("\"");
+            if (host.effectName().isEmpty())
+                failures << path + QStringLiteral(": no name");
+        }
+        host.unload();
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    QVERIFY2(plugins >= 10, "dpf-plugins-vst installs more than ten VST 2 plug-ins");
 }
 
 QTEST_GUILESS_MAIN(TestRealPlugins)

@@ -2,7 +2,10 @@
 #include "ModalDriver.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTextDocument>
 #include <QTranslator>
@@ -152,6 +155,44 @@ private slots:
         QVERIFY(seen.windowBlocked);
         QCOMPARE(seen.parent, static_cast<QWidget*>(&window));
         QCOMPARE(name, credit);
+    }
+
+    // The two actions of the About menu, triggered as the user chooses them: each opens its own box.
+    void aboutMenuActions_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("textStart");
+        QTest::newRow("About Oxlumen") << "&About Oxlumen"
+                                       << "About the Oxlumen "
+                                       << "<h2>Oxlumen 0.2.6 - ";
+        QTest::newRow("About Qt") << "About &Qt"
+                                  << "About Qt"
+                                  << "<h3>About Qt</h3>";
+    }
+
+    void aboutMenuActions() {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(QString, textStart);
+        MainDialog window(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAction* chosen = nullptr;
+        for (QAction* menu : window.menuBar()->actions())
+            for (QAction* item : menu->menu()->actions())
+                if (item->text() == action)
+                    chosen = item;
+        QVERIFY2(chosen, qPrintable(action));
+        ModalDriver driver;
+        driver.pressButton(QMessageBox::Ok);
+        chosen->trigger();
+        QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems().join('\n')));
+        QCOMPARE(driver.pending(), 0);
+        QCOMPARE(driver.seen().size(), 1);
+        QCOMPARE(driver.seen().first().kind, QString("QMessageBox"));
+        QCOMPARE(driver.seen().first().title, title);
+        QVERIFY2(driver.seen().first().text.startsWith(textStart),
+                 qPrintable(driver.seen().first().text.left(60)));
     }
 
     void eachShowingIsANewBox() {

@@ -5,6 +5,19 @@
 
 #include <QtTest>
 
+namespace {
+// The build's data model as the compiler announces it, not as the code measures it.
+#if defined(__LP64__) || defined(_WIN64)
+constexpr int kBuildArchitecture = 1;
+const char* const kBuildFullVersion = "0.2.6 - 64 bits";
+#elif defined(__ILP32__) || defined(__i386__) || defined(__arm__) || defined(_WIN32)
+constexpr int kBuildArchitecture = 0;
+const char* const kBuildFullVersion = "0.2.6 - 32 bits";
+#else
+#error "the compiler names neither a 64-bit nor a 32-bit data model"
+#endif
+} // namespace
+
 // The version record and its texts.
 class TestAppVersion : public QObject {
     Q_OBJECT
@@ -16,10 +29,9 @@ private slots:
         QCOMPARE(version->major, 0);
         QCOMPARE(version->minor, 2);
         QCOMPARE(version->patch, 6);
-        QCOMPARE(version->architecture, sizeof(void*) == 8 ? 1 : 0);
+        QCOMPARE(version->architecture, kBuildArchitecture);
         QCOMPARE(version->versionString(), QString("0.2.6"));
-        QCOMPARE(version->fullVersionString(),
-                 QString(sizeof(void*) == 8 ? "0.2.6 - 64 bits" : "0.2.6 - 32 bits"));
+        QCOMPARE(version->fullVersionString(), QString(kBuildFullVersion));
     }
 
     void formatsAnyRecord_data() {

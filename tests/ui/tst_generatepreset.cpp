@@ -180,6 +180,41 @@ private slots:
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({QFileInfo(path).fileName()}));
     }
 
+    // A count typed below the range and confirmed with Return writes the bank the box then shows, not the
+    // previous run's 1000 programs.
+    void typedCountBelowTheRange() {
+        MainDialog w;
+        MainDialogTestAccess access(w);
+        describe(w, valueDescription());
+        const QString out = dir("typed");
+        const QString path = QDir(out).filePath("typed.fxb");
+        {
+            ModalDriver driver;
+            answerFileType(driver, 1000);
+            driver.chooseFile(QDir(out).filePath("first.fxb"));
+            driver.pressButton(QMessageBox::Ok);
+            access.generateButton()->click();
+            QVERIFY(driver.problems().isEmpty());
+        }
+        // A driver of its own: the first one has already handled this very dialog.
+        ModalDriver driver;
+        driver.act([](QWidget* d) {
+            QSpinBox* count = d->findChild<QSpinBox*>();
+            count->selectAll();
+            QTest::keyClicks(count, "5");
+            QTest::keyClick(count, Qt::Key_Return);
+        });
+        driver.chooseFile(path);
+        driver.pressButton(QMessageBox::Ok);
+        access.generateButton()->click();
+        QVERIFY(driver.problems().isEmpty());
+        QCOMPARE(driver.pending(), 0);
+        QCOMPARE(qFromBigEndian<qint32>(readAll(QDir(out).filePath("first.fxb")).constData() + 24), 1000);
+        const QByteArray bank = readAll(path);
+        QCOMPARE(qFromBigEndian<qint32>(bank.constData() + 24), 10);
+        QCOMPARE(bank.size(), 156 + 10 * (56 + 4 * 3));
+    }
+
     void cancelled_data() {
         QTest::addColumn<bool>("atFileType");
         QTest::newRow("file type dialog cancelled") << true;
@@ -272,10 +307,10 @@ private slots:
         for (const auto& s : driver.seen())
             seen << describeSeen(s);
         QCOMPARE(seen.mid(2),
-                 QStringList(
-                     {kPrompt,
-                      fileDialog("Load a Plugin VST", "VST Plugin (*.dll);;Linux VST Plugin (*.so)", moved),
-                      box(QMessageBox::Information, "Saving Preset File", successText(path))}));
+                 QStringList({kPrompt,
+                              fileDialog("Load a Plugin VST",
+                                         "VST Plugin (*.so *.dll);;Linux VST Plugin (*.so)", moved),
+                              box(QMessageBox::Information, "Saving Preset File", successText(path))}));
         QCOMPARE(access.host()->fileName(), fixturePlugin("fx_chunk"));
         QCOMPARE(readAll(path).mid(8, 4), QByteArray("FPCh"));
         // Only the host changed: the description still names the library it had.

@@ -77,7 +77,8 @@ private slots:
         QVERIFY(driver.problems().isEmpty());
         const ModalDriver::Seen& dialog = driver.seen().first();
         QCOMPARE(dialog.title, QString("Load a Plugin VST"));
-        QCOMPARE(dialog.text, QString("VST File (*.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)"));
+        QCOMPARE(dialog.text,
+                 QString("VST File (*.so *.dll *.fxp *.fxb);;Linux VST File (*.so);;Any File (*.*)"));
         QCOMPARE(dialog.directory, QDir(workDir.path()).absolutePath());
 
         QCOMPARE(access.list()->rowCount(), 1);

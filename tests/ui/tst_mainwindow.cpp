@@ -141,16 +141,45 @@ private slots:
         QCOMPARE(access.translatorName(), QString("Translator"));
     }
 
+    // The defaults, under a home of the test's own: ~/.vst when it exists, else the first system folder of
+    // plug-ins that exists here; presets start in the home.
+    void directoriesComeFromTheSettingsOrTheirDefaults_data() {
+        QTest::addColumn<bool>("userFolder");
+        QTest::newRow("home holds .vst") << true;
+        QTest::newRow("home without .vst") << false;
+    }
+
     void directoriesComeFromTheSettingsOrTheirDefaults() {
-        QVERIFY2(!QFileInfo(QDir::home().filePath(".vst")).exists(), "the first default would be ~/.vst");
-        QVERIFY2(QFileInfo("/usr/lib/vst").isDir(), "dpf-plugins-vst is part of the set-up");
+        QFETCH(bool, userFolder);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QString expectedVst = home.filePath(".vst");
+        if (userFolder) {
+            QVERIFY(QDir(home.path()).mkdir(".vst"));
+        } else {
+            expectedVst = home.path();
+            for (const char* system : {"/usr/lib/vst", "/usr/local/lib/vst", "/usr/lib/lxvst"}) {
+                if (QFileInfo(system).isDir()) {
+                    expectedVst = system;
+                    break;
+                }
+            }
+        }
+        QString vst, oxl, patch;
         {
             MainDialog w;
             MainDialogTestAccess access(w);
-            QCOMPARE(access.dirVst(), QString("/usr/lib/vst"));
-            QCOMPARE(access.dirPatch(), QDir::homePath());
-            QCOMPARE(access.dirOxl(), QString());
+            vst = access.dirVst();
+            oxl = access.dirOxl();
+            patch = access.dirPatch();
         }
+        qputenv("HOME", realHome);
+        QCOMPARE(vst, expectedVst);
+        QCOMPARE(patch, home.path());
+        QCOMPARE(oxl, QString());
+
         {
             QSettings ini("oxl.ini", QSettings::IniFormat);
             ini.setValue("path/vst", "/stored/vst");

@@ -335,6 +335,39 @@ private slots:
         QCOMPARE(access.progressBar()->value(), 20);
     }
 
+    // A stored description that claims more parameters than the loaded plug-in has (6 against 4): the chunk
+    // writers push values only into the plug-in's own parameters.
+    void chunkWritersStayWithinThePluginsParameters_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<int>("programs");
+        QTest::newRow("program chunk")
+            << Writer([](MainDialog& d, QIODevice* dev) { return d.WriteProgramChunk(dev, 1); }) << 1;
+        QTest::newRow("bank chunk") << Writer([](MainDialog& d, QIODevice* dev) {
+            return d.WriteBankChunk(dev, 10);
+        }) << 10;
+    }
+
+    void chunkWritersStayWithinThePluginsParameters() {
+        QFETCH(Writer, writer);
+        QFETCH(int, programs);
+        FixtureLog log;
+        MainDialog w;
+        FxHeaderStruct stale = chunkDescription();
+        stale.numParams = 6;
+        describe(w, stale);
+        QCOMPARE(MainDialogTestAccess(w).params()->rowCount(), 6);
+        setConstants(w, 6);
+        log.clear();
+        bool result = false;
+        writeFile(w, writer, &result);
+        QVERIFY(result);
+        QStringList expected;
+        for (int p = 0; p < programs; ++p)
+            for (int i = 0; i < 4; ++i)
+                expected << QStringLiteral("setParameter %1 %2").arg(i).arg(double(valueOf(i)));
+        QCOMPARE(log.lines().filter(QRegularExpression("^setParameter ")), expected);
+    }
+
     void refusedWrites_data() {
         QTest::addColumn<Writer>("writer");
         QTest::addColumn<bool>("chunk");

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 // The VST list menu's open, save and new commands, and the close handler with its save prompt.
@@ -87,12 +88,14 @@ private slots:
         FxHeaderStruct current{"Current", "CuRr", 1, 2, false, QString()};
         emit w.validHeader(&current);
         ModalDriver driver;
+        // Going on past the save prompt does not empty the list; only a file read does.
+        driver.pressButton(QMessageBox::Discard);
         driver.chooseFile(file);
         driver.pressButton(QMessageBox::Ok);
         listAction(w, 1)->trigger();
         QVERIFY(driver.problems().isEmpty());
-        QCOMPARE(driver.seen().at(1).title, QString("Opening VST List"));
-        QCOMPARE(driver.seen().at(1).text, "The file is not a valid oxl file: " + file);
+        QCOMPARE(driver.seen().at(2).title, QString("Opening VST List"));
+        QCOMPARE(driver.seen().at(2).text, "The file is not a valid oxl file: " + file);
         QCOMPARE(access.list()->rowCount(), 1);
         QVERIFY(!access.generateButton()->isEnabled());
         QCOMPARE(access.dirOxl(), QDir::current().absolutePath());
@@ -104,6 +107,7 @@ private slots:
         addEntry(w, "One");
         const QString before = access.dirOxl();
         ModalDriver driver;
+        driver.pressButton(QMessageBox::Discard);
         driver.cancelFileDialog();
         driver.cancelFileDialog();
         listAction(w, 1)->trigger();
@@ -153,6 +157,112 @@ private slots:
         QCOMPARE(access.list()->isEmpty(), cleared);
         QCOMPARE(!access.generateButton()->isEnabled(), cleared);
         QCOMPARE(QFileInfo::exists("saved.oxl"), chooseFile);
+    }
+
+    // Opening a list over an unsaved one asks first, with the close prompt's text; each answer follows the
+    // rules of the new-list command.
+    void openListPrompt_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveFile");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("save, file written") << int(QMessageBox::Save) << true << true;
+        QTest::newRow("save, dialog cancelled keeps the list") << int(QMessageBox::Save) << false << false;
+        QTest::newRow("discard") << int(QMessageBox::Discard) << false << true;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+    }
+
+    void openListPrompt() {
+        QFETCH(int, answer);
+        QFETCH(bool, saveFile);
+        QFETCH(bool, opened);
+        const QString other = QDir::current().filePath("other.oxl");
+        {
+            MainDialog source;
+            addEntry(source, "From the file");
+            addEntry(source, "Also from the file");
+            MainDialogTestAccess(source).list()->saveFile(other.toLocal8Bit().constData());
+        }
+        MainDialog w;
+        MainDialogTestAccess access(w);
+        addEntry(w, "Unsaved");
+        FxHeaderStruct current{"Current", "CuRr", 1, 2, false, QString()};
+        emit w.validHeader(&current);
+
+        ModalDriver driver;
+        driver.pressButton(QMessageBox::StandardButton(answer));
+        if (answer == QMessageBox::Save) {
+            if (saveFile)
+                driver.chooseFile(QDir::current().filePath("saved.oxl"));
+            else
+                driver.cancelFileDialog();
+        }
+        if (opened)
+            driver.chooseFile(other);
+        listAction(w, 1)->trigger();
+        QVERIFY(driver.problems().isEmpty());
+        QCOMPARE(driver.pending(), 0);
+        const ModalDriver::Seen& prompt = driver.seen().first();
+        QCOMPARE(prompt.kind, QString("QMessageBox"));
+        QCOMPARE(prompt.title, QString("Open VST List"));
+        QCOMPARE(prompt.text, QString("Do you want to save changes you made to your VST list?"));
+        QCOMPARE(prompt.icon, QMessageBox::Question);
+        QCOMPARE(prompt.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        // The prompt, the save dialog when asked, and the open dialog only when the list may go.
+        QCOMPARE(driver.seen().size(), 1 + (answer == QMessageBox::Save ? 1 : 0) + (opened ? 1 : 0));
+        if (opened)
+            QCOMPARE(driver.seen().last().title, QString("Open VST List"));
+        QCOMPARE(access.list()->rowCount(), opened ? 2 : 1);
+        QCOMPARE(access.list()->index(0).data().toString(), QString(opened ? "From the file" : "Unsaved"));
+        QCOMPARE(access.generateButton()->isEnabled(), !opened);
+        QCOMPARE(QFileInfo::exists("saved.oxl"), saveFile);
+    }
+
+    // The close prompt's French speaks of changes to the list, which fits opening another one.
+    void openListPromptInFrench() {
+        QTranslator french;
+        QVERIFY(french.load(":/translations/oxl_fr.qm"));
+        QVERIFY(QCoreApplication::installTranslator(&french));
+        MainDialog w;
+        addEntry(w, "Unsaved");
+        ModalDriver driver;
+        driver.pressButton(QMessageBox::Cancel);
+        listAction(w, 1)->trigger();
+        QCoreApplication::removeTranslator(&french);
+        QVERIFY(driver.problems().isEmpty());
+        QCOMPARE(driver.seen().size(), 1);
+        QCOMPARE(driver.seen().first().title, QString("Ouvrir une liste de VST"));
+        QCOMPARE(
+            driver.seen().first().text,
+            QString::fromUtf8("Voulez-vous sauvegarder les modifications apportées à votre liste de VST ?"));
+        QCOMPARE(MainDialogTestAccess(w).list()->rowCount(), 1);
+    }
+
+    void openListOverASavedOrEmptyListAsksNothing() {
+        const QString file = QDir::current().filePath("one.oxl");
+        MainDialog w;
+        MainDialogTestAccess access(w);
+        addEntry(w, "One");
+        ModalDriver driver;
+        driver.chooseFile(file);
+        listAction(w, 2)->trigger();
+        QVERIFY(access.list()->isSaved());
+        // Saved and not empty: straight to the open dialog.
+        driver.chooseFile(file);
+        listAction(w, 1)->trigger();
+        // Empty, as a new list leaves it: straight to the open dialog as well.
+        listAction(w, 0)->trigger();
+        QVERIFY(access.list()->isEmpty());
+        QVERIFY(!access.list()->isSaved());
+        driver.chooseFile(file);
+        listAction(w, 1)->trigger();
+        QVERIFY(driver.problems().isEmpty());
+        QCOMPARE(driver.pending(), 0);
+        QStringList shown;
+        for (const ModalDriver::Seen& seen : driver.seen())
+            shown << seen.kind + " " + seen.title;
+        QCOMPARE(shown, QStringList({"QFileDialog Save VST List", "QFileDialog Open VST List",
+                                     "QFileDialog Open VST List"}));
+        QCOMPARE(access.list()->rowCount(), 1);
     }
 
     void newListWithoutQuestion() {
@@ -226,16 +336,23 @@ private slots:
 
     void closingASavedOrEmptyListAsksNothing() {
         MainDialog w;
+        MainDialogTestAccess access(w);
         w.show();
+        access.dirVst() = "/plugins/here";
+        access.dirOxl() = "/lists/elsewhere";
+        access.dirPatch() = "/presets/there";
         ModalDriver driver;
         QVERIFY(w.close());
         QVERIFY(driver.seen().isEmpty());
-        QVERIFY(QFileInfo::exists(iniPath()));
-        QFile ini(iniPath());
-        QVERIFY(ini.open(QIODevice::ReadOnly));
-        const QByteArray text = ini.readAll();
-        QVERIFY(text.startsWith("[path]\n"));
-        QVERIFY(text.indexOf("vst=") < text.indexOf("oxl=") || text.indexOf("oxl=") < text.indexOf("vst="));
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("[path]\n"));
+        // Each remembered directory under its own key, and nothing else.
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        QCOMPARE(ini.allKeys(), QStringList({"path/oxl", "path/patch", "path/vst"}));
+        QCOMPARE(ini.value("path/vst").toString(), QString("/plugins/here"));
+        QCOMPARE(ini.value("path/oxl").toString(), QString("/lists/elsewhere"));
+        QCOMPARE(ini.value("path/patch").toString(), QString("/presets/there"));
     }
 };
 
