@@ -11,6 +11,7 @@ packages=(
   clang-14 libfuzzer-14-dev
   dpf-plugins-vst
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin
+  libsndfile1-dev libebur128-dev libfftw3-dev
 )
 missing=()
 for p in "${packages[@]}"; do
