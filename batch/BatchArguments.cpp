@@ -1,11 +1,14 @@
 #include "batch/BatchArguments.h"
 
+#include "batch/RenderOptions.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
 namespace {
 const QString kInfoCommand = QStringLiteral("info");
 const QString kGenerateCommand = QStringLiteral("generate");
+const QString kRenderCommand = QStringLiteral("render");
 
 struct MethodName {
     const char* name;
@@ -51,9 +54,15 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                                   QStringLiteral("Name of a plug-in learnt from a preset (default \"Invalid "
                                                  "name\")."),
                                   QStringLiteral("NAME"));
-    parser.addOptions({output, bank, method, seed, name});
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info: describe FILE; generate: write a preset for FILE."));
+    const QCommandLineOption audition(QStringLiteral("audition"),
+                                      QStringLiteral("Also render each program written into DIR (generate)."),
+                                      QStringLiteral("DIR"));
+    parser.addOptions({output, bank, method, seed, name, audition});
+    addRenderOptions(parser);
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("info: describe FILE; generate: write a preset for FILE; "
+                       "render: render the programs of PRESET through FILE into -o DIR."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A plug-in library (.so, .dll) or a "
                                                                         "value preset (.fxp, .fxb)."));
 
@@ -75,25 +84,33 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     }
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2) {
+    const bool render = !positional.isEmpty() && positional.at(0) == kRenderCommand;
+    if (positional.size() != (render ? 3 : 2)) {
         *error =
-            QStringLiteral("Expected a command and a file: oxlumen-batch info|generate FILE (see --help).");
+            render ? QStringLiteral("Expected a library and a preset: oxlumen-batch render LIBRARY PRESET -o "
+                                    "DIR.")
+                   : QStringLiteral("Expected a command and a file: oxlumen-batch info|generate FILE (see "
+                                    "--help).");
         return false;
     }
     if (positional.at(0) == kInfoCommand) {
         parsed.command = Command::Info;
     } else if (positional.at(0) == kGenerateCommand) {
         parsed.command = Command::Generate;
+    } else if (render) {
+        parsed.command = Command::Render;
+        parsed.preset = positional.at(2);
     } else {
-        *error = QStringLiteral("Unknown command '%1': use info or generate.").arg(positional.at(0));
+        *error = QStringLiteral("Unknown command '%1': use info, generate or render.").arg(positional.at(0));
         return false;
     }
     parsed.file = positional.at(1);
 
-    if (parsed.command == Command::Generate) {
+    if (parsed.command == Command::Generate || parsed.command == Command::Render) {
         parsed.output = parser.value(output);
         if (parsed.output.isEmpty()) {
-            *error = QStringLiteral("generate needs an output file: -o OUT.");
+            *error = render ? QStringLiteral("render needs an output folder: -o DIR.")
+                            : QStringLiteral("generate needs an output file: -o OUT.");
             return false;
         }
     }
@@ -125,6 +142,9 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
         parsed.hasSeed = true;
     }
     parsed.name = parser.value(name);
+    parsed.audition = parser.value(audition);
+    if (!readRenderOptions(parser, &parsed.render, error))
+        return false;
     *result = parsed;
     return true;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "params/ParamSetting.h"
+#include "render/RenderSettings.h"
 
 #include <QString>
 #include <QStringList>
 
 // What one command line asks of the batch tool, read with QCommandLineParser.
 struct BatchArguments {
-    enum class Command { Help, Version, Info, Generate };
+    enum class Command { Help, Version, Info, Generate, Render };
 
     // The largest bank a run writes, as in the window.
     static constexpr int kMaxBankPrograms = 1000;
@@ -23,6 +24,10 @@ struct BatchArguments {
     int seed = 0;
     // Names a plug-in learnt from a preset; empty takes the window's fallback.
     QString name;
+    // render: the preset to render (file is the library) into output; generate: renders into audition.
+    QString preset;
+    QString audition;
+    RenderSettings render;
     QString helpText;
 
     // Reads arguments (the program name first); false with a one-line error for a malformed command line.

@@ -1,6 +1,7 @@
 #include "batch/BatchTool.h"
 
 #include "batch/ProgressDevice.h"
+#include "batch/RenderCommand.h"
 #include "batch/TerminalProgress.h"
 #include "host/PluginDescription.h"
 #include "params/ParamManager.h"
@@ -54,6 +55,8 @@ int BatchTool::run(const QStringList& arguments) {
         return info(parsed);
     case BatchArguments::Command::Generate:
         return generate(parsed);
+    case BatchArguments::Command::Render:
+        return render(parsed);
     }
     return kFailure;
 }
@@ -124,8 +127,10 @@ int BatchTool::generate(const BatchArguments& arguments) {
             return fail(WindowTexts::loadErrorText(kNotAPluginCode, arguments.file));
         return fail(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text);
     }
-    // Only chunk plug-ins need their library to produce presets.
-    if (!description.isChunk)
+    if (!arguments.audition.isEmpty() && !canAudition(arguments.file))
+        return kFailure;
+    // Only chunk plug-ins need their library to produce presets, and rendering needs it.
+    if (!description.isChunk && arguments.audition.isEmpty())
         host.unload();
 
     const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
@@ -189,5 +194,29 @@ int BatchTool::generate(const BatchArguments& arguments) {
     err.flush();
     out << oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
     out.flush();
+    if (!arguments.audition.isEmpty())
+        return RenderCommand(err, showProgress)
+            .run(host, arguments.output, arguments.audition, arguments.render);
     return kSuccess;
+}
+
+bool BatchTool::canAudition(const QString& file) {
+    if (!host.isLoaded()) {
+        fail(QStringLiteral("--audition needs a plug-in library to render with; %1 is none.").arg(file));
+        return false;
+    }
+    if (!host.canReplace()) {
+        fail(QStringLiteral("%1 cannot render: the plug-in has no processReplacing (flag 16).").arg(file));
+        return false;
+    }
+    return true;
+}
+
+int BatchTool::render(const BatchArguments& arguments) {
+    const int code = host.load(arguments.file);
+    if (code != 0) {
+        host.unload();
+        return fail(WindowTexts::loadErrorText(code, arguments.file));
+    }
+    return RenderCommand(err, showProgress).run(host, arguments.preset, arguments.output, arguments.render);
 }

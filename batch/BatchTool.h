@@ -26,6 +26,9 @@ public:
 private:
     int info(const BatchArguments& arguments);
     int generate(const BatchArguments& arguments);
+    int render(const BatchArguments& arguments);
+    // Whether generate's --audition can render with the plug-in FILE loaded; false once reported.
+    bool canAudition(const QString& file);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
     bool describe(const QString& file, const QString& presetName, FxHeaderStruct* description);
     bool describeLibrary(const QString& file, FxHeaderStruct* description);

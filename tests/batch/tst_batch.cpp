@@ -377,7 +377,7 @@ void TestBatch::failures_data() {
                                          "Expected a command and a file: oxlumen-batch info|generate FILE "
                                          "(see --help).");
     QTest::newRow("unknown command") << QStringList{"make", params}
-                                     << QByteArray("Unknown command 'make': use info or generate.");
+                                     << QByteArray("Unknown command 'make': use info, generate or render.");
     QTest::newRow("unknown option") << QStringList{"generate", params, "--fast"}
                                     << QByteArray("Unknown option 'fast'.");
     QTest::newRow("no output") << QStringList{"generate", params, "--bank", "4"}
