@@ -201,11 +201,11 @@ void Renderer::processBlock(int frames, int programFrame, float** outputs) {
                 inputs[channel][i] = sample;
         }
     }
+    host.setProcessingPosition(position);
     if (eventList.numEvents > 0) {
         host.processEvents(&eventList);
         eventList.numEvents = 0;
     }
-    host.setProcessingPosition(position);
     host.processReplacing(inputPointers.data(), outputs, frames);
     position += frames;
 }

@@ -1,0 +1,74 @@
+#include "host/VstPluginHost.h"
+#include "render/Measures.h"
+#include "render/Renderer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+// Debian's synths and effects render their own current program: synths play a note, effects get the input
+// signal. The libraries are part of the set-up: a missing one is a failure, never a skip.
+namespace {
+const QString kVstDir = QStringLiteral("/usr/lib/vst");
+} // namespace
+
+class TestRealRender : public QObject {
+    Q_OBJECT
+private slots:
+    void rendersAudibleFinite_data();
+    void rendersAudibleFinite();
+};
+
+void TestRealRender::rendersAudibleFinite_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("synth");
+    QTest::addColumn<int>("input");
+
+    const int impulse = int(RenderSettings::Input::Impulse);
+    const int noise = int(RenderSettings::Input::Noise);
+    const int sweep = int(RenderSettings::Input::Sweep);
+    QTest::newRow("Kars") << "Kars-vst.so" << true << impulse;
+    QTest::newRow("Nekobi") << "Nekobi-vst.so" << true << impulse;
+    QTest::newRow("amsynth") << "amsynth_vst.so" << true << impulse;
+    QTest::newRow("ZynAddSubFX") << "ZynAddSubFX.so" << true << impulse;
+    QTest::newRow("3 Band EQ, noise") << "3BandEQ-vst.so" << false << noise;
+    QTest::newRow("3 Band EQ, sweep") << "3BandEQ-vst.so" << false << sweep;
+    QTest::newRow("MVerb, impulse") << "MVerb-vst.so" << false << impulse;
+}
+
+void TestRealRender::rendersAudibleFinite() {
+    QFETCH(QString, file);
+    QFETCH(bool, synth);
+    QFETCH(int, input);
+
+    const QString path = QDir(kVstDir).filePath(file);
+    QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is missing")));
+    QElapsedTimer clock;
+    clock.start();
+    VstPluginHost host;
+    QCOMPARE(host.load(path), 0);
+    const qint64 loaded = clock.elapsed();
+    QCOMPARE(host.isSynth(), synth);
+
+    RenderSettings settings;
+    settings.input = RenderSettings::Input(input);
+    Renderer renderer(host, settings);
+    QString error;
+    QVERIFY2(renderer.start(&error), qPrintable(error));
+    RenderedAudio audio;
+    for (int round = 0; round < 2; ++round) {
+        renderer.render(&audio);
+        QCOMPARE(audio.channels.size(), host.numOutputs());
+        QCOMPARE(audio.frames(), settings.totalFrames());
+        const Measures measures = Measures::take(&audio);
+        qInfo("%s round %d: peak %.1f dBFS, %.1f LUFS, load %lld ms, total %lld ms", qPrintable(file), round,
+              measures.peakDbfs, measures.loudnessLufs, loaded, clock.elapsed());
+        QVERIFY(measures.finite);
+        QVERIFY(!measures.silent);
+    }
+    renderer.stop();
+}
+
+QTEST_GUILESS_MAIN(TestRealRender)
+#include "tst_realrender.moc"
