@@ -24,7 +24,8 @@
 //   program record: name length, name bytes, one float per parameter
 //   program chunk (index 1): "SyPC", the current program's record
 //   bank chunk (index 0):    "SyBC", program count, every program's record
-// effSetChunk reads both back; a chunk it cannot read changes nothing and is answered 0.
+// effSetChunk reads both back; a chunk it cannot read changes nothing and is answered 0. With FS_NO_CHUNK
+// effGetChunk hands out nothing.
 
 #include "host/Vst2Abi.h"
 
@@ -56,6 +57,10 @@
 #endif
 #ifndef FS_REPLACING
 #define FS_REPLACING 1
+#endif
+// Keeps its programs as chunks but hands out none: effGetChunk answers 0.
+#ifndef FS_NO_CHUNK
+#define FS_NO_CHUNK 0
 #endif
 
 namespace {
@@ -191,7 +196,7 @@ struct ChunkReader {
 };
 
 vst2::VstIntPtr getChunk(Instance& fx, std::int32_t index, void* ptr) {
-    if (!FS_CHUNKS || ptr == nullptr)
+    if (!FS_CHUNKS || FS_NO_CHUNK || ptr == nullptr)
         return 0;
     fx.chunk.clear();
     if (index == vst2::kChunkBank) {

@@ -8,7 +8,8 @@
 #include <QtTest>
 
 // Debian's synths and effects render their own current program: synths play a note, effects get the input
-// signal. The libraries are part of the set-up: a missing one is a failure, never a skip.
+// signal (and give nothing out without one). ZynAddSubFX takes about a quarter of a second to load. The
+// libraries are part of the set-up: a missing one is a failure, never a skip.
 namespace {
 const QString kVstDir = QStringLiteral("/usr/lib/vst");
 } // namespace
@@ -24,23 +25,29 @@ void TestRealRender::rendersAudibleFinite_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("synth");
     QTest::addColumn<int>("input");
+    QTest::addColumn<bool>("audible");
 
     const int impulse = int(RenderSettings::Input::Impulse);
     const int noise = int(RenderSettings::Input::Noise);
     const int sweep = int(RenderSettings::Input::Sweep);
-    QTest::newRow("Kars") << "Kars-vst.so" << true << impulse;
-    QTest::newRow("Nekobi") << "Nekobi-vst.so" << true << impulse;
-    QTest::newRow("amsynth") << "amsynth_vst.so" << true << impulse;
-    QTest::newRow("ZynAddSubFX") << "ZynAddSubFX.so" << true << impulse;
-    QTest::newRow("3 Band EQ, noise") << "3BandEQ-vst.so" << false << noise;
-    QTest::newRow("3 Band EQ, sweep") << "3BandEQ-vst.so" << false << sweep;
-    QTest::newRow("MVerb, impulse") << "MVerb-vst.so" << false << impulse;
+    const int silence = int(RenderSettings::Input::Silence);
+    QTest::newRow("Kars") << "Kars-vst.so" << true << impulse << true;
+    QTest::newRow("Nekobi") << "Nekobi-vst.so" << true << impulse << true;
+    QTest::newRow("amsynth") << "amsynth_vst.so" << true << impulse << true;
+    QTest::newRow("ZynAddSubFX") << "ZynAddSubFX.so" << true << impulse << true;
+    QTest::newRow("3 Band EQ, noise") << "3BandEQ-vst.so" << false << noise << true;
+    QTest::newRow("3 Band EQ, sweep") << "3BandEQ-vst.so" << false << sweep << true;
+    QTest::newRow("MVerb, impulse") << "MVerb-vst.so" << false << impulse << true;
+    // What the effects give out comes from their input.
+    QTest::newRow("3 Band EQ, silence") << "3BandEQ-vst.so" << false << silence << false;
+    QTest::newRow("MVerb, silence") << "MVerb-vst.so" << false << silence << false;
 }
 
 void TestRealRender::rendersAudibleFinite() {
     QFETCH(QString, file);
     QFETCH(bool, synth);
     QFETCH(int, input);
+    QFETCH(bool, audible);
 
     const QString path = QDir(kVstDir).filePath(file);
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is missing")));
@@ -65,7 +72,7 @@ void TestRealRender::rendersAudibleFinite() {
         qInfo("%s round %d: peak %.1f dBFS, %.1f LUFS, load %lld ms, total %lld ms", qPrintable(file), round,
               measures.peakDbfs, measures.loudnessLufs, loaded, clock.elapsed());
         QVERIFY(measures.finite);
-        QVERIFY(!measures.silent);
+        QCOMPARE(measures.silent, !audible);
     }
     renderer.stop();
 }
