@@ -58,6 +58,10 @@
 #ifndef FS_REPLACING
 #define FS_REPLACING 1
 #endif
+// Known work for the benchmarks: this many quiet partials computed for every frame, sounding or not.
+#ifndef FS_WORK
+#define FS_WORK 0
+#endif
 // Keeps its programs as chunks but hands out none: effGetChunk answers 0.
 #ifndef FS_NO_CHUNK
 #define FS_NO_CHUNK 0
@@ -83,6 +87,7 @@ constexpr float kHangCorner = 0.92f;
 constexpr float kCrashCorner = 0.96f;
 constexpr float kClipGain = 4.0f;
 constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPartialLevel = 1e-4;
 
 const char* const kCanDoAsked[] = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo",
                                    "offline",       "supplyIdle",       "receiveVstEvents"};
@@ -107,6 +112,8 @@ struct Instance {
     std::vector<Pending> pending;
     double rate = 44100.0;
     double phase = 0.0;
+    // The known work's own phase: it runs whether a note sounds or not.
+    double workPhase = 0.0;
     bool gate = false;
     long long framesDone = 0;
 };
@@ -388,10 +395,13 @@ void processReplacing(vst2::AEffect* effect, float** inputs, float** outputs, st
     for (std::int32_t frame = 0; frame < frames; ++frame) {
         while (next < fx->pending.size() && fx->pending[next].delta <= frame)
             applyEvent(*fx, fx->pending[next++]);
+        double partials = 0.0;
+        for (int k = 2; k < FS_WORK + 2; ++k)
+            partials += kPartialLevel * std::sin(fx->workPhase * k) / k;
         for (int channel = 0; channel < kOutputs; ++channel) {
             float sample = 0.0f;
             if (FS_SYNTH)
-                sample = fx->gate ? static_cast<float>(std::sin(fx->phase)) * gain : 0.0f;
+                sample = fx->gate ? static_cast<float>(std::sin(fx->phase) + partials) * gain : 0.0f;
             else
                 sample = inputs[channel][frame] * gain;
             if (zero)
@@ -400,6 +410,9 @@ void processReplacing(vst2::AEffect* effect, float** inputs, float** outputs, st
                 sample = std::nanf("");
             outputs[channel][frame] = sample;
         }
+        fx->workPhase += step;
+        if (fx->workPhase >= kTwoPi)
+            fx->workPhase -= kTwoPi;
         if (FS_SYNTH && fx->gate) {
             fx->phase += step;
             if (fx->phase >= kTwoPi)
