@@ -27,6 +27,7 @@
 // effSetChunk reads both back; a chunk it cannot read changes nothing and is answered 0. With FS_NO_CHUNK
 // effGetChunk hands out nothing.
 
+#include "FixtureCommon.h"
 #include "host/Vst2Abi.h"
 
 #include <cmath>
@@ -69,10 +70,16 @@
 
 namespace {
 
+using fixture::appendInt;
+using fixture::idFromText;
+using fixture::integer;
+using fixture::logLine;
+using fixture::real;
+
 constexpr int kNumParams = 3;
 constexpr int kInputs = FS_SYNTH ? 0 : 2;
 constexpr int kOutputs = 2;
-constexpr std::size_t kIdLength = 4;
+static_assert(sizeof(FS_UNIQUE_ID) == 5, "FS_UNIQUE_ID has four characters");
 constexpr std::size_t kNameLimit = 24;
 const char* const kParamNames[kNumParams] = {"Freq", "Level", "Corner"};
 constexpr float kDefaults[kNumParams] = {0.5f, 0.5f, 0.0f};
@@ -126,40 +133,6 @@ std::map<vst2::AEffect*, std::unique_ptr<Instance>>& instances() {
 Instance* find(vst2::AEffect* effect) {
     auto found = instances().find(effect);
     return found == instances().end() ? nullptr : found->second.get();
-}
-
-void logLine(const std::string& line) {
-    const char* path = std::getenv("OXL_FIXTURE_LOG");
-    if (path == nullptr || *path == 0)
-        return;
-    std::FILE* file = std::fopen(path, "a");
-    if (file == nullptr)
-        return;
-    std::fputs(line.c_str(), file);
-    std::fputc('\n', file);
-    std::fclose(file);
-}
-
-std::string integer(long long value) {
-    return std::to_string(value);
-}
-
-std::string real(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
-std::int32_t idFromText(const char* text) {
-    std::uint32_t id = 0;
-    for (std::size_t i = 0; i < kIdLength; ++i)
-        id = (id << 8) | static_cast<unsigned char>(text[i]);
-    return static_cast<std::int32_t>(id);
-}
-
-void appendInt(std::vector<unsigned char>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
 }
 
 void appendProgram(std::vector<unsigned char>& out, const Program& program) {
