@@ -365,7 +365,7 @@ void TestRender::realSynthBankAndSheet_data() {
     QTest::addColumn<QString>("plugin");
     QTest::addColumn<int>("programs");
     QTest::newRow("Kars, a value bank of 16") << "/usr/lib/vst/Kars-vst.so" << 16;
-    QTest::newRow("amsynth, a chunk program") << "/usr/lib/vst/amsynth_vst.so" << 1;
+    QTest::newRow("Nekobi, a program") << "/usr/lib/vst/Nekobi-vst.so" << 1;
 }
 
 void TestRender::realSynthBankAndSheet() {
