@@ -36,9 +36,10 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                        "programs (.fxp) and banks (.fxb) as the Oxlumen window does."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("The preset file to write (generate)."),
-                                    QStringLiteral("OUT"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("The preset file to write (generate), or the folder to render into (render)."),
+        QStringLiteral("OUT"));
     const QCommandLineOption bank(
         QStringLiteral("bank"),
         QStringLiteral("Write a bank of N programs, 1 to 1000, instead of a program."), QStringLiteral("N"));
@@ -65,6 +66,10 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                        "render: render the programs of PRESET through FILE into -o DIR."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A plug-in library (.so, .dll) or a "
                                                                         "value preset (.fxp, .fxb)."));
+    parser.addPositionalArgument(QStringLiteral("preset"),
+                                 QStringLiteral("render: the preset whose programs are "
+                                                "rendered through the library FILE."),
+                                 QStringLiteral("[preset]"));
 
     BatchArguments parsed;
     parsed.helpText = parser.helpText();
