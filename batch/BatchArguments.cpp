@@ -1,6 +1,7 @@
 #include "batch/BatchArguments.h"
 
 #include "batch/RecipeArguments.h"
+#include "batch/RenderOptions.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@ namespace {
 const QString kInfoCommand = QStringLiteral("info");
 const QString kGenerateCommand = QStringLiteral("generate");
 const QString kRecipeCommand = QStringLiteral("recipe");
+const QString kRenderCommand = QStringLiteral("render");
 
 struct MethodName {
     const char* name;
@@ -38,8 +40,8 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption output(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral(
-            "The preset file to write (generate), or the recipe (recipe; default: standard output)."),
+        QStringLiteral("The preset file to write (generate), the recipe (recipe; default: standard output), "
+                       "or the folder to render into (render)."),
         QStringLiteral("OUT"));
     const QCommandLineOption bank(
         QStringLiteral("bank"),
@@ -57,13 +59,22 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                                                  "name\")."),
                                   QStringLiteral("NAME"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("info: one JSON object."));
-    parser.addOptions({output, bank, method, seed, name, json});
+    const QCommandLineOption audition(QStringLiteral("audition"),
+                                      QStringLiteral("Also render each program written into DIR (generate)."),
+                                      QStringLiteral("DIR"));
+    parser.addOptions({output, bank, method, seed, name, json, audition});
     addRecipeOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info: describe FILE; generate: write a preset for FILE; "
-                                                "recipe: write the recipe the options give."));
+    addRenderOptions(parser);
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("info: describe FILE; generate: write a preset for FILE; recipe: write the recipe the "
+                       "options give; render: render the programs of PRESET through FILE into -o DIR."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A plug-in library (.so, .dll) or a "
                                                                         "value preset (.fxp, .fxb)."));
+    parser.addPositionalArgument(QStringLiteral("preset"),
+                                 QStringLiteral("render: the preset whose programs are "
+                                                "rendered through the library FILE."),
+                                 QStringLiteral("[preset]"));
 
     BatchArguments parsed;
     parsed.helpText = parser.helpText();
@@ -83,10 +94,17 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     }
 
     const QStringList positional = parser.positionalArguments();
+    const bool render = !positional.isEmpty() && positional.at(0) == kRenderCommand;
     // Paths after FILE belong to --learn PATH..., as a shell's wildcard gives them.
-    const bool learnPaths = parser.isSet(QStringLiteral("learn"));
-    if (positional.size() < 2 || (positional.size() > 2 && !learnPaths)) {
-        *error = QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help).");
+    const bool learnPaths = !render && parser.isSet(QStringLiteral("learn"));
+    const bool counted =
+        render ? positional.size() == 3 : positional.size() == 2 || (positional.size() > 2 && learnPaths);
+    if (!counted) {
+        *error =
+            render
+                ? QStringLiteral("Expected a library and a preset: oxlumen-batch render LIBRARY PRESET -o "
+                                 "DIR.")
+                : QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help).");
         return false;
     }
     if (positional.at(0) == kInfoCommand) {
@@ -95,6 +113,9 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
         parsed.command = Command::Generate;
     } else if (positional.at(0) == kRecipeCommand) {
         parsed.command = Command::Recipe;
+    } else if (render) {
+        parsed.command = Command::Render;
+        parsed.preset = positional.at(2);
     } else {
         *error = QStringLiteral("Unknown command '%1' (see --help for the commands).").arg(positional.at(0));
         return false;
@@ -102,9 +123,10 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     parsed.file = positional.at(1);
 
     parsed.output = parser.value(output);
-    if (parsed.command == Command::Generate) {
+    if (parsed.command == Command::Generate || parsed.command == Command::Render) {
         if (parsed.output.isEmpty()) {
-            *error = QStringLiteral("generate needs an output file: -o OUT.");
+            *error = render ? QStringLiteral("render needs an output folder: -o DIR.")
+                            : QStringLiteral("generate needs an output file: -o OUT.");
             return false;
         }
     }
@@ -139,7 +161,8 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     parsed.json = parser.isSet(json);
     if (!readRecipeOptions(parser, &parsed.recipe, error))
         return false;
-    parsed.recipe.learnPaths.append(positional.mid(2));
+    if (!render)
+        parsed.recipe.learnPaths.append(positional.mid(2));
     // Only the recipe command adds the default locks.
     if (parsed.command != Command::Recipe)
         parsed.recipe.defaultLocks = false;
@@ -149,6 +172,9 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                      .arg(parser.value(method));
         return false;
     }
+    parsed.audition = parser.value(audition);
+    if (!readRenderOptions(parser, &parsed.render, error))
+        return false;
     *result = parsed;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "batch/InfoJson.h"
 #include "batch/ProgressDevice.h"
 #include "batch/RecipeCommand.h"
+#include "batch/RenderCommand.h"
 #include "batch/TerminalProgress.h"
 #include "host/PluginDescription.h"
 #include "params/ParamManager.h"
@@ -11,6 +12,7 @@
 #include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
+#include "render/Renderer.h"
 #include "texts/WindowTexts.h"
 #include "ui/AppVersion.h"
 
@@ -58,6 +60,8 @@ int BatchTool::run(const QStringList& arguments) {
         return generate(parsed);
     case BatchArguments::Command::Recipe:
         return recipe(parsed);
+    case BatchArguments::Command::Render:
+        return render(parsed);
     }
     return kFailure;
 }
@@ -147,10 +151,20 @@ int BatchTool::generate(const BatchArguments& arguments) {
     FxHeaderStruct description;
     if (!describeForDrawing(arguments, &description))
         return kFailure;
-    if (arguments.recipe.any())
-        return RecipeCommand(out, err, showProgress, host).generate(arguments, description);
-    // Only chunk plug-ins need their library to produce presets.
-    if (!description.isChunk)
+    const bool audition = !arguments.audition.isEmpty();
+    if (audition && !canAudition(arguments.file))
+        return kFailure;
+    const int status = arguments.recipe.any()
+                           ? RecipeCommand(out, err, showProgress, host).generate(arguments, description)
+                           : generateFromTable(arguments, description);
+    if (status != kSuccess || !audition)
+        return status;
+    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
+}
+
+int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeaderStruct& description) {
+    // Only chunk plug-ins need their library to produce presets, and rendering needs it.
+    if (!description.isChunk && arguments.audition.isEmpty())
         host.unload();
 
     const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
@@ -219,4 +233,26 @@ int BatchTool::commitPreset(QSaveFile& file, bool written, int seed, QTextStream
     out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
     out.flush();
     return kSuccess;
+}
+
+bool BatchTool::canAudition(const QString& file) {
+    if (!host.isLoaded()) {
+        fail(QStringLiteral("--audition needs a plug-in library to render with; %1 is none.").arg(file));
+        return false;
+    }
+    const QString refusal = Renderer::cannotRender(host);
+    if (!refusal.isEmpty()) {
+        fail(refusal);
+        return false;
+    }
+    return true;
+}
+
+int BatchTool::render(const BatchArguments& arguments) {
+    const int code = host.load(arguments.file);
+    if (code != 0) {
+        host.unload();
+        return fail(WindowTexts::loadErrorText(code, arguments.file));
+    }
+    return RenderCommand(err, showProgress).run(host, arguments.preset, arguments.output, arguments.render);
 }

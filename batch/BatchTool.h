@@ -30,9 +30,14 @@ public:
 private:
     int info(const BatchArguments& arguments);
     int generate(const BatchArguments& arguments);
+    // generate without recipe options: the window's parameter table and preset generator.
+    int generateFromTable(const BatchArguments& arguments, const FxHeaderStruct& description);
     int recipe(const BatchArguments& arguments);
     // describe(), then refuses what the window could not generate for; false once reported.
     bool describeForDrawing(const BatchArguments& arguments, FxHeaderStruct* description);
+    int render(const BatchArguments& arguments);
+    // Whether generate's --audition can render with the plug-in FILE loaded; false once reported.
+    bool canAudition(const QString& file);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
     bool describe(const QString& file, const QString& presetName, FxHeaderStruct* description);
     bool describeLibrary(const QString& file, FxHeaderStruct* description);
