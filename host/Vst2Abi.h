@@ -85,10 +85,15 @@ constexpr std::int32_t kEffSetProgramName = 4;
 constexpr std::int32_t kEffGetParamLabel = 6;
 constexpr std::int32_t kEffGetParamDisplay = 7;
 constexpr std::int32_t kEffGetParamName = 8;
+constexpr std::int32_t kEffGetProgramName = 5;
 constexpr std::int32_t kEffSetSampleRate = 10;
 constexpr std::int32_t kEffSetBlockSize = 11;
+constexpr std::int32_t kEffMainsChanged = 12;
 constexpr std::int32_t kEffGetChunk = 23;
 constexpr std::int32_t kEffSetChunk = 24;
+constexpr std::int32_t kEffProcessEvents = 25;
+constexpr std::int32_t kEffStartProcess = 71;
+constexpr std::int32_t kEffStopProcess = 72;
 constexpr std::int32_t kEffGetEffectName = 45;
 constexpr std::int32_t kEffGetVendorVersion = 49;
 
@@ -99,17 +104,86 @@ constexpr std::int32_t kChunkProgram = 1;
 // Requests from the plug-in to the host callback.
 constexpr std::int32_t kHostAutomate = 0;
 constexpr std::int32_t kHostVersion = 1;
+constexpr std::int32_t kHostGetTime = 7;
 constexpr std::int32_t kHostGetSampleRate = 16;
 constexpr std::int32_t kHostGetBlockSize = 17;
+constexpr std::int32_t kHostGetCurrentProcessLevel = 23;
 constexpr std::int32_t kHostCanDo = 37;
 constexpr std::int32_t kHostGetLanguage = 38;
 
 // Answers of the host callback.
 constexpr VstIntPtr kHostInterfaceVersion = 2;
 constexpr VstIntPtr kHostLanguageEnglish = 1;
+// While a record is being rendered offline.
+constexpr VstIntPtr kHostRenderingVersion = 2400;
+constexpr VstIntPtr kHostProcessLevelOffline = 4;
 
 // What the host sets on a plug-in that asks for them.
 constexpr float kHostSampleRate = 44100.0f;
 constexpr VstIntPtr kHostBlockSize = 512;
+
+// One MIDI message as an event of effProcessEvents; 32 bytes.
+struct MidiEvent {
+    std::int32_t type;        // kEventTypeMidi
+    std::int32_t byteSize;    // sizeof(MidiEvent)
+    std::int32_t deltaFrames; // frame of the coming block at which it takes effect
+    std::int32_t flags;
+    std::int32_t noteLength;
+    std::int32_t noteOffset;
+    char midiData[4];
+    char detune;
+    char noteOffVelocity;
+    char reserved1;
+    char reserved2;
+};
+static_assert(sizeof(MidiEvent) == 32, "MIDI event");
+static_assert(offsetof(MidiEvent, deltaFrames) == 8, "deltaFrames");
+static_assert(offsetof(MidiEvent, midiData) == 24, "midiData");
+constexpr std::int32_t kEventTypeMidi = 1;
+
+// The events record of effProcessEvents: a count, a reserved word, then pointers to the events. The host
+// keeps room for a few events; a plug-in reads only the first `numEvents`.
+constexpr int kMaxEventsPerBlock = 8;
+struct Events {
+    std::int32_t numEvents;
+    VstIntPtr reserved;
+    MidiEvent* events[kMaxEventsPerBlock];
+};
+static_assert(offsetof(Events, reserved) == byArch(4, 8), "reserved");
+static_assert(offsetof(Events, events) == byArch(8, 16), "events");
+
+// MIDI status bytes and controllers the renderer sends.
+constexpr unsigned char kMidiNoteOn = 0x90;
+constexpr unsigned char kMidiNoteOff = 0x80;
+constexpr unsigned char kMidiControlChange = 0xB0;
+constexpr unsigned char kMidiAllNotesOff = 123;
+
+// The time record of audioMasterGetTime, as far as the host fills it.
+struct TimeInfo {
+    double samplePos;
+    double sampleRate;
+    double nanoSeconds;
+    double ppqPos;
+    double tempo;
+    double barStartPos;
+    double cycleStartPos;
+    double cycleEndPos;
+    std::int32_t timeSigNumerator;
+    std::int32_t timeSigDenominator;
+    std::int32_t smpteOffset;
+    std::int32_t smpteFrameRate;
+    std::int32_t samplesToNextClock;
+    std::int32_t flags;
+};
+static_assert(sizeof(TimeInfo) == 88, "time record");
+static_assert(offsetof(TimeInfo, tempo) == 32, "tempo");
+static_assert(offsetof(TimeInfo, timeSigNumerator) == 64, "timeSigNumerator");
+static_assert(offsetof(TimeInfo, flags) == 84, "time flags");
+// TimeInfo flags: the transport runs; ppqPos, tempo, barStartPos and the time signature are valid.
+constexpr std::int32_t kTimeTransportPlaying = 1 << 1;
+constexpr std::int32_t kTimePpqPosValid = 1 << 9;
+constexpr std::int32_t kTimeTempoValid = 1 << 10;
+constexpr std::int32_t kTimeBarsValid = 1 << 11;
+constexpr std::int32_t kTimeSigValid = 1 << 13;
 
 } // namespace vst2

@@ -1,5 +1,6 @@
 #include "host/VstPluginHost.h"
 
+#include "host/ProcessingRegistry.h"
 #include "host/Vst2Abi.h"
 
 #include <QLibrary>
@@ -63,6 +64,7 @@ int VstPluginHost::load(const QString& fileName) {
 }
 
 void VstPluginHost::unload() {
+    leaveProcessing();
     if (effect != nullptr) {
         dispatch(vst2::kEffClose, 0, 0, nullptr);
         effect = nullptr;
@@ -156,6 +158,62 @@ std::intptr_t VstPluginHost::setBankChunk(const void* data, std::intptr_t size) 
     return dispatch(vst2::kEffSetChunk, vst2::kChunkBank, size, const_cast<void*>(data));
 }
 
+bool VstPluginHost::canReplace() const {
+    return effect != nullptr && (effect->flags & vst2::kFlagCanReplacing) != 0 &&
+           effect->processReplacing != nullptr;
+}
+
+QString VstPluginHost::programName() {
+    return askName(vst2::kEffGetProgramName, 0);
+}
+
+void VstPluginHost::enterProcessing(double rate, int block) {
+    if (effect == nullptr)
+        return;
+    ProcessingRegistry::enter(effect, rate, block);
+    processing = true;
+}
+
+void VstPluginHost::setProcessingPosition(std::int64_t samplePos) {
+    if (processing)
+        ProcessingRegistry::setPosition(effect, samplePos);
+}
+
+void VstPluginHost::leaveProcessing() {
+    if (processing)
+        ProcessingRegistry::leave(effect);
+    processing = false;
+}
+
+void VstPluginHost::setSampleRate(float rate) {
+    dispatch(vst2::kEffSetSampleRate, 0, 0, nullptr, rate);
+}
+
+void VstPluginHost::setBlockSize(int block) {
+    dispatch(vst2::kEffSetBlockSize, 0, block, nullptr);
+}
+
+void VstPluginHost::setMainsOn(bool on) {
+    dispatch(vst2::kEffMainsChanged, 0, on ? 1 : 0, nullptr);
+}
+
+void VstPluginHost::startProcess() {
+    dispatch(vst2::kEffStartProcess, 0, 0, nullptr);
+}
+
+void VstPluginHost::stopProcess() {
+    dispatch(vst2::kEffStopProcess, 0, 0, nullptr);
+}
+
+void VstPluginHost::processEvents(vst2::Events* events) {
+    dispatch(vst2::kEffProcessEvents, 0, 0, events);
+}
+
+void VstPluginHost::processReplacing(float** inputs, float** outputs, int frames) {
+    if (canReplace() && frames > 0)
+        effect->processReplacing(effect, inputs, outputs, frames);
+}
+
 void VstPluginHost::setParameter(int index, float value) {
     if (effect != nullptr && effect->setParameter != nullptr)
         effect->setParameter(effect, index, value);
@@ -186,6 +244,9 @@ std::intptr_t VstPluginHost::dispatch(std::int32_t opcode, std::int32_t index, s
 
 std::intptr_t hostCallback(vst2::AEffect* effect, std::int32_t opcode, std::int32_t, std::intptr_t, void* ptr,
                            float) {
+    vst2::VstIntPtr rendering = 0;
+    if (ProcessingRegistry::answer(effect, opcode, ptr, &rendering))
+        return rendering;
     switch (opcode) {
     case vst2::kHostVersion:
         return vst2::kHostInterfaceVersion;

@@ -7,7 +7,8 @@
 class QLibrary;
 namespace vst2 {
 struct AEffect;
-}
+struct Events;
+} // namespace vst2
 
 // The program's only contact with a VST 2 plug-in: loads its library and wraps every request sent to it.
 class VstPluginHost {
@@ -43,6 +44,22 @@ public:
     std::intptr_t setProgramChunk(const void* data, std::intptr_t size);
     std::intptr_t setBankChunk(const void* data, std::intptr_t size);
 
+    // Offline processing, asked by the renderer only. While processing is entered the callback answers
+    // this plug-in as an offline host (rate, block, time at the position set).
+    bool canReplace() const;
+    QString programName();
+    void enterProcessing(double rate, int block);
+    void setProcessingPosition(std::int64_t samplePos);
+    void leaveProcessing();
+    void setSampleRate(float rate);
+    void setBlockSize(int block);
+    void setMainsOn(bool on);
+    void startProcess();
+    void stopProcess();
+    void processEvents(vst2::Events* events);
+    // Buffers hold at least frames samples, one per input and output the record reports.
+    void processReplacing(float** inputs, float** outputs, int frames);
+
     void setParameter(int index, float value);
     std::intptr_t getProgramChunk(void** data);
     std::intptr_t getBankChunk(void** data);
@@ -60,6 +77,7 @@ private:
 
     vst2::AEffect* effect;
     QLibrary* library;
+    bool processing = false;
 };
 
 // Answers the plug-in's own requests; handed to the library's entry point.

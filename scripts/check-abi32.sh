@@ -18,6 +18,8 @@ static_assert(offsetof(vst2::AEffect, numOutputs) == 32, "numOutputs");
 static_assert(offsetof(vst2::AEffect, flags) == 36, "flags");
 static_assert(offsetof(vst2::AEffect, uniqueID) == 72, "uniqueID");
 static_assert(offsetof(vst2::AEffect, processReplacing) == 80, "processReplacing");
+static_assert(offsetof(vst2::Events, reserved) == 4, "events reserved");
+static_assert(offsetof(vst2::Events, events) == 8, "events pointers");
 CPP
 g++ -m32 -std=c++17 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I"$here" "$probe"
 echo "32-bit VST 2 layout: ok"

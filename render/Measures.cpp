@@ -1,0 +1,65 @@
+#include "render/Measures.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Frames handed to the loudness meter at a time, interleaved.
+constexpr int kMeterFrames = 4096;
+constexpr float kFullScale = 1.0f;
+
+double integratedLoudness(const RenderedAudio& audio) {
+    const int channels = audio.channels.size();
+    const int frames = audio.frames();
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    if (channels == 0 || frames == 0 || audio.rate <= 0)
+        return none;
+    ebur128_state* meter =
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(audio.rate), EBUR128_MODE_I);
+    if (meter == nullptr)
+        return none;
+    std::vector<float> interleaved(static_cast<std::size_t>(kMeterFrames) * channels);
+    bool fed = true;
+    for (int start = 0; start < frames && fed; start += kMeterFrames) {
+        const int count = std::min(kMeterFrames, frames - start);
+        for (int c = 0; c < channels; ++c) {
+            const float* source = audio.channels.at(c).constData() + start;
+            for (int i = 0; i < count; ++i)
+                interleaved[static_cast<std::size_t>(i) * channels + c] = source[i];
+        }
+        fed = ebur128_add_frames_float(meter, interleaved.data(), static_cast<std::size_t>(count)) ==
+              EBUR128_SUCCESS;
+    }
+    double loudness = none;
+    if (!fed || ebur128_loudness_global(meter, &loudness) != EBUR128_SUCCESS)
+        loudness = none;
+    ebur128_destroy(&meter);
+    return loudness;
+}
+
+} // namespace
+
+Measures Measures::take(RenderedAudio* audio) {
+    Measures measures;
+    float peak = 0.0f;
+    for (QVector<float>& channel : audio->channels) {
+        for (float& sample : channel) {
+            if (!std::isfinite(sample)) {
+                sample = 0.0f;
+                measures.finite = false;
+            }
+            peak = std::max(peak, std::fabs(sample));
+        }
+    }
+    measures.clipped = peak > kFullScale;
+    measures.peakDbfs =
+        peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -std::numeric_limits<double>::infinity();
+    measures.loudnessLufs = integratedLoudness(*audio);
+    measures.silent = measures.loudnessLufs < kSilentLufs || measures.peakDbfs < kSilentDbfs;
+    return measures;
+}
