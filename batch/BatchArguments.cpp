@@ -1,11 +1,14 @@
 #include "batch/BatchArguments.h"
 
+#include "batch/RecipeArguments.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
 namespace {
 const QString kInfoCommand = QStringLiteral("info");
 const QString kGenerateCommand = QStringLiteral("generate");
+const QString kRecipeCommand = QStringLiteral("recipe");
 
 struct MethodName {
     const char* name;
@@ -33,9 +36,11 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                        "programs (.fxp) and banks (.fxb) as the Oxlumen window does."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("The preset file to write (generate)."),
-                                    QStringLiteral("OUT"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral(
+            "The preset file to write (generate), or the recipe (recipe; default: standard output)."),
+        QStringLiteral("OUT"));
     const QCommandLineOption bank(
         QStringLiteral("bank"),
         QStringLiteral("Write a bank of N programs, 1 to 1000, instead of a program."), QStringLiteral("N"));
@@ -51,9 +56,12 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                                   QStringLiteral("Name of a plug-in learnt from a preset (default \"Invalid "
                                                  "name\")."),
                                   QStringLiteral("NAME"));
-    parser.addOptions({output, bank, method, seed, name});
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("info: one JSON object."));
+    parser.addOptions({output, bank, method, seed, name, json});
+    addRecipeOptions(parser);
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info: describe FILE; generate: write a preset for FILE."));
+                                 QStringLiteral("info: describe FILE; generate: write a preset for FILE; "
+                                                "recipe: write the recipe the options give."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A plug-in library (.so, .dll) or a "
                                                                         "value preset (.fxp, .fxb)."));
 
@@ -76,22 +84,24 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
-        *error =
-            QStringLiteral("Expected a command and a file: oxlumen-batch info|generate FILE (see --help).");
+        *error = QStringLiteral(
+            "Expected a command and a file: oxlumen-batch info|generate|recipe FILE (see --help).");
         return false;
     }
     if (positional.at(0) == kInfoCommand) {
         parsed.command = Command::Info;
     } else if (positional.at(0) == kGenerateCommand) {
         parsed.command = Command::Generate;
+    } else if (positional.at(0) == kRecipeCommand) {
+        parsed.command = Command::Recipe;
     } else {
-        *error = QStringLiteral("Unknown command '%1': use info or generate.").arg(positional.at(0));
+        *error = QStringLiteral("Unknown command '%1': use info, generate or recipe.").arg(positional.at(0));
         return false;
     }
     parsed.file = positional.at(1);
 
+    parsed.output = parser.value(output);
     if (parsed.command == Command::Generate) {
-        parsed.output = parser.value(output);
         if (parsed.output.isEmpty()) {
             *error = QStringLiteral("generate needs an output file: -o OUT.");
             return false;
@@ -125,6 +135,18 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
         parsed.hasSeed = true;
     }
     parsed.name = parser.value(name);
+    parsed.json = parser.isSet(json);
+    if (!readRecipeOptions(parser, &parsed.recipe, error))
+        return false;
+    // Only the recipe command adds the default locks.
+    if (parsed.command != Command::Recipe)
+        parsed.recipe.defaultLocks = false;
+    if (parsed.hasMethod && parsed.recipe.any()) {
+        *error = QStringLiteral("--method %1: cannot be combined with recipe options; a recipe gives each "
+                                "parameter its method")
+                     .arg(parser.value(method));
+        return false;
+    }
     *result = parsed;
     return true;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "params/ParamSetting.h"
+#include "recipe/RecipeOptions.h"
 
 #include <QString>
 #include <QStringList>
 
 // What one command line asks of the batch tool, read with QCommandLineParser.
 struct BatchArguments {
-    enum class Command { Help, Version, Info, Generate };
+    enum class Command { Help, Version, Info, Generate, Recipe };
 
     // The largest bank a run writes, as in the window.
     static constexpr int kMaxBankPrograms = 1000;
@@ -23,6 +24,9 @@ struct BatchArguments {
     int seed = 0;
     // Names a plug-in learnt from a preset; empty takes the window's fallback.
     QString name;
+    // info: one JSON object instead of the window's label.
+    bool json = false;
+    RecipeOptions recipe;
     QString helpText;
 
     // Reads arguments (the program name first); false with a one-line error for a malformed command line.

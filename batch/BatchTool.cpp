@@ -1,6 +1,8 @@
 #include "batch/BatchTool.h"
 
+#include "batch/InfoJson.h"
 #include "batch/ProgressDevice.h"
+#include "batch/RecipeCommand.h"
 #include "batch/TerminalProgress.h"
 #include "host/PluginDescription.h"
 #include "params/ParamManager.h"
@@ -54,6 +56,8 @@ int BatchTool::run(const QStringList& arguments) {
         return info(parsed);
     case BatchArguments::Command::Generate:
         return generate(parsed);
+    case BatchArguments::Command::Recipe:
+        return recipe(parsed);
     }
     return kFailure;
 }
@@ -104,6 +108,11 @@ int BatchTool::info(const BatchArguments& arguments) {
     FxHeaderStruct description;
     if (!describe(arguments.file, arguments.name, &description))
         return kFailure;
+    if (arguments.json) {
+        out << QString::fromUtf8(infoJson(description, arguments.file, host)) << '\n';
+        out.flush();
+        return kSuccess;
+    }
     out << WindowTexts::labelText(description) << '\n';
     if (host.isLoaded()) {
         const int count = usableParamCount(description.numParams);
@@ -114,16 +123,32 @@ int BatchTool::info(const BatchArguments& arguments) {
     return kSuccess;
 }
 
+bool BatchTool::describeForDrawing(const BatchArguments& arguments, FxHeaderStruct* description) {
+    if (!describe(arguments.file, arguments.name, description))
+        return false;
+    if (FxHeader::isValid(*description))
+        return true;
+    // The window would keep its generate command disabled; say which kind of file failed.
+    if (PluginDescription::isLibraryName(arguments.file))
+        fail(WindowTexts::loadErrorText(kNotAPluginCode, arguments.file));
+    else
+        fail(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text);
+    return false;
+}
+
+int BatchTool::recipe(const BatchArguments& arguments) {
+    FxHeaderStruct description;
+    if (!describeForDrawing(arguments, &description))
+        return kFailure;
+    return RecipeCommand(out, err, showProgress, host).recipe(arguments, description);
+}
+
 int BatchTool::generate(const BatchArguments& arguments) {
     FxHeaderStruct description;
-    if (!describe(arguments.file, arguments.name, &description))
+    if (!describeForDrawing(arguments, &description))
         return kFailure;
-    if (!FxHeader::isValid(description)) {
-        // The window would keep its generate command disabled; say which kind of file failed.
-        if (PluginDescription::isLibraryName(arguments.file))
-            return fail(WindowTexts::loadErrorText(kNotAPluginCode, arguments.file));
-        return fail(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text);
-    }
+    if (arguments.recipe.any())
+        return RecipeCommand(out, err, showProgress, host).generate(arguments, description);
     // Only chunk plug-ins need their library to produce presets.
     if (!description.isChunk)
         host.unload();

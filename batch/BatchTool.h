@@ -26,6 +26,9 @@ public:
 private:
     int info(const BatchArguments& arguments);
     int generate(const BatchArguments& arguments);
+    int recipe(const BatchArguments& arguments);
+    // describe(), then refuses what the window could not generate for; false once reported.
+    bool describeForDrawing(const BatchArguments& arguments, FxHeaderStruct* description);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
     bool describe(const QString& file, const QString& presetName, FxHeaderStruct* description);
     bool describeLibrary(const QString& file, FxHeaderStruct* description);

@@ -7,6 +7,7 @@
 //   entry main | entry VSTPluginMain                 the entry point was called
 //   dispatcher OPCODE INDEX VALUE PTR OPT            PTR is null or ptr; for opcode 4 the name in quotes
 //   setParameter INDEX VALUE
+//   getParameter INDEX -> VALUE
 //   host EFFECT OPCODE INDEX VALUE PTR OPT -> ANSWER a request this plug-in made to the host; EFFECT is
 //                                                    null or self, PTR null or the text asked about
 // Floats are written with %.9g, so 44100 reads "44100" and 0.5 reads "0.5".
@@ -15,8 +16,15 @@
 //   program record: index, name length, name bytes (no terminator), one float per parameter
 //   program chunk (effGetChunk index 1): "OxPC", the current program's record
 //   bank chunk (effGetChunk index 0):    "OxBC", program count, current program, every program's record
-// A plug-in without programs keeps one program, index 0, and reports 0 programs. Parameters start at 0,
-// program names empty; effSetProgramName names the current program, as plug-ins do.
+// A plug-in without programs keeps one program, index 0, and reports 0 programs. Parameters start at 0
+// (FX_INITIAL_VALUES: parameter i at (i + 1) / 8), program names empty; effSetProgramName names the current
+// program, as plug-ins do. effSetChunk (index 1 a program chunk, 0 a bank chunk) restores what the chunk
+// encodes: a program chunk into the current program, a bank chunk every program it holds and the current
+// program; a chunk that does not decode whole changes nothing and is answered 0, one that does 1.
+//
+// Parameter names are "p0", "p1", ... or FX_PARAM_NAMES (comma-separated); labels "L" and the index
+// (opcode 6), displays the value with three decimals (opcode 7). The record reports FX_NUM_INPUTS and
+// FX_NUM_OUTPUTS, and the synth flag with FX_SYNTH=1.
 //
 // Misbehaviours, for the hostile-input tests: counts in the record other than those it keeps
 // (FX_REPORTED_PARAMS, FX_REPORTED_PROGRAMS), names that fill FX_NAME_FILL bytes with no terminator, chunks
@@ -123,6 +131,21 @@
 #ifndef FX_HOST_STORM
 #define FX_HOST_STORM 0
 #endif
+#ifndef FX_INITIAL_VALUES
+#define FX_INITIAL_VALUES 0
+#endif
+#ifndef FX_PARAM_NAMES
+#define FX_PARAM_NAMES ""
+#endif
+#ifndef FX_NUM_INPUTS
+#define FX_NUM_INPUTS 2
+#endif
+#ifndef FX_NUM_OUTPUTS
+#define FX_NUM_OUTPUTS 2
+#endif
+#ifndef FX_SYNTH
+#define FX_SYNTH 0
+#endif
 
 namespace {
 
@@ -222,6 +245,100 @@ void appendProgram(std::vector<unsigned char>& out, const Instance& fx, std::siz
         appendFloat(out, value);
 }
 
+// Reads what appendInt and appendFloat wrote; false once the bytes run out.
+class ChunkReader {
+public:
+    ChunkReader(const void* data, std::size_t size)
+        : bytes(static_cast<const unsigned char*>(data)), size(size) {}
+    bool magic(const char* expected) {
+        if (size - at < kIdLength || std::memcmp(bytes + at, expected, kIdLength) != 0)
+            return false;
+        at += kIdLength;
+        return true;
+    }
+    bool integer(std::uint32_t* value) {
+        if (size - at < 4)
+            return false;
+        *value = 0;
+        for (int i = 0; i < 4; ++i)
+            *value = (*value << 8) | bytes[at++];
+        return true;
+    }
+    bool real(float* value) {
+        std::uint32_t bits = 0;
+        if (!integer(&bits))
+            return false;
+        std::memcpy(value, &bits, sizeof bits);
+        return true;
+    }
+    bool program(Program* program) {
+        std::uint32_t index = 0;
+        std::uint32_t length = 0;
+        if (!integer(&index) || !integer(&length) || length > size - at)
+            return false;
+        program->name.assign(reinterpret_cast<const char*>(bytes + at), length);
+        at += length;
+        program->values.assign(FX_NUM_PARAMS, 0.0f);
+        for (float& value : program->values) {
+            if (!real(&value))
+                return false;
+        }
+        return true;
+    }
+    bool atEnd() const { return at == size; }
+
+private:
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t at = 0;
+};
+
+// Decodes a chunk of this plug-in whole before anything changes.
+vst2::VstIntPtr setChunk(Instance& fx, std::int32_t index, vst2::VstIntPtr size, void* ptr) {
+    if (!FX_CHUNKS || ptr == nullptr || size < 0)
+        return 0;
+    ChunkReader reader(ptr, static_cast<std::size_t>(size));
+    if (index == vst2::kChunkProgram) {
+        Program program;
+        if (!reader.magic("OxPC") || !reader.program(&program) || !reader.atEnd())
+            return 0;
+        fx.programs[fx.current] = program;
+        return 1;
+    }
+    std::uint32_t count = 0;
+    std::uint32_t current = 0;
+    if (!reader.magic("OxBC") || !reader.integer(&count) || !reader.integer(&current) ||
+        count != fx.programs.size() || current >= count)
+        return 0;
+    std::vector<Program> programs(count);
+    for (Program& program : programs) {
+        if (!reader.program(&program))
+            return 0;
+    }
+    if (!reader.atEnd())
+        return 0;
+    fx.programs = programs;
+    fx.current = current;
+    return 1;
+}
+
+std::string paramName(std::int32_t index) {
+    if (FX_NAME_LENGTH > 0)
+        return patternName(FX_NAME_LENGTH);
+    const std::string names = FX_PARAM_NAMES;
+    if (names.empty())
+        return "p" + integer(index);
+    std::size_t start = 0;
+    for (std::int32_t i = 0; i < index && start != std::string::npos; ++i) {
+        start = names.find(',', start);
+        if (start != std::string::npos)
+            ++start;
+    }
+    if (start == std::string::npos)
+        return "p" + integer(index);
+    return names.substr(start, names.find(',', start) - start);
+}
+
 vst2::VstIntPtr askHost(Instance* fx, vst2::HostCallback host, std::int32_t opcode, std::int32_t index,
                         vst2::VstIntPtr value, const char* text, float opt) {
     vst2::AEffect* self = fx != nullptr ? &fx->record : nullptr;
@@ -308,10 +425,24 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
                 std::string(static_cast<const char*>(ptr)).substr(0, kRecordsNameLimit);
         return 0;
     case vst2::kEffGetParamName:
-        writeName(ptr, FX_NAME_LENGTH > 0 ? patternName(FX_NAME_LENGTH) : "p" + integer(index));
+        writeName(ptr, paramName(index));
+        return 0;
+    case vst2::kEffGetParamLabel:
+        writeName(ptr, "L" + integer(index));
+        return 0;
+    case vst2::kEffGetParamDisplay:
+        if (index >= 0 && index < FX_NUM_PARAMS) {
+            char text[32];
+            std::snprintf(
+                text, sizeof text, "%.3f",
+                static_cast<double>(fx.programs[fx.current].values[static_cast<std::size_t>(index)]));
+            writeName(ptr, text);
+        }
         return 0;
     case vst2::kEffGetChunk:
         return chunk(fx, index, ptr);
+    case vst2::kEffSetChunk:
+        return setChunk(fx, index, value, ptr);
     case vst2::kEffGetEffectName:
         writeName(ptr, FX_NAME_LENGTH > 0 ? patternName(FX_NAME_LENGTH) : std::string(FX_EFFECT_NAME));
         return 1;
@@ -332,6 +463,17 @@ void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
     fx.programs[fx.current].values[static_cast<std::size_t>(index)] = value;
 }
 
+float getParameter(vst2::AEffect* effect, std::int32_t index) {
+    float value = 0.0f;
+    auto found = instances().find(effect);
+    if (found != instances().end() && index >= 0 && index < FX_NUM_PARAMS) {
+        const Instance& fx = *found->second;
+        value = fx.programs[fx.current].values[static_cast<std::size_t>(index)];
+    }
+    logLine("getParameter " + integer(index) + " -> " + real(value));
+    return value;
+}
+
 [[maybe_unused]] vst2::AEffect* createEffect(vst2::HostCallback host, const char* entryName) {
     logLine(std::string("entry ") + entryName);
     if (FX_PROBE_IN_ENTRY) {
@@ -348,12 +490,18 @@ void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
     fx->record.magic = FX_MAGIC;
     fx->record.dispatcher = FX_NULL_DISPATCHER ? nullptr : &dispatcher;
     fx->record.setParameter = FX_NULL_SET_PARAMETER ? nullptr : &setParameter;
+    fx->record.getParameter = &getParameter;
+    fx->record.numInputs = FX_NUM_INPUTS;
+    fx->record.numOutputs = FX_NUM_OUTPUTS;
     fx->record.numPrograms = FX_REPORTED_PROGRAMS;
     fx->record.numParams = FX_REPORTED_PARAMS;
-    fx->record.flags = FX_CHUNKS ? vst2::kFlagProgramChunks : 0;
+    fx->record.flags = (FX_CHUNKS ? vst2::kFlagProgramChunks : 0) | (FX_SYNTH ? vst2::kFlagIsSynth : 0);
     fx->record.uniqueID = idFromText(FX_UNIQUE_ID);
     const std::size_t programCount = FX_NUM_PROGRAMS > 0 ? FX_NUM_PROGRAMS : 1;
-    fx->programs.assign(programCount, Program{std::string(), std::vector<float>(FX_NUM_PARAMS, 0.0f)});
+    std::vector<float> initial(FX_NUM_PARAMS, 0.0f);
+    for (std::size_t i = 0; FX_INITIAL_VALUES && i < initial.size(); ++i)
+        initial[i] = static_cast<float>(i + 1) / 8.0f;
+    fx->programs.assign(programCount, Program{std::string(), initial});
     vst2::AEffect* record = &fx->record;
     instances()[record] = std::move(fx);
     return record;

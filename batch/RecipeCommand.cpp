@@ -1,0 +1,98 @@
+#include "batch/RecipeCommand.h"
+
+#include "batch/BatchTool.h"
+#include "batch/TerminalProgress.h"
+#include "host/VstPluginHost.h"
+#include "params/ParamManager.h"
+#include "params/RandomGenerator.h"
+#include "recipe/ProgramWriter.h"
+#include "recipe/RecipeBuilder.h"
+#include "recipe/RecipeSampler.h"
+#include "texts/WindowTexts.h"
+
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+constexpr int kFailure = 1;
+constexpr int kSuccess = 0;
+// A program file always carries this program number, as in the window.
+constexpr int kProgramNumber = 1;
+} // namespace
+
+RecipeCommand::RecipeCommand(QTextStream& out, QTextStream& err, bool showProgress, VstPluginHost& host)
+    : out(out), err(err), showProgress(showProgress), host(host) {}
+
+int RecipeCommand::fail(const QString& text) {
+    err << BatchTool::oneLine(text) << '\n';
+    err.flush();
+    return kFailure;
+}
+
+int RecipeCommand::recipe(const BatchArguments& arguments, const FxHeaderStruct& description) {
+    Recipe recipe;
+    QString error;
+    RecipeBuilder builder(description, arguments.file, host);
+    if (!builder.build(arguments.recipe, err, &recipe, &error))
+        return fail(error);
+    const QByteArray json = recipe.toJson();
+    if (arguments.output.isEmpty()) {
+        out << QString::fromUtf8(json);
+        out.flush();
+        return kSuccess;
+    }
+    QSaveFile file(arguments.output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        return fail(
+            QStringLiteral("%1: could not be written (%2)").arg(arguments.output, file.errorString()));
+    return kSuccess;
+}
+
+int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruct& description) {
+    Recipe recipe;
+    QString error;
+    RecipeBuilder builder(description, arguments.file, host);
+    if (!builder.build(arguments.recipe, err, &recipe, &error))
+        return fail(error);
+
+    // The output is replaced only by a complete preset; every failure leaves it as it was.
+    QSaveFile file(arguments.output);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(WindowTexts::presetCreateFailure().text);
+
+    const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
+    RandomGenerator generator(seed);
+    RecipeSampler sampler(recipe, generator);
+    ProgramWriter writer(description, host);
+    ProgramWriter::Result result = ProgramWriter::Result::WriteFailed;
+    TerminalProgress bar(err);
+    if (arguments.bankPrograms > 0) {
+        ProgramWriter::Progress progress;
+        if (showProgress)
+            progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
+        result = writer.writeBank(
+            &file, arguments.bankPrograms, [&sampler](int, QVector<float>* values) { sampler.draw(values); },
+            progress);
+    } else {
+        QVector<float> values;
+        sampler.draw(&values);
+        result = writer.writeProgram(&file, kProgramNumber, values);
+    }
+    bar.finish();
+
+    if (result == ProgramWriter::Result::NoPrograms) {
+        file.cancelWriting();
+        return fail(WindowTexts::bankRefused().text);
+    }
+    if (result != ProgramWriter::Result::Written) {
+        file.cancelWriting();
+        return fail(WindowTexts::presetCreateFailure().text);
+    }
+    if (!file.commit())
+        return fail(WindowTexts::presetCreateFailure().text);
+    err << QStringLiteral("seed: ") << seed << '\n';
+    err.flush();
+    out << BatchTool::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
+    out.flush();
+    return kSuccess;
+}

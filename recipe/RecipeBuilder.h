@@ -1,0 +1,42 @@
+#pragma once
+
+#include "recipe/Recipe.h"
+#include "recipe/RecipeOptions.h"
+
+#include <QString>
+#include <QVector>
+
+class QTextStream;
+class VstPluginHost;
+struct PresetContents;
+
+// Builds the recipe that recipe options give for a described plug-in. FILE (describedFile) was either the
+// plug-in's library, then loaded in host, or a value preset, whose first program gives the base values.
+// A chunk preset to vary around or learn from is pushed into the loaded plug-in and read back.
+class RecipeBuilder {
+public:
+    RecipeBuilder(const FxHeaderStruct& description, const QString& describedFile, VstPluginHost& host);
+
+    // False with one error line naming the file and the place; what was learnt goes to report.
+    bool build(const RecipeOptions& options, QTextStream& report, Recipe* recipe, QString* error);
+
+private:
+    // Uniform 0 to 1 for every parameter, named as the plug-in names them.
+    Recipe plainRecipe();
+    bool readRecipe(const QString& file, Recipe* recipe, QString* error);
+    // The base values of the first source that applies, or none (the recipe's recorded values then stay).
+    bool baseValues(const RecipeOptions& options, QVector<float>* base, QString* error);
+    bool learn(const RecipeOptions& options, QTextStream& report, Recipe* recipe, QString* error);
+    bool lock(const RecipeOptions& options, Recipe* recipe, QString* error);
+
+    // Reads and parses a preset of this plug-in (its ID; a value preset also its parameter count).
+    bool readPreset(const QString& file, PresetContents* preset, QString* error);
+    // Makes a chunk preset the plug-in's state; false (with the error) without the plug-in's library.
+    bool loadChunk(const PresetContents& preset, const QString& file, QString* error);
+    // The loaded plug-in's current values, read with getParameter.
+    QVector<float> currentValues();
+
+    const FxHeaderStruct description;
+    const QString describedFile;
+    VstPluginHost& host;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a command line's recipe options say; the command-line tool reads them, RecipeBuilder applies them.
+struct RecipeOptions {
+    enum class LearnAs { Range, Normal };
+
+    // A recipe file to start from; empty starts from uniform 0 to 1 for every parameter.
+    QString recipeFile;
+    // Patterns locking every parameter whose name they match, case-insensitive, anywhere in the name.
+    QStringList locks;
+    // Also lock output level, gain, volume, master, bypass, dry/wet and tuning names (kDefaultLockPattern).
+    bool defaultLocks = false;
+    // Files and folders of presets to learn per-parameter ranges from.
+    QStringList learnPaths;
+    LearnAs learnAs = LearnAs::Range;
+    // A preset to vary around, its program (from 0) and the spread, 0 < amount <= 1.
+    QString around;
+    int program = 0;
+    bool hasAmount = false;
+    float amount = 0.0f;
+
+    // The default locks, word-bounded and case-insensitive: "Master Tune" matches, "Cutoff" does not.
+    static const char* const kDefaultLockPattern;
+
+    // Whether any option that changes the draws was given (defaultLocks alone counts only with others).
+    bool any() const {
+        return !recipeFile.isEmpty() || !locks.isEmpty() || !learnPaths.isEmpty() || !around.isEmpty();
+    }
+};
