@@ -1,6 +1,7 @@
 #include "batch/BatchArguments.h"
 
 #include "batch/RecipeArguments.h"
+#include "batch/RenderOptions.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@ namespace {
 const QString kInfoCommand = QStringLiteral("info");
 const QString kGenerateCommand = QStringLiteral("generate");
 const QString kRecipeCommand = QStringLiteral("recipe");
+const QString kRenderCommand = QStringLiteral("render");
 
 struct MethodName {
     const char* name;
@@ -57,11 +59,16 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                                                  "name\")."),
                                   QStringLiteral("NAME"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("info: one JSON object."));
-    parser.addOptions({output, bank, method, seed, name, json});
+    const QCommandLineOption audition(QStringLiteral("audition"),
+                                      QStringLiteral("Also render each program written into DIR (generate)."),
+                                      QStringLiteral("DIR"));
+    parser.addOptions({output, bank, method, seed, name, json, audition});
     addRecipeOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info: describe FILE; generate: write a preset for FILE; "
-                                                "recipe: write the recipe the options give."));
+    addRenderOptions(parser);
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("info: describe FILE; generate: write a preset for FILE; recipe: write the recipe the "
+                       "options give; render: render the programs of PRESET through FILE into -o DIR."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A plug-in library (.so, .dll) or a "
                                                                         "value preset (.fxp, .fxb)."));
 
@@ -83,9 +90,14 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     }
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2) {
-        *error = QStringLiteral(
-            "Expected a command and a file: oxlumen-batch info|generate|recipe FILE (see --help).");
+    const bool render = !positional.isEmpty() && positional.at(0) == kRenderCommand;
+    if (positional.size() != (render ? 3 : 2)) {
+        *error =
+            render ? QStringLiteral("Expected a library and a preset: oxlumen-batch render LIBRARY PRESET -o "
+                                    "DIR.")
+                   : QStringLiteral(
+                         "Expected a command and a file: oxlumen-batch info|generate|recipe FILE (see "
+                         "--help).");
         return false;
     }
     if (positional.at(0) == kInfoCommand) {
@@ -94,16 +106,21 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
         parsed.command = Command::Generate;
     } else if (positional.at(0) == kRecipeCommand) {
         parsed.command = Command::Recipe;
+    } else if (render) {
+        parsed.command = Command::Render;
+        parsed.preset = positional.at(2);
     } else {
-        *error = QStringLiteral("Unknown command '%1': use info, generate or recipe.").arg(positional.at(0));
+        *error = QStringLiteral("Unknown command '%1': use info, generate, recipe or render.")
+                     .arg(positional.at(0));
         return false;
     }
     parsed.file = positional.at(1);
 
     parsed.output = parser.value(output);
-    if (parsed.command == Command::Generate) {
+    if (parsed.command == Command::Generate || parsed.command == Command::Render) {
         if (parsed.output.isEmpty()) {
-            *error = QStringLiteral("generate needs an output file: -o OUT.");
+            *error = render ? QStringLiteral("render needs an output folder: -o DIR.")
+                            : QStringLiteral("generate needs an output file: -o OUT.");
             return false;
         }
     }
@@ -147,6 +164,9 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                      .arg(parser.value(method));
         return false;
     }
+    parsed.audition = parser.value(audition);
+    if (!readRenderOptions(parser, &parsed.render, error))
+        return false;
     *result = parsed;
     return true;
 }

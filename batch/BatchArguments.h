@@ -2,13 +2,14 @@
 
 #include "params/ParamSetting.h"
 #include "recipe/RecipeOptions.h"
+#include "render/RenderSettings.h"
 
 #include <QString>
 #include <QStringList>
 
 // What one command line asks of the batch tool, read with QCommandLineParser.
 struct BatchArguments {
-    enum class Command { Help, Version, Info, Generate, Recipe };
+    enum class Command { Help, Version, Info, Generate, Recipe, Render };
 
     // The largest bank a run writes, as in the window.
     static constexpr int kMaxBankPrograms = 1000;
@@ -27,6 +28,10 @@ struct BatchArguments {
     // info: one JSON object instead of the window's label.
     bool json = false;
     RecipeOptions recipe;
+    // render: the preset to render (file is the library) into output; generate: renders into audition.
+    QString preset;
+    QString audition;
+    RenderSettings render;
     QString helpText;
 
     // Reads arguments (the program name first); false with a one-line error for a malformed command line.

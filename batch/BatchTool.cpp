@@ -3,6 +3,7 @@
 #include "batch/InfoJson.h"
 #include "batch/ProgressDevice.h"
 #include "batch/RecipeCommand.h"
+#include "batch/RenderCommand.h"
 #include "batch/TerminalProgress.h"
 #include "host/PluginDescription.h"
 #include "params/ParamManager.h"
@@ -58,6 +59,8 @@ int BatchTool::run(const QStringList& arguments) {
         return generate(parsed);
     case BatchArguments::Command::Recipe:
         return recipe(parsed);
+    case BatchArguments::Command::Render:
+        return render(parsed);
     }
     return kFailure;
 }
@@ -147,10 +150,14 @@ int BatchTool::generate(const BatchArguments& arguments) {
     FxHeaderStruct description;
     if (!describeForDrawing(arguments, &description))
         return kFailure;
+    if (arguments.recipe.any() && !arguments.audition.isEmpty())
+        return fail(QStringLiteral("--audition cannot be combined with recipe options yet."));
     if (arguments.recipe.any())
         return RecipeCommand(out, err, showProgress, host).generate(arguments, description);
-    // Only chunk plug-ins need their library to produce presets.
-    if (!description.isChunk)
+    if (!arguments.audition.isEmpty() && !canAudition(arguments.file))
+        return kFailure;
+    // Only chunk plug-ins need their library to produce presets, and rendering needs it.
+    if (!description.isChunk && arguments.audition.isEmpty())
         host.unload();
 
     const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
@@ -214,5 +221,29 @@ int BatchTool::generate(const BatchArguments& arguments) {
     err.flush();
     out << oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
     out.flush();
+    if (!arguments.audition.isEmpty())
+        return RenderCommand(err, showProgress)
+            .run(host, arguments.output, arguments.audition, arguments.render);
     return kSuccess;
+}
+
+bool BatchTool::canAudition(const QString& file) {
+    if (!host.isLoaded()) {
+        fail(QStringLiteral("--audition needs a plug-in library to render with; %1 is none.").arg(file));
+        return false;
+    }
+    if (!host.canReplace()) {
+        fail(QStringLiteral("%1 cannot render: the plug-in has no processReplacing (flag 16).").arg(file));
+        return false;
+    }
+    return true;
+}
+
+int BatchTool::render(const BatchArguments& arguments) {
+    const int code = host.load(arguments.file);
+    if (code != 0) {
+        host.unload();
+        return fail(WindowTexts::loadErrorText(code, arguments.file));
+    }
+    return RenderCommand(err, showProgress).run(host, arguments.preset, arguments.output, arguments.render);
 }

@@ -29,6 +29,9 @@ private:
     int recipe(const BatchArguments& arguments);
     // describe(), then refuses what the window could not generate for; false once reported.
     bool describeForDrawing(const BatchArguments& arguments, FxHeaderStruct* description);
+    int render(const BatchArguments& arguments);
+    // Whether generate's --audition can render with the plug-in FILE loaded; false once reported.
+    bool canAudition(const QString& file);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
     bool describe(const QString& file, const QString& presetName, FxHeaderStruct* description);
     bool describeLibrary(const QString& file, FxHeaderStruct* description);

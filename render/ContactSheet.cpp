@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kFftSize = 1024;
+constexpr int kFftSize = 4096;
 constexpr int kBins = kFftSize / 2 + 1;
 constexpr double kLowestHz = 20.0;
 // Levels drawn, in dB below a full-scale sine; quieter is black.

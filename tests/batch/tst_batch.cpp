@@ -370,14 +370,14 @@ void TestBatch::failures_data() {
     const QString params = fixturePlugin("fx_params");
     QTest::newRow("no arguments") << QStringList{}
                                   << QByteArray(
-                                         "Expected a command and a file: oxlumen-batch info|generate FILE "
+                                         "Expected a command and a file: oxlumen-batch info|generate|recipe FILE "
                                          "(see --help).");
     QTest::newRow("file missing") << QStringList{"generate"}
                                   << QByteArray(
-                                         "Expected a command and a file: oxlumen-batch info|generate FILE "
+                                         "Expected a command and a file: oxlumen-batch info|generate|recipe FILE "
                                          "(see --help).");
     QTest::newRow("unknown command") << QStringList{"make", params}
-                                     << QByteArray("Unknown command 'make': use info or generate.");
+                                     << QByteArray("Unknown command 'make': use info, generate, recipe or render.");
     QTest::newRow("unknown option") << QStringList{"generate", params, "--fast"}
                                     << QByteArray("Unknown option 'fast'.");
     QTest::newRow("no output") << QStringList{"generate", params, "--bank", "4"}
