@@ -65,6 +65,7 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     parser.addOptions({output, bank, method, seed, name, json, audition});
     addRecipeOptions(parser);
     addRenderOptions(parser);
+    addKeepOptions(parser);
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("info: describe FILE; generate: write a preset for FILE; recipe: write the recipe the "
@@ -165,8 +166,9 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
         return false;
     }
     parsed.audition = parser.value(audition);
-    if (!readRenderOptions(parser, &parsed.render, error))
+    if (!readRenderOptions(parser, &parsed.render, error) || !readKeepOptions(parser, &parsed.keep, error))
         return false;
+    parsed.renderArguments = givenRenderArguments(parser);
     *result = parsed;
     return true;
 }
