@@ -17,6 +17,9 @@ constexpr double kReferenceHz = 1000.0;
 constexpr int kLowestThird = -16;
 // Energies below this (relative to a full-scale sine) count as this, so silence has a finite log.
 constexpr double kFloorEnergy = 1e-12;
+// Band levels more than this below the program's loudest band count as that far below: the same sound
+// softer then keeps the same fingerprint instead of sinking more bands into the absolute floor.
+constexpr double kDynamicRangeDb = 60.0;
 constexpr double kPi = 3.14159265358979323846;
 
 struct PlanDeleter {
@@ -84,6 +87,10 @@ QVector<float> Fingerprint::take(const QVector<QVector<float>>& channels, int ra
         for (int b = 0; b < kBands; ++b)
             logEnergy[size_t(f) * kBands + b] = 10.0 * std::log10(std::max(energy[b], kFloorEnergy));
     }
+
+    const double loudest = *std::max_element(logEnergy.begin(), logEnergy.end());
+    for (double& level : logEnergy)
+        level = std::max(level, loudest - kDynamicRangeDb);
 
     QVector<float> print(kSegments * kBands);
     for (int s = 0; s < kSegments; ++s) {
