@@ -18,6 +18,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +85,21 @@ bool renderRequest(const QJsonObject& request, VstPluginHost& host, Renderer& re
     reply->fingerprint = Fingerprint::take(audio.channels, rate);
     return wavPath.isEmpty() || writeWav(wavPath, audio, error);
 }
+// Loads the plug-in (again) and prepares it for rendering.
+bool startPlugin(const QString& library, const RenderSettings& settings, VstPluginHost& host,
+                 std::unique_ptr<Renderer>* renderer, QString* error) {
+    if (*renderer)
+        (*renderer)->stop();
+    renderer->reset();
+    host.unload();
+    const int code = host.load(library);
+    if (code != 0) {
+        *error = WindowTexts::loadErrorText(code, library).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return false;
+    }
+    *renderer = std::make_unique<Renderer>(host, settings);
+    return (*renderer)->start(error);
+}
 } // namespace
 
 int WorkerCommand::run(const QStringList& arguments) {
@@ -115,14 +131,10 @@ int WorkerCommand::run(const QStringList& arguments) {
         channel.error(QStringLiteral("usage: oxlumen-batch worker LIBRARY [render options]"));
         return kFailure;
     }
+    const QString library = positional.at(1);
     VstPluginHost host;
-    const int code = host.load(positional.at(1));
-    if (code != 0) {
-        channel.error(WindowTexts::loadErrorText(code, positional.at(1)).replace(QLatin1Char('\n'), ' '));
-        return kFailure;
-    }
-    Renderer renderer(host, settings);
-    if (!renderer.start(&error)) {
+    std::unique_ptr<Renderer> renderer;
+    if (!startPlugin(library, settings, host, &renderer, &error)) {
         channel.error(error);
         return kFailure;
     }
@@ -135,14 +147,23 @@ int WorkerCommand::run(const QStringList& arguments) {
     if (!in.open(stdin, QIODevice::ReadOnly))
         return kFailure;
     int status = kSuccess;
+    bool fresh = true;
     while (true) {
         const QByteArray line = in.readLine();
         if (line.isEmpty())
             break;
         RenderReply reply;
         QString failure;
-        const bool sent = renderRequest(QJsonDocument::fromJson(line).object(), host, renderer, settings.rate,
-                                        &reply, &failure)
+        // Every program starts from a freshly loaded plug-in, so that what it sounds like never depends on
+        // the programs rendered before it (free-running oscillators, delay lines, random state).
+        if (!fresh && !startPlugin(library, settings, host, &renderer, &failure)) {
+            channel.error(failure);
+            status = kFailure;
+            break;
+        }
+        fresh = false;
+        const bool sent = renderRequest(QJsonDocument::fromJson(line).object(), host, *renderer,
+                                        settings.rate, &reply, &failure)
                               ? channel.send(reply.toJson())
                               : channel.error(failure);
         if (!sent) {
@@ -150,6 +171,7 @@ int WorkerCommand::run(const QStringList& arguments) {
             break;
         }
     }
-    renderer.stop();
+    if (renderer)
+        renderer->stop();
     return status;
 }
