@@ -18,12 +18,15 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
+// The seed rand() starts from in a new process.
+constexpr unsigned kFreshProcessSeed = 1;
 
 class Channel {
 public:
@@ -92,6 +95,9 @@ bool startPlugin(const QString& library, const RenderSettings& settings, VstPlug
         (*renderer)->stop();
     renderer->reset();
     host.unload();
+    // Plug-ins that draw noise from the C library's rand() (plucked strings, noise oscillators) then draw
+    // the same noise for every program, as in a process that has just started.
+    std::srand(kFreshProcessSeed);
     const int code = host.load(library);
     if (code != 0) {
         *error = WindowTexts::loadErrorText(code, library).replace(QLatin1Char('\n'), QLatin1Char(' '));

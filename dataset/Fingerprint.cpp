@@ -15,11 +15,8 @@ constexpr int kBins = kFrameSize / 2 + 1;
 constexpr double kReferenceHz = 1000.0;
 // The lowest band is centred 16 thirds of an octave below 1 kHz (25 Hz).
 constexpr int kLowestThird = -16;
-// Energies below this (relative to a full-scale sine) count as this, so silence has a finite log.
-constexpr double kFloorEnergy = 1e-12;
-// Band levels more than this below the program's loudest band count as that far below: the same sound
-// softer then keeps the same fingerprint instead of sinking more bands into the absolute floor.
-constexpr double kDynamicRangeDb = 60.0;
+// Band energies below this (-100 dB of a full-scale sine) count as this: inaudible differences do not count.
+constexpr double kFloorEnergy = 1e-10;
 constexpr double kPi = 3.14159265358979323846;
 
 struct PlanDeleter {
@@ -60,13 +57,13 @@ QVector<float> Fingerprint::take(const QVector<QVector<float>>& channels, int ra
         fftwf_plan_dft_r2c_1d(kFrameSize, in.get(), out.get(), FFTW_ESTIMATE));
 
     std::vector<float> window(kFrameSize);
-    double windowSum = 0.0;
+    double windowSquares = 0.0;
     for (int i = 0; i < kFrameSize; ++i) {
         window[i] = float(0.5 - 0.5 * std::cos(2.0 * kPi * i / kFrameSize));
-        windowSum += window[i];
+        windowSquares += double(window[i]) * window[i];
     }
-    // A full-scale sine then has a band energy of about 1.
-    const double norm = 4.0 / (windowSum * windowSum);
+    // By Parseval, a full-scale sine then has a band energy of 1 (0 dB), however the window spreads it.
+    const double norm = 4.0 / (double(kFrameSize) * windowSquares);
     const std::vector<int> bandOf = bandOfBins(rate);
 
     const int frameCount = 1 + (int(mono.size()) - kFrameSize) / kHop;
@@ -88,10 +85,6 @@ QVector<float> Fingerprint::take(const QVector<QVector<float>>& channels, int ra
             logEnergy[size_t(f) * kBands + b] = 10.0 * std::log10(std::max(energy[b], kFloorEnergy));
     }
 
-    const double loudest = *std::max_element(logEnergy.begin(), logEnergy.end());
-    for (double& level : logEnergy)
-        level = std::max(level, loudest - kDynamicRangeDb);
-
     QVector<float> print(kSegments * kBands);
     for (int s = 0; s < kSegments; ++s) {
         const int first = s * frameCount / kSegments;
@@ -103,16 +96,6 @@ QVector<float> Fingerprint::take(const QVector<QVector<float>>& channels, int ra
             print[s * kBands + b] = float(sum / (last - first));
         }
     }
-    double mean = 0.0;
-    for (float v : print)
-        mean += v;
-    mean /= print.size();
-    double variance = 0.0;
-    for (float v : print)
-        variance += (v - mean) * (v - mean);
-    const double deviation = std::sqrt(variance / print.size());
-    for (float& v : print)
-        v = deviation > 0.0 ? float((v - mean) / deviation) : 0.0f;
     return print;
 }
 

@@ -183,10 +183,9 @@ private slots:
         QTemporaryDir dir;
         const QString recipe = dir.filePath("tame.json");
         QVERIFY(writeFile(recipe, tameRecipe()));
-        const QStringList common =
-            QStringList{"dataset", synth(),    "--count", "12",     "--seed",
-                        "9",       "--recipe", recipe,    "--keep", "audible,finite"} +
-            kShort;
+        const QStringList common = QStringList{"dataset", synth(),    "--count", "12",     "--seed",
+                                               "9",       "--recipe", recipe,    "--keep", "audible,finite"} +
+                                   kShort;
         QVERIFY(run(common + QStringList{"-o", dir.filePath("whole")}).exitCode == 0);
         QStringList shards;
         int programs = 0;

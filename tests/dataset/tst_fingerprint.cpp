@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 // The spectral fingerprint that tells near-copies apart, and the per-program seeds of a dataset.
@@ -32,7 +33,8 @@ private slots:
         QTest::addColumn<double>("stopB");
         QTest::addColumn<bool>("near");
         QTest::newRow("same sine") << 440.0 << 0.5 << 440.0 << 0.5 << 1e9 << true;
-        QTest::newRow("same sine, 20 dB softer") << 440.0 << 0.5 << 440.0 << 0.05 << 1e9 << true;
+        QTest::newRow("same sine, 0.5 dB softer") << 440.0 << 0.5 << 440.0 << 0.472 << 1e9 << true;
+        QTest::newRow("same sine, 6 dB softer") << 440.0 << 0.5 << 440.0 << 0.25 << 1e9 << false;
         QTest::newRow("an octave up") << 440.0 << 0.5 << 880.0 << 0.5 << 1e9 << false;
         QTest::newRow("a fifth up") << 1000.0 << 0.5 << 1500.0 << 0.5 << 1e9 << false;
         QTest::newRow("stops halfway") << 440.0 << 0.5 << 440.0 << 0.5 << 0.25 << false;
@@ -51,20 +53,17 @@ private slots:
         QVERIFY2((d < Fingerprint::kNearCopyDistance) == near, qPrintable(QString::number(d)));
     }
 
-    void normalisedAndSafeOnSilenceAndShortAudio() {
-        // Shorter than one analysis frame, and all zeros: finite values, deviation 1 or all 0.
-        const QVector<float> tiny = Fingerprint::take(sine(1000.0, 0.5, 0.01), kRate);
-        double mean = 0.0;
-        double square = 0.0;
-        for (float v : tiny) {
-            QVERIFY(std::isfinite(v));
-            mean += v;
-            square += double(v) * v;
-        }
-        QVERIFY(std::fabs(mean / tiny.size()) < 1e-4);
-        QVERIFY(std::fabs(square / tiny.size() - 1.0) < 1e-3);
+    void levelsInDecibelsAndSafeOnSilenceAndShortAudio() {
+        // Shorter than one analysis frame: still a whole fingerprint, a full-scale-like band near 0 dB.
+        const QVector<float> tiny = Fingerprint::take({sine(1000.0, 1.0, 0.01).first()}, kRate);
+        QCOMPARE(tiny.size(), Fingerprint::kSegments * Fingerprint::kBands);
+        for (float v : tiny)
+            QVERIFY(std::isfinite(v) && v >= -100.0f && v < 1.0f);
+        const QVector<float> tone = Fingerprint::take({sine(1000.0, 1.0, 0.5).first()}, kRate);
+        QVERIFY2(std::fabs(*std::max_element(tone.begin(), tone.end())) < 1.0f,
+                 "a full-scale sine is about 0 dB");
         const QVector<float> silence = Fingerprint::take({QVector<float>(kRate, 0.0f)}, kRate);
-        QCOMPARE(silence, QVector<float>(Fingerprint::kSegments * Fingerprint::kBands, 0.0f));
+        QCOMPARE(silence, QVector<float>(Fingerprint::kSegments * Fingerprint::kBands, -100.0f));
         QVERIFY(std::isinf(Fingerprint::distance(silence, QVector<float>())));
     }
 
