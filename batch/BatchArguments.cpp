@@ -92,13 +92,14 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
 
     const QStringList positional = parser.positionalArguments();
     const bool render = !positional.isEmpty() && positional.at(0) == kRenderCommand;
-    if (positional.size() != (render ? 3 : 2)) {
+    // Paths after FILE belong to --learn PATH..., as a shell's wildcard gives them.
+    const bool learnPaths = parser.isSet(QStringLiteral("learn"));
+    if (render ? positional.size() != 3 : (positional.size() < 2 || (positional.size() > 2 && !learnPaths))) {
         *error =
-            render ? QStringLiteral("Expected a library and a preset: oxlumen-batch render LIBRARY PRESET -o "
-                                    "DIR.")
-                   : QStringLiteral(
-                         "Expected a command and a file: oxlumen-batch info|generate|recipe FILE (see "
-                         "--help).");
+            render
+                ? QStringLiteral("Expected a library and a preset: oxlumen-batch render LIBRARY PRESET -o "
+                                 "DIR.")
+                : QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help).");
         return false;
     }
     if (positional.at(0) == kInfoCommand) {
@@ -111,8 +112,7 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
         parsed.command = Command::Render;
         parsed.preset = positional.at(2);
     } else {
-        *error = QStringLiteral("Unknown command '%1': use info, generate, recipe or render.")
-                     .arg(positional.at(0));
+        *error = QStringLiteral("Unknown command '%1' (see --help for the commands).").arg(positional.at(0));
         return false;
     }
     parsed.file = positional.at(1);
@@ -156,6 +156,8 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     parsed.json = parser.isSet(json);
     if (!readRecipeOptions(parser, &parsed.recipe, error))
         return false;
+    if (!render)
+        parsed.recipe.learnPaths.append(positional.mid(2));
     // Only the recipe command adds the default locks.
     if (parsed.command != Command::Recipe)
         parsed.recipe.defaultLocks = false;

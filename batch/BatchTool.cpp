@@ -220,20 +220,24 @@ int BatchTool::generate(const BatchArguments& arguments) {
         written = generator.writeProgramChunk(&file, kProgramNumber);
     }
     bar.finish();
+    const int status = commitPreset(file, written, seed, out, err);
+    if (status != kSuccess || arguments.audition.isEmpty())
+        return status;
+    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
+}
 
-    if (!written) {
+int BatchTool::commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err) {
+    if (!written)
         file.cancelWriting();
-        return fail(WindowTexts::presetCreateFailure().text);
+    if (!written || !file.commit()) {
+        err << oneLine(WindowTexts::presetCreateFailure().text) << '\n';
+        err.flush();
+        return kFailure;
     }
-    if (!file.commit())
-        return fail(WindowTexts::presetCreateFailure().text);
     err << QStringLiteral("seed: ") << seed << '\n';
     err.flush();
-    out << oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
+    out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
     out.flush();
-    if (!arguments.audition.isEmpty())
-        return RenderCommand(err, showProgress)
-            .run(host, arguments.output, arguments.audition, arguments.render);
     return kSuccess;
 }
 

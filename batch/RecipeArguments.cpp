@@ -27,7 +27,7 @@ void addRecipeOptions(QCommandLineParser& parser) {
                         "bypass, dry/wet and tuning names.")},
         {kLearn,
          QStringLiteral("Learn each parameter's range from the presets (.fxp, .fxb) of a file or folder; "
-                        "repeatable."),
+                        "repeatable, and paths after FILE count too."),
          QStringLiteral("PATH")},
         {kLearnAs,
          QStringLiteral("range (default): uniform between the smallest and largest value learnt; normal: "

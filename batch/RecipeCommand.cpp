@@ -29,12 +29,20 @@ int RecipeCommand::fail(const QString& text) {
     return kFailure;
 }
 
-int RecipeCommand::recipe(const BatchArguments& arguments, const FxHeaderStruct& description) {
-    Recipe recipe;
+bool RecipeCommand::build(const BatchArguments& arguments, const FxHeaderStruct& description,
+                          Recipe* recipe) {
     QString error;
     RecipeBuilder builder(description, arguments.file, host);
-    if (!builder.build(arguments.recipe, err, &recipe, &error))
-        return fail(error);
+    if (builder.build(arguments.recipe, err, recipe, &error))
+        return true;
+    fail(error);
+    return false;
+}
+
+int RecipeCommand::recipe(const BatchArguments& arguments, const FxHeaderStruct& description) {
+    Recipe recipe;
+    if (!build(arguments, description, &recipe))
+        return kFailure;
     const QByteArray json = recipe.toJson();
     if (arguments.output.isEmpty()) {
         out << QString::fromUtf8(json);
@@ -50,10 +58,8 @@ int RecipeCommand::recipe(const BatchArguments& arguments, const FxHeaderStruct&
 
 int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruct& description) {
     Recipe recipe;
-    QString error;
-    RecipeBuilder builder(description, arguments.file, host);
-    if (!builder.build(arguments.recipe, err, &recipe, &error))
-        return fail(error);
+    if (!build(arguments, description, &recipe))
+        return kFailure;
 
     // The output is replaced only by a complete preset; every failure leaves it as it was.
     QSaveFile file(arguments.output);
@@ -84,15 +90,5 @@ int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruc
         file.cancelWriting();
         return fail(WindowTexts::bankRefused().text);
     }
-    if (result != ProgramWriter::Result::Written) {
-        file.cancelWriting();
-        return fail(WindowTexts::presetCreateFailure().text);
-    }
-    if (!file.commit())
-        return fail(WindowTexts::presetCreateFailure().text);
-    err << QStringLiteral("seed: ") << seed << '\n';
-    err.flush();
-    out << BatchTool::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
-    out.flush();
-    return kSuccess;
+    return BatchTool::commitPreset(file, result == ProgramWriter::Result::Written, seed, out, err);
 }

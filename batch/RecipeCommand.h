@@ -2,6 +2,7 @@
 
 #include "batch/BatchArguments.h"
 #include "preset/FxHeaderStruct.h"
+#include "recipe/Recipe.h"
 
 class QTextStream;
 class VstPluginHost;
@@ -16,6 +17,8 @@ public:
     int generate(const BatchArguments& arguments, const FxHeaderStruct& description);
 
 private:
+    // The recipe the options give; false once the failure was reported.
+    bool build(const BatchArguments& arguments, const FxHeaderStruct& description, Recipe* recipe);
     int fail(const QString& text);
 
     QTextStream& out;

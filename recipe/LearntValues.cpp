@@ -23,7 +23,8 @@ void LearntValues::apply(RecipeOptions::LearnAs learnAs, Recipe* recipe) const {
     if (count == 0)
         return;
     for (RecipeParameter& p : recipe->parameters) {
-        if (p.index < 0 || p.index >= seen.size())
+        // A lock stays a lock.
+        if (p.index < 0 || p.index >= seen.size() || p.method == RecipeParameter::Method::Locked)
             continue;
         const Seen& s = seen.at(p.index);
         if (s.low == s.high) {

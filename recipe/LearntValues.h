@@ -16,6 +16,7 @@ public:
 
     // Gives each parameter the rule learnt: range draws uniformly between the smallest and largest value,
     // normal around the mean with the standard deviation; a parameter that never varied becomes constant.
+    // Locked parameters keep their lock.
     void apply(RecipeOptions::LearnAs learnAs, Recipe* recipe) const;
 
 private:

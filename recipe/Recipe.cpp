@@ -120,9 +120,7 @@ bool readParameter(Reader& r, const QJsonValue& value, const QString& place, int
         return false;
     if (p->index < 0 || p->index >= numParams)
         return r.fail(place + QStringLiteral(".index"),
-                      QStringLiteral("%1 is out of range (the plug-in has %2 parameters)")
-                          .arg(p->index)
-                          .arg(numParams));
+                      QStringLiteral("%1 is out of range (0 to %2)").arg(p->index).arg(numParams - 1));
     if (o.contains(QStringLiteral("name")) &&
         !r.text(o, QStringLiteral("name"), place + QStringLiteral(".name"), &p->name))
         return false;

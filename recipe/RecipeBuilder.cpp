@@ -16,9 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const RecipeOptions::kDefaultLockPattern =
-    "(?<![a-z])(out|output|gain|vol|volume|master|bypass|dry|wet|drywet|tune|tuning)(?![a-z])";
-
 namespace {
 bool readBytes(const QString& file, QByteArray* bytes, QString* error) {
     QFile f(file);
@@ -66,10 +63,15 @@ bool RecipeBuilder::build(const RecipeOptions& options, QTextStream& report, Rec
             p.dev = options.amount;
         }
     }
+    // A recipe file's locks keep the values it records, so that a recipe repeats, unless the command line
+    // names a preset to vary around; the locks the command line adds take the base values.
+    QVector<bool> recorded(built.parameters.size(), false);
+    for (const RecipeParameter& p : built.parameters)
+        recorded[p.index] = p.method == RecipeParameter::Method::Locked && options.around.isEmpty();
     if (!lock(options, &built, error))
         return false;
     for (RecipeParameter& p : built.parameters) {
-        if (p.method == RecipeParameter::Method::Locked && !base.isEmpty())
+        if (p.method == RecipeParameter::Method::Locked && !recorded.at(p.index) && !base.isEmpty())
             p.value = base.at(p.index);
     }
     *recipe = built;
@@ -157,30 +159,39 @@ bool RecipeBuilder::baseValues(const RecipeOptions& options, QVector<float>* bas
         PresetContents preset;
         if (!readPreset(options.around, &preset, error))
             return false;
+        if (preset.isChunk() && !loadChunk(preset, options.around, error))
+            return false;
         const int programs = preset.kind == PresetContents::Kind::BankChunk
                                  ? std::min(preset.numPrograms, host.numPrograms())
                              : preset.isChunk() ? 1
                                                 : preset.programs.size();
-        if (options.program < 0 || options.program >= programs) {
-            *error = QStringLiteral("--program %1: %2 holds programs 0 to %3")
-                         .arg(options.program)
-                         .arg(options.around)
-                         .arg(programs - 1);
-            if (programs <= 0)
-                *error = QStringLiteral("--program %1: %2 holds no program")
-                             .arg(options.program)
-                             .arg(options.around);
+        if (options.program >= programs) {
+            *error = programs > 0 ? QStringLiteral("--program %1: %2 holds programs 0 to %3")
+                                        .arg(options.program)
+                                        .arg(options.around)
+                                        .arg(programs - 1)
+                                  : QStringLiteral("--program %1: %2 holds no program")
+                                        .arg(options.program)
+                                        .arg(options.around);
             return false;
         }
         if (!preset.isChunk()) {
             *base = preset.programs.at(options.program).values;
-            return true;
+        } else {
+            if (preset.kind == PresetContents::Kind::BankChunk)
+                host.setProgram(options.program);
+            *base = currentValues();
         }
-        if (!loadChunk(preset, options.around, error))
+        const int bad =
+            int(std::find_if(base->begin(), base->end(), [](float v) { return !std::isfinite(v); }) -
+                base->begin());
+        if (bad < base->size()) {
+            *error = QStringLiteral("%1: program %2: the value of parameter %3 is not a finite number")
+                         .arg(options.around)
+                         .arg(options.program)
+                         .arg(bad);
             return false;
-        if (preset.kind == PresetContents::Kind::BankChunk)
-            host.setProgram(options.program);
-        *base = currentValues();
+        }
         return true;
     }
     if (!PluginDescription::isLibraryName(describedFile)) {

@@ -23,7 +23,8 @@ struct RecipeOptions {
     float amount = 0.0f;
 
     // The default locks, word-bounded and case-insensitive: "Master Tune" matches, "Cutoff" does not.
-    static const char* const kDefaultLockPattern;
+    static constexpr const char* kDefaultLockPattern =
+        "(?<![a-z])(out|output|gain|vol|volume|master|bypass|dry|wet|drywet|tune|tuning)(?![a-z])";
 
     // Whether any option that changes the draws was given (defaultLocks alone counts only with others).
     bool any() const {

@@ -4,6 +4,7 @@
 #include "params/RandomGenerator.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr float kLowest = 0.0f;
@@ -57,6 +58,9 @@ void RecipeSampler::draw(QVector<float>* values) {
     const int count = bounds.size();
     values->resize(count);
     float* out = values->data();
-    for (int i = 0; i < count; ++i)
-        out[i] = std::clamp(params->drawValue(i), bounds.at(i).low, bounds.at(i).high);
+    for (int i = 0; i < count; ++i) {
+        const float v = params->drawValue(i);
+        // A value that is not a number (a base a plug-in reported so) goes out as the lower bound.
+        out[i] = std::isnan(v) ? bounds.at(i).low : std::clamp(v, bounds.at(i).low, bounds.at(i).high);
+    }
 }

@@ -369,15 +369,13 @@ void TestBatch::failures_data() {
 
     const QString params = fixturePlugin("fx_params");
     QTest::newRow("no arguments") << QStringList{}
-                                  << QByteArray(
-                                         "Expected a command and a file: oxlumen-batch info|generate|recipe FILE "
-                                         "(see --help).");
+                                  << QByteArray("Expected a command and a file: oxlumen-batch COMMAND FILE "
+                                                "(see --help).");
     QTest::newRow("file missing") << QStringList{"generate"}
-                                  << QByteArray(
-                                         "Expected a command and a file: oxlumen-batch info|generate|recipe FILE "
-                                         "(see --help).");
+                                  << QByteArray("Expected a command and a file: oxlumen-batch COMMAND FILE "
+                                                "(see --help).");
     QTest::newRow("unknown command") << QStringList{"make", params}
-                                     << QByteArray("Unknown command 'make': use info, generate, recipe or render.");
+                                     << QByteArray("Unknown command 'make' (see --help for the commands).");
     QTest::newRow("unknown option") << QStringList{"generate", params, "--fast"}
                                     << QByteArray("Unknown option 'fast'.");
     QTest::newRow("no output") << QStringList{"generate", params, "--bank", "4"}

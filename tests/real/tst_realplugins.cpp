@@ -2,8 +2,8 @@
 #include "preset/FxHeaderStruct.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 // Debian's dpf-plugins-vst is part of the set-up: a missing library is a failure, never a skip.
@@ -77,12 +77,18 @@ void TestRealPlugins::parameterPlugin() {
 }
 
 void TestRealPlugins::everyInstalledPluginLoads() {
-    QDirIterator it(kVstDir, {QStringLiteral("*.so")}, QDir::Files, QDirIterator::Subdirectories);
+    // The package's own files: other packages under the same folder (helper libraries that are no
+    // plug-in, synths that leak) are not what this test is about.
+    QProcess list;
+    list.start(QStringLiteral("dpkg-query"), {QStringLiteral("-L"), QStringLiteral("dpf-plugins-vst")});
+    QVERIFY(list.waitForFinished());
+    const QStringList files = QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
     int count = 0;
     VstPluginHost host;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QCOMPARE(host.load(path), 0);
+    for (const QString& path : files) {
+        if (!path.startsWith(kVstDir) || !path.endsWith(QLatin1String(".so")))
+            continue;
+        QVERIFY2(host.load(path) == 0, qPrintable(path));
         QCOMPARE(idText(host.uniqueId()).size(), 4);
         QVERIFY2(!host.effectName().isEmpty(), qPrintable(path));
         host.unload();
