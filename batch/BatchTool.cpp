@@ -15,6 +15,7 @@
 #include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
+#include "render/Renderer.h"
 #include "texts/WindowTexts.h"
 #include "ui/AppVersion.h"
 
@@ -246,8 +247,9 @@ bool BatchTool::canAudition(const QString& file) {
         fail(QStringLiteral("--audition needs a plug-in library to render with; %1 is none.").arg(file));
         return false;
     }
-    if (!host.canReplace()) {
-        fail(QStringLiteral("%1 cannot render: the plug-in has no processReplacing (flag 16).").arg(file));
+    const QString refusal = Renderer::cannotRender(host);
+    if (!refusal.isEmpty()) {
+        fail(refusal);
         return false;
     }
     return true;

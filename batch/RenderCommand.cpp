@@ -1,5 +1,6 @@
 #include "batch/RenderCommand.h"
 
+#include "batch/BatchTool.h"
 #include "batch/TerminalProgress.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
@@ -97,9 +98,7 @@ QString RenderCommand::summary(int programs, double secondsEach, double elapsed,
 }
 
 int RenderCommand::fail(const QString& text) {
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    err << line << '\n';
+    err << BatchTool::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kFftSize = 4096;
+constexpr int kFftSize = 2048;
 constexpr int kBins = kFftSize / 2 + 1;
 constexpr double kLowestHz = 20.0;
 // Levels drawn, in dB below a full-scale sine; quieter is black.
@@ -62,6 +62,11 @@ ContactSheet::ContactSheet(int programs)
       picture(columns * kCellWidth, ((this->programs + columns - 1) / columns) * kCellHeight,
               QImage::Format_RGB32) {
     picture.fill(kBackground);
+    window.resize(kFftSize);
+    for (int i = 0; i < kFftSize; ++i) {
+        window[std::size_t(i)] = float(0.5 - 0.5 * std::cos(kTwoPi * i / (kFftSize - 1)));
+        windowSum += window[std::size_t(i)];
+    }
     frame = fftwf_alloc_real(kFftSize);
     spectrum = fftwf_alloc_complex(kBins);
     if (frame != nullptr && spectrum != nullptr)
@@ -107,43 +112,37 @@ void ContactSheet::drawSpectrogram(const RenderedAudio& audio, int left, int top
         return;
     }
     // Bin ranges of the rows, lowest frequency at the bottom, evenly spaced on a logarithmic axis.
-    const double nyquist = audio.rate / 2.0;
-    const double ratio = nyquist / kLowestHz;
-    std::vector<int> rowLow(kThumbHeight), rowHigh(kThumbHeight);
+    const double ratio = audio.rate / 2.0 / kLowestHz;
+    int rowLow[kThumbHeight], rowHigh[kThumbHeight];
     for (int row = 0; row < kThumbHeight; ++row) {
         const double low = kLowestHz * std::pow(ratio, double(row) / kThumbHeight);
         const double high = kLowestHz * std::pow(ratio, double(row + 1) / kThumbHeight);
         rowLow[row] = std::clamp(int(std::lround(low * kFftSize / audio.rate)), 0, kBins - 1);
         rowHigh[row] = std::clamp(int(std::lround(high * kFftSize / audio.rate)), rowLow[row], kBins - 1);
     }
-    std::vector<float> window(kFftSize);
-    double windowSum = 0.0;
-    for (int i = 0; i < kFftSize; ++i) {
-        window[i] = float(0.5 - 0.5 * std::cos(kTwoPi * i / (kFftSize - 1)));
-        windowSum += window[i];
-    }
-    // A full-scale sine then reads 0 dB.
-    const double scale = 2.0 / windowSum;
-    std::vector<double> magnitude(kBins);
+    // Levels are compared as squared magnitudes, scaled so that a full-scale sine reads 0 dB.
+    const float scale = 2.0f / windowSum;
+    const float gain = scale / float(channels);
     for (int x = 0; x < kThumbWidth; ++x) {
-        const int centre = int((x + 0.5) * frames / kThumbWidth);
-        for (int i = 0; i < kFftSize; ++i) {
-            const int at = centre - kFftSize / 2 + i;
-            float sum = 0.0f;
-            if (at >= 0 && at < frames) {
-                for (int c = 0; c < channels; ++c)
-                    sum += audio.channels.at(c).at(at);
-            }
-            frame[i] = sum / channels * window[i];
+        // The mono mix of the window around the column's time; zeros beyond the program's ends.
+        const int start = int((x + 0.5) * frames / kThumbWidth) - kFftSize / 2;
+        const int from = std::max(0, -start);
+        const int to = std::min(kFftSize, frames - start);
+        std::fill(frame, frame + kFftSize, 0.0f);
+        for (int c = 0; c < channels; ++c) {
+            const float* source = audio.channels[c].constData();
+            for (int i = from; i < to; ++i)
+                frame[i] += source[start + i];
         }
+        for (int i = from; i < to; ++i)
+            frame[i] *= gain * window[std::size_t(i)];
         fftwf_execute(plan);
-        for (int bin = 0; bin < kBins; ++bin)
-            magnitude[bin] = std::hypot(double(spectrum[bin][0]), double(spectrum[bin][1])) * scale;
         for (int row = 0; row < kThumbHeight; ++row) {
-            double peak = 0.0;
+            float peak = 0.0f;
             for (int bin = rowLow[row]; bin <= rowHigh[row]; ++bin)
-                peak = std::max(peak, magnitude[bin]);
-            const double db = peak > 0.0 ? 20.0 * std::log10(peak) : kFloorDb;
+                peak =
+                    std::max(peak, spectrum[bin][0] * spectrum[bin][0] + spectrum[bin][1] * spectrum[bin][1]);
+            const double db = peak > 0.0f ? 10.0 * std::log10(double(peak)) : kFloorDb;
             reinterpret_cast<QRgb*>(picture.scanLine(top + kThumbHeight - 1 - row))[left + x] = colourFor(db);
         }
     }

@@ -5,6 +5,8 @@
 
 #include <fftw3.h>
 
+#include <vector>
+
 struct RenderedAudio;
 
 // A picture of a whole bank: one spectrogram thumbnail per program in a grid (time across, frequency up on a
@@ -39,6 +41,8 @@ private:
     int columns;
     int drawn = 0;
     QImage picture;
+    std::vector<float> window;
+    float windowSum = 0.0f;
     float* frame = nullptr;
     fftwf_complex* spectrum = nullptr;
     fftwf_plan plan = nullptr;

@@ -11,6 +11,9 @@ namespace {
 
 // Frames handed to the loudness meter at a time, interleaved.
 constexpr int kMeterFrames = 4096;
+// The meter gates 400 ms blocks and finds nothing in a shorter program: such a program is measured as if
+// silence followed it up to one block.
+constexpr double kGatingBlockSeconds = 0.4;
 constexpr float kFullScale = 1.0f;
 
 double integratedLoudness(const RenderedAudio& audio) {
@@ -24,13 +27,15 @@ double integratedLoudness(const RenderedAudio& audio) {
     if (meter == nullptr)
         return none;
     std::vector<float> interleaved(static_cast<std::size_t>(kMeterFrames) * channels);
+    const int metered = std::max(frames, static_cast<int>(std::ceil(kGatingBlockSeconds * audio.rate)));
     bool fed = true;
-    for (int start = 0; start < frames && fed; start += kMeterFrames) {
-        const int count = std::min(kMeterFrames, frames - start);
+    for (int start = 0; start < metered && fed; start += kMeterFrames) {
+        const int count = std::min(kMeterFrames, metered - start);
         for (int c = 0; c < channels; ++c) {
-            const float* source = audio.channels.at(c).constData() + start;
+            const float* source = audio.channels.at(c).constData();
             for (int i = 0; i < count; ++i)
-                interleaved[static_cast<std::size_t>(i) * channels + c] = source[i];
+                interleaved[static_cast<std::size_t>(i) * channels + c] =
+                    start + i < frames ? source[start + i] : 0.0f;
         }
         fed = ebur128_add_frames_float(meter, interleaved.data(), static_cast<std::size_t>(count)) ==
               EBUR128_SUCCESS;

@@ -38,33 +38,38 @@ Renderer::~Renderer() {
     stop();
 }
 
+QString Renderer::cannotRender(const VstPluginHost& host) {
+    if (!host.isLoaded())
+        return QStringLiteral("No plug-in is loaded to render with.");
+    if (!host.canReplace())
+        return QStringLiteral("%1 cannot render: the plug-in has no processReplacing (flag 16).")
+            .arg(host.fileName());
+    const int numInputs = host.numInputs();
+    const int numOutputs = host.numOutputs();
+    if (numInputs < 0 || numInputs > kMaxChannels || numOutputs < 1 || numOutputs > kMaxChannels)
+        return QStringLiteral(
+                   "%1 cannot render: it reports %2 inputs and %3 outputs (0 to %4 inputs, 1 to %4 "
+                   "outputs can be served).")
+            .arg(host.fileName())
+            .arg(numInputs)
+            .arg(numOutputs)
+            .arg(kMaxChannels);
+    return QString();
+}
+
 bool Renderer::start(QString* error) {
     const QString problem = settings.problem();
     if (!problem.isEmpty()) {
         *error = problem;
         return false;
     }
-    if (!host.isLoaded()) {
-        *error = QStringLiteral("No plug-in is loaded to render with.");
-        return false;
-    }
-    if (!host.canReplace()) {
-        *error = QStringLiteral("%1 cannot render: the plug-in has no processReplacing (flag 16).")
-                     .arg(host.fileName());
+    const QString refusal = cannotRender(host);
+    if (!refusal.isEmpty()) {
+        *error = refusal;
         return false;
     }
     const int numInputs = host.numInputs();
     const int numOutputs = host.numOutputs();
-    if (numInputs < 0 || numInputs > kMaxChannels || numOutputs < 1 || numOutputs > kMaxChannels) {
-        *error =
-            QStringLiteral("%1 cannot render: it reports %2 inputs and %3 outputs (0 to %4 inputs, 1 to %4 "
-                           "outputs can be served).")
-                .arg(host.fileName())
-                .arg(numInputs)
-                .arg(numOutputs)
-                .arg(kMaxChannels);
-        return false;
-    }
     inputs.fill(QVector<float>(settings.block, 0.0f), std::max(numInputs, kSpareInputs));
     scratch.fill(QVector<float>(settings.block, 0.0f), numOutputs);
     inputPointers.resize(inputs.size());
@@ -190,22 +195,22 @@ void Renderer::addEvent(int delta, unsigned char status, unsigned char data1, un
 }
 
 void Renderer::processBlock(int frames, int programFrame, float** outputs) {
-    const bool effect = !host.isSynth();
-    if (effect && host.numInputs() > 0) {
+    const int numInputs = host.isSynth() ? 0 : host.numInputs();
+    if (numInputs > 0) {
         const int held = settings.heldFrames();
         for (int i = 0; i < frames; ++i) {
             const float sample =
                 programFrame < 0 ? 0.0f
                                  : inputSample(settings.input, programFrame + i, held, settings.rate, &noise);
-            for (int channel = 0; channel < host.numInputs(); ++channel)
+            for (int channel = 0; channel < numInputs; ++channel)
                 inputs[channel][i] = sample;
         }
     }
+    host.setProcessingPosition(position);
     if (eventList.numEvents > 0) {
         host.processEvents(&eventList);
         eventList.numEvents = 0;
     }
-    host.setProcessingPosition(position);
     host.processReplacing(inputPointers.data(), outputs, frames);
     position += frames;
 }

@@ -23,9 +23,12 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Refuses a plug-in without processReplacing, or with input or output counts it cannot serve; then
-    // sends effSetSampleRate, effSetBlockSize, effMainsChanged(1) and effStartProcess.
+    // Refuses settings that cannot be rendered and a plug-in refused by cannotRender; then sends
+    // effSetSampleRate, effSetBlockSize, effMainsChanged(1) and effStartProcess.
     bool start(QString* error);
+    // Why a loaded plug-in cannot be rendered (no processReplacing, input or output counts that cannot be
+    // served), on one line; empty when it can.
+    static QString cannotRender(const VstPluginHost& host);
     // effStopProcess and effMainsChanged(0); also done by the destructor after a start.
     void stop();
 

@@ -33,6 +33,7 @@
 // (FX_HOST_STORM): from inside every request (not nested ones), every host opcode from 0 to 100 with a
 // null ptr, each logged as a "host" line.
 
+#include "FixtureCommon.h"
 #include "host/Vst2Abi.h"
 
 #include <algorithm>
@@ -149,6 +150,12 @@
 
 namespace {
 
+using fixture::appendInt;
+using fixture::idFromText;
+using fixture::integer;
+using fixture::logLine;
+using fixture::real;
+
 constexpr std::size_t kIdLength = 4;
 constexpr std::int32_t kStormLastOpcode = 100;
 constexpr char kFillByte = 'F';
@@ -179,35 +186,6 @@ std::map<vst2::AEffect*, std::unique_ptr<Instance>>& instances() {
     return all;
 }
 
-void logLine(const std::string& line) {
-    const char* path = std::getenv("OXL_FIXTURE_LOG");
-    if (path == nullptr || *path == 0)
-        return;
-    std::FILE* file = std::fopen(path, "a");
-    if (file == nullptr)
-        return;
-    std::fputs(line.c_str(), file);
-    std::fputc('\n', file);
-    std::fclose(file);
-}
-
-std::string integer(long long value) {
-    return std::to_string(value);
-}
-
-std::string real(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
-
-std::int32_t idFromText(const char* text) {
-    std::uint32_t id = 0;
-    for (std::size_t i = 0; i < kIdLength; ++i)
-        id = (id << 8) | static_cast<unsigned char>(text[i]);
-    return static_cast<std::int32_t>(id);
-}
-
 std::string patternName(std::size_t length) {
     std::string name = "\xC3\xA9";
     while (name.size() < length)
@@ -223,11 +201,6 @@ void writeName(void* ptr, const std::string& name) {
         std::fill_n(static_cast<char*>(ptr), kNameFill, kFillByte);
     else
         std::memcpy(ptr, name.c_str(), name.size() + 1);
-}
-
-void appendInt(std::vector<unsigned char>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
 }
 
 void appendFloat(std::vector<unsigned char>& out, float value) {

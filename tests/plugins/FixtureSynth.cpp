@@ -24,8 +24,10 @@
 //   program record: name length, name bytes, one float per parameter
 //   program chunk (index 1): "SyPC", the current program's record
 //   bank chunk (index 0):    "SyBC", program count, every program's record
-// effSetChunk reads both back; a chunk it cannot read changes nothing and is answered 0.
+// effSetChunk reads both back; a chunk it cannot read changes nothing and is answered 0. With FS_NO_CHUNK
+// effGetChunk hands out nothing.
 
+#include "FixtureCommon.h"
 #include "host/Vst2Abi.h"
 
 #include <cmath>
@@ -57,13 +59,27 @@
 #ifndef FS_REPLACING
 #define FS_REPLACING 1
 #endif
+// Known work for the benchmarks: this many quiet partials computed for every frame, sounding or not.
+#ifndef FS_WORK
+#define FS_WORK 0
+#endif
+// Keeps its programs as chunks but hands out none: effGetChunk answers 0.
+#ifndef FS_NO_CHUNK
+#define FS_NO_CHUNK 0
+#endif
 
 namespace {
+
+using fixture::appendInt;
+using fixture::idFromText;
+using fixture::integer;
+using fixture::logLine;
+using fixture::real;
 
 constexpr int kNumParams = 3;
 constexpr int kInputs = FS_SYNTH ? 0 : 2;
 constexpr int kOutputs = 2;
-constexpr std::size_t kIdLength = 4;
+static_assert(sizeof(FS_UNIQUE_ID) == 5, "FS_UNIQUE_ID has four characters");
 constexpr std::size_t kNameLimit = 24;
 const char* const kParamNames[kNumParams] = {"Freq", "Level", "Corner"};
 constexpr float kDefaults[kNumParams] = {0.5f, 0.5f, 0.0f};
@@ -78,6 +94,7 @@ constexpr float kHangCorner = 0.92f;
 constexpr float kCrashCorner = 0.96f;
 constexpr float kClipGain = 4.0f;
 constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPartialLevel = 1e-4;
 
 const char* const kCanDoAsked[] = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo",
                                    "offline",       "supplyIdle",       "receiveVstEvents"};
@@ -102,6 +119,8 @@ struct Instance {
     std::vector<Pending> pending;
     double rate = 44100.0;
     double phase = 0.0;
+    // The known work's own phase: it runs whether a note sounds or not.
+    double workPhase = 0.0;
     bool gate = false;
     long long framesDone = 0;
 };
@@ -114,40 +133,6 @@ std::map<vst2::AEffect*, std::unique_ptr<Instance>>& instances() {
 Instance* find(vst2::AEffect* effect) {
     auto found = instances().find(effect);
     return found == instances().end() ? nullptr : found->second.get();
-}
-
-void logLine(const std::string& line) {
-    const char* path = std::getenv("OXL_FIXTURE_LOG");
-    if (path == nullptr || *path == 0)
-        return;
-    std::FILE* file = std::fopen(path, "a");
-    if (file == nullptr)
-        return;
-    std::fputs(line.c_str(), file);
-    std::fputc('\n', file);
-    std::fclose(file);
-}
-
-std::string integer(long long value) {
-    return std::to_string(value);
-}
-
-std::string real(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
-std::int32_t idFromText(const char* text) {
-    std::uint32_t id = 0;
-    for (std::size_t i = 0; i < kIdLength; ++i)
-        id = (id << 8) | static_cast<unsigned char>(text[i]);
-    return static_cast<std::int32_t>(id);
-}
-
-void appendInt(std::vector<unsigned char>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
 }
 
 void appendProgram(std::vector<unsigned char>& out, const Program& program) {
@@ -191,7 +176,7 @@ struct ChunkReader {
 };
 
 vst2::VstIntPtr getChunk(Instance& fx, std::int32_t index, void* ptr) {
-    if (!FS_CHUNKS || ptr == nullptr)
+    if (!FS_CHUNKS || FS_NO_CHUNK || ptr == nullptr)
         return 0;
     fx.chunk.clear();
     if (index == vst2::kChunkBank) {
@@ -383,10 +368,13 @@ void processReplacing(vst2::AEffect* effect, float** inputs, float** outputs, st
     for (std::int32_t frame = 0; frame < frames; ++frame) {
         while (next < fx->pending.size() && fx->pending[next].delta <= frame)
             applyEvent(*fx, fx->pending[next++]);
+        double partials = 0.0;
+        for (int k = 2; k < FS_WORK + 2; ++k)
+            partials += kPartialLevel * std::sin(fx->workPhase * k) / k;
         for (int channel = 0; channel < kOutputs; ++channel) {
             float sample = 0.0f;
             if (FS_SYNTH)
-                sample = fx->gate ? static_cast<float>(std::sin(fx->phase)) * gain : 0.0f;
+                sample = fx->gate ? static_cast<float>(std::sin(fx->phase) + partials) * gain : 0.0f;
             else
                 sample = inputs[channel][frame] * gain;
             if (zero)
@@ -395,6 +383,9 @@ void processReplacing(vst2::AEffect* effect, float** inputs, float** outputs, st
                 sample = std::nanf("");
             outputs[channel][frame] = sample;
         }
+        fx->workPhase += step;
+        if (fx->workPhase >= kTwoPi)
+            fx->workPhase -= kTwoPi;
         if (FS_SYNTH && fx->gate) {
             fx->phase += step;
             if (fx->phase >= kTwoPi)

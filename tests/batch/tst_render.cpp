@@ -1,0 +1,391 @@
+#include "AudioProbe.h"
+#include "BatchProcess.h"
+#include "TestPaths.h"
+
+#include "preset/FxHeaderStruct.h"
+#include "preset/PresetContents.h"
+#include "preset/PresetWriter.h"
+#include "render/ContactSheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+// The render command and generate --audition run as real processes; their WAVs, programs.jsonl and sheet
+// are decoded here, never taken from the tool's own report.
+using namespace BatchProcess;
+
+namespace {
+
+constexpr int kRate = 48000;
+const QStringList kShort{"--length", "0.5", "--tail", "0.25"};
+
+double sineHz(double freqValue) {
+    return 100.0 * std::pow(2.0, 6.0 * freqValue);
+}
+
+// A value program (one) or bank (several) for a three-parameter fixture synth.
+bool writeValuePreset(const QString& path, const QString& id, const QVector<QVector<float>>& programs) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    FxHeaderStruct description;
+    description.name = QStringLiteral("fixture");
+    description.fxId = id;
+    description.fxVersion = 1;
+    description.numParams = 3;
+    PresetWriter writer(&file, description);
+    int program = 0, parameter = 0;
+    const auto draw = [&](int) {
+        const float value = programs[program][parameter];
+        if (++parameter == 3) {
+            parameter = 0;
+            ++program;
+        }
+        return value;
+    };
+    return programs.size() == 1 ? writer.writeProgram(1, draw) : writer.writeBank(programs.size(), draw);
+}
+
+void appendBE(QByteArray& out, quint32 value) {
+    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
+}
+
+// The chunk synth's bank chunk: "SyBC", the count, then name length, name and three floats per program.
+QByteArray synthBankChunk(const QVector<QVector<float>>& programs) {
+    QByteArray chunk("SyBC");
+    appendBE(chunk, quint32(programs.size()));
+    for (int p = 0; p < programs.size(); ++p) {
+        const QByteArray name = "Chunk " + QByteArray::number(p + 1);
+        appendBE(chunk, quint32(name.size()));
+        chunk.append(name);
+        for (float value : programs[p]) {
+            quint32 bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            appendBE(chunk, bits);
+        }
+    }
+    return chunk;
+}
+
+QList<QJsonObject> records(const QString& dir) {
+    QList<QJsonObject> result;
+    for (const QByteArray& line :
+         contents(QDir(dir).filePath(QStringLiteral("programs.jsonl"))).split('\n')) {
+        if (!line.isEmpty())
+            result << QJsonDocument::fromJson(line).object();
+    }
+    return result;
+}
+
+QVector<float> jsonValues(const QJsonObject& record) {
+    QVector<float> values;
+    for (const QJsonValue& value : record.value(QStringLiteral("values")).toArray())
+        values << float(value.toDouble());
+    return values;
+}
+
+PresetContents parsed(const QString& path) {
+    PresetContents preset;
+    PresetContents::parse(contents(path), &preset);
+    return preset;
+}
+
+// Every thumbnail of the sheet is drawn: none of its pixels keeps the background of the margins.
+bool everyCellDrawn(const QString& png, int programs) {
+    QImage sheet;
+    if (!sheet.load(png, "PNG"))
+        return false;
+    const int columns = ContactSheet::columnsFor(programs);
+    const int rows = (programs + columns - 1) / columns;
+    if (sheet.width() != columns * ContactSheet::kCellWidth ||
+        sheet.height() != rows * ContactSheet::kCellHeight)
+        return false;
+    const QRgb background = sheet.pixel(0, 0);
+    for (int cell = 0; cell < programs; ++cell) {
+        const int left = (cell % columns) * ContactSheet::kCellWidth + ContactSheet::kMargin;
+        const int top = (cell / columns) * ContactSheet::kCellHeight + ContactSheet::kMargin;
+        for (int y = top; y < top + ContactSheet::kThumbHeight; ++y) {
+            for (int x = left; x < left + ContactSheet::kThumbWidth; ++x) {
+                if (sheet.pixel(x, y) == background)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+QStringList wavNames(int count) {
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("%1.wav").arg(i, 4, 10, QLatin1Char('0'));
+    return names;
+}
+
+} // namespace
+
+class TestRender : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rendersEveryProgramOfAValueBank();
+    void sameCommandSameBytes();
+    void chunkBankRendersWhatItsChunkSays();
+    void generateAuditionsWhatItWrote();
+    void refusals_data();
+    void refusals();
+    void realSynthBankAndSheet_data();
+    void realSynthBankAndSheet();
+
+private:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    // Normal, normal, NaN, clipping, zeros, below the level floor.
+    const QVector<QVector<float>> bank{{0.5f, 0.5f, 0.1f},  {0.2f, 0.9f, 0.5f}, {0.9f, 0.3f, 0.82f},
+                                       {0.4f, 0.5f, 0.86f}, {0.6f, 0.5f, 0.9f}, {0.3f, 0.005f, 0.0f}};
+};
+
+void TestRender::initTestCase() {
+    QVERIFY(dir.isValid());
+    QVERIFY(writeValuePreset(path("bank.fxb"), QStringLiteral("SyNt"), bank));
+    QVERIFY(writeValuePreset(path("noreplacing.fxp"), QStringLiteral("SyNr"), {{0.5f, 0.5f, 0.0f}}));
+    QVERIFY(writeFile(path("damaged.fxb"), QByteArray("CcnK\0\0\0\x10"
+                                                      "FxBk",
+                                                      12)));
+    QVERIFY(writeFile(path("blocker"), "a file where a folder would go"));
+    // The generator writes what a plug-in without chunks hands out: a program around no bytes.
+    QCOMPARE(run({"generate", fixturePlugin("fx_synth_nochunk"), "-o", path("nochunk.fxp")}).exitCode, 0);
+    QVERIFY(parsed(path("nochunk.fxp")).chunk.isEmpty());
+}
+
+void TestRender::rendersEveryProgramOfAValueBank() {
+    const QString out = path("value");
+    const Run r = run(QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb"), "-o", out} + kShort);
+    QCOMPARE(r.exitCode, 0);
+    const QStringList expectedFiles =
+        wavNames(6) + QStringList{QStringLiteral("programs.jsonl"), QStringLiteral("sheet.png")};
+    QCOMPARE(QDir(out).entryList(QDir::Files), expectedFiles);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^rendered 6 programs, 0.8 s of audio each, in [0-9]+\\.[0-9] s; "
+                                          "3 silent, 1 not finite, 1 clipped\\n$"))
+            .match(QString::fromUtf8(r.err))
+            .hasMatch(),
+        r.err.constData());
+
+    const PresetContents preset = parsed(path("bank.fxb"));
+    const QList<QJsonObject> lines = records(out);
+    QCOMPARE(lines.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QJsonObject& line = lines[i];
+        QCOMPARE(line.value("number").toInt(), i + 1);
+        QCOMPARE(line.value("name").toString(), preset.programs[i].name);
+        QCOMPARE(jsonValues(line), preset.programs[i].values);
+        QCOMPARE(line.value("wav").toString(), wavNames(6)[i]);
+
+        AudioProbe::WavFacts wav;
+        QVERIFY(AudioProbe::readWav(QDir(out).filePath(line.value("wav").toString()), &wav));
+        QCOMPARE(wav.audio.rate, kRate);
+        QCOMPARE(wav.audio.channels.size(), 2);
+        QCOMPARE(wav.audio.frames(), 36000);
+        const float peak = AudioProbe::peak(wav.audio.channels[0]);
+        const QVector<float>& v = bank[i];
+        const bool nan = v[2] >= 0.8f && v[2] < 0.84f;
+        const bool clips = v[2] >= 0.84f && v[2] < 0.88f;
+        const bool zeros = (v[2] >= 0.88f && v[2] < 0.92f) || v[1] < 0.01f;
+        QCOMPARE(line.value("finite").toBool(), !nan);
+        QCOMPARE(line.value("clipped").toBool(), clips);
+        QCOMPARE(line.value("silent").toBool(), nan || zeros);
+        if (nan || zeros) {
+            QCOMPARE(peak, 0.0f); // NaN samples are written as zeros
+            QVERIFY(line.value("peak_dbfs").isNull());
+            QVERIFY(line.value("loudness_lufs").isNull());
+            continue;
+        }
+        const float level = v[1] * (clips ? 4.0f : 1.0f);
+        QVERIFY2(std::fabs(peak - level) < level * 0.01f, qPrintable(QString::number(peak)));
+        QVERIFY(std::fabs(AudioProbe::peakFrequency(wav.audio.channels[1], kRate) - sineHz(v[0])) <
+                sineHz(v[0]) * 0.005);
+        QVERIFY(std::fabs(line.value("peak_dbfs").toDouble() - 20.0 * std::log10(peak)) < 1e-4);
+        QVERIFY(line.value("loudness_lufs").toDouble() < 0.0 + 20.0 * std::log10(level) + 1.0);
+    }
+    QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 6));
+}
+
+void TestRender::sameCommandSameBytes() {
+    const QStringList base = QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb")} + kShort;
+    QCOMPARE(run(base + QStringList{"-o", path("same-a")}).exitCode, 0);
+    QCOMPARE(run(base + QStringList{"-o", path("same-b")}).exitCode, 0);
+    for (const QString& name : wavNames(6) + QStringList{"programs.jsonl", "sheet.png"}) {
+        const QByteArray a = contents(QDir(path("same-a")).filePath(name));
+        QVERIFY(!a.isEmpty());
+        QVERIFY2(a == contents(QDir(path("same-b")).filePath(name)), qPrintable(name));
+    }
+}
+
+void TestRender::chunkBankRendersWhatItsChunkSays() {
+    QVector<QVector<float>> programs;
+    for (int i = 0; i < 8; ++i)
+        programs.append({0.1f + i / 10.0f, 0.1f + i / 10.0f, 0.0f});
+    const QByteArray chunk = synthBankChunk(programs);
+    QFile file(path("chunk.fxb"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    FxHeaderStruct description;
+    description.fxId = QStringLiteral("SyNc");
+    description.fxVersion = 1;
+    description.numParams = 3;
+    description.isChunk = true;
+    QVERIFY(PresetWriter(&file, description).writeBankChunk(8, chunk.constData(), chunk.size()));
+    file.close();
+
+    const QString out = path("chunk");
+    const Run r =
+        run(QStringList{"render", fixturePlugin("fx_synth_chunk"), path("chunk.fxb"), "-o", out} + kShort);
+    QCOMPARE(r.exitCode, 0);
+    const QList<QJsonObject> lines = records(out);
+    QCOMPARE(lines.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(lines[i].value("name").toString(), QStringLiteral("Chunk %1").arg(i + 1));
+        QCOMPARE(jsonValues(lines[i]), programs[i]);
+        AudioProbe::WavFacts wav;
+        QVERIFY(AudioProbe::readWav(QDir(out).filePath(wavNames(8)[i]), &wav));
+        QVERIFY(std::fabs(AudioProbe::peak(wav.audio.channels[0]) - programs[i][1]) < 0.01f);
+        QVERIFY(std::fabs(AudioProbe::peakFrequency(wav.audio.channels[0], kRate) - sineHz(programs[i][0])) <
+                sineHz(programs[i][0]) * 0.005);
+    }
+}
+
+void TestRender::generateAuditionsWhatItWrote() {
+    const QString out = path("audition");
+    const Run r =
+        run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "4", "--method", "normal", "--seed",
+                        "7", "-o", path("auditioned.fxb"), "--audition", out, "--rate", "44100"} +
+            kShort);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains("auditioned.fxb"));
+    const QList<QByteArray> errLines = r.err.trimmed().split('\n');
+    QCOMPARE(errLines.size(), 2);
+    QCOMPARE(errLines[0], QByteArray("seed: 7"));
+    QVERIFY(errLines[1].startsWith("rendered 4 programs, 0.8 s of audio each, in "));
+    QVERIFY(errLines[1].endsWith("; 0 silent, 0 not finite, 0 clipped"));
+
+    const PresetContents preset = parsed(path("auditioned.fxb"));
+    QCOMPARE(preset.programs.size(), 4);
+    const QList<QJsonObject> lines = records(out);
+    QCOMPARE(lines.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(jsonValues(lines[i]), preset.programs[i].values);
+        AudioProbe::WavFacts wav;
+        QVERIFY(AudioProbe::readWav(QDir(out).filePath(wavNames(4)[i]), &wav));
+        QCOMPARE(wav.audio.rate, 44100);
+        QVERIFY(std::fabs(AudioProbe::peakFrequency(wav.audio.channels[0], 44100) -
+                          sineHz(preset.programs[i].values[0])) <
+                sineHz(preset.programs[i].values[0]) * 0.005);
+    }
+    QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 4));
+}
+
+void TestRender::refusals_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString synth = fixturePlugin("fx_synth");
+    const QString bankFile = QStringLiteral("@TMP/bank.fxb");
+    QTest::newRow("no processReplacing")
+        << QStringList{"render", fixturePlugin("fx_no_replacing"), "@TMP/noreplacing.fxp", "-o", "@OUT"}
+        << "has no processReplacing (flag 16)";
+    QTest::newRow("preset of another plug-in")
+        << QStringList{"render", fixturePlugin("fx_synth_chunk"), bankFile, "-o", "@OUT"}
+        << "is a preset of the plug-in 'SyNt'";
+    QTest::newRow("unwritable folder")
+        << QStringList{"render", synth, bankFile, "-o", "@TMP/blocker/out"} << "Cannot make the folder";
+    QTest::newRow("plug-in without chunk")
+        << QStringList{"render", fixturePlugin("fx_synth_nochunk"), "@TMP/nochunk.fxp", "-o", "@OUT"}
+        << "holds an empty chunk";
+    QTest::newRow("audition of a preset")
+        << QStringList{"generate", bankFile, "-o", "@TMP/fromPreset.fxb", "--audition", "@OUT"}
+        << "--audition needs a plug-in library";
+    QTest::newRow("audition without processReplacing")
+        << QStringList{"generate", fixturePlugin("fx_no_replacing"), "-o", "@TMP/nr.fxp", "--audition",
+                       "@OUT"}
+        << "has no processReplacing";
+    QTest::newRow("missing preset") << QStringList{"render", synth, "@TMP/missing.fxp", "-o", "@OUT"}
+                                    << "Cannot read";
+    QTest::newRow("damaged preset") << QStringList{"render", synth, "@TMP/damaged.fxb", "-o", "@OUT"}
+                                    << "damaged";
+    QTest::newRow("no preset") << QStringList{"render", synth, "-o", "@OUT"} << "render LIBRARY PRESET";
+    QTest::newRow("no folder") << QStringList{"render", synth, bankFile} << "-o DIR";
+    QTest::newRow("rate 0") << QStringList{"render", synth, bankFile, "-o", "@OUT", "--rate", "0"}
+                            << "--rate";
+    QTest::newRow("block 0") << QStringList{"render", synth, bankFile, "-o", "@OUT", "--block", "0"}
+                             << "--block";
+    QTest::newRow("negative length") << QStringList{"render", synth, bankFile, "-o", "@OUT", "--length", "-1"}
+                                     << "--length";
+    QTest::newRow("negative tail") << QStringList{"render", synth, bankFile, "-o", "@OUT", "--tail", "-0.5"}
+                                   << "--tail";
+    QTest::newRow("nothing to render")
+        << QStringList{"render", synth, bankFile, "-o", "@OUT", "--length", "0", "--tail", "0"} << "nothing";
+    QTest::newRow("velocity 0") << QStringList{"render", synth, bankFile, "-o", "@OUT", "--velocity", "0"}
+                                << "--velocity";
+    QTest::newRow("note 128") << QStringList{"render", synth, bankFile, "-o", "@OUT", "--note", "128"}
+                              << "--note";
+    QTest::newRow("rate not a number")
+        << QStringList{"render", synth, bankFile, "-o", "@OUT", "--rate", "fast"} << "whole number";
+    QTest::newRow("unknown input") << QStringList{"render", synth, bankFile, "-o", "@OUT", "--input", "pink"}
+                                   << "Unknown input 'pink'";
+    QTest::newRow("audition, bad rate")
+        << QStringList{"generate", synth, "-o", "@TMP/badrate.fxp", "--audition", "@OUT", "--rate", "0"}
+        << "--rate";
+}
+
+void TestRender::refusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString out = path("refused");
+    for (QString& argument : arguments)
+        argument.replace("@TMP", dir.path()).replace("@OUT", out);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    const Run r = run(arguments);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.count('\n') == 1, r.err.constData());
+    QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+}
+
+void TestRender::realSynthBankAndSheet_data() {
+    QTest::addColumn<QString>("plugin");
+    QTest::addColumn<int>("programs");
+    QTest::newRow("Kars, a value bank of 16") << "/usr/lib/vst/Kars-vst.so" << 16;
+    QTest::newRow("amsynth, a chunk program") << "/usr/lib/vst/amsynth_vst.so" << 1;
+}
+
+void TestRender::realSynthBankAndSheet() {
+    QFETCH(QString, plugin);
+    QFETCH(int, programs);
+    QVERIFY2(QFile::exists(plugin), qPrintable(plugin + " is missing"));
+    const QString out = path("real-" + QString::number(programs));
+    const QString preset = path(programs > 1 ? "real.fxb" : "real.fxp");
+    QStringList arguments{"generate", plugin, "-o", preset, "--seed", "5", "--audition", out};
+    if (programs > 1)
+        arguments << "--bank" << QString::number(programs);
+    const Run r = run(arguments + kShort);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QDir(out).entryList({"*.wav"}, QDir::Files), wavNames(programs));
+    const QList<QJsonObject> lines = records(out);
+    QCOMPARE(lines.size(), programs);
+    for (const QJsonObject& line : lines)
+        QVERIFY(line.value("finite").toBool());
+    QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), programs));
+}
+
+QTEST_GUILESS_MAIN(TestRender)
+#include "tst_render.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the fixture plug-ins share: their request log (OXL_FIXTURE_LOG), the way they write numbers into it,
+// and their ID and chunk words.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+// Appends one line to the file OXL_FIXTURE_LOG names, if it names one.
+inline void logLine(const std::string& line) {
+    const char* path = std::getenv("OXL_FIXTURE_LOG");
+    if (path == nullptr || *path == 0)
+        return;
+    std::FILE* file = std::fopen(path, "a");
+    if (file == nullptr)
+        return;
+    std::fputs(line.c_str(), file);
+    std::fputc('\n', file);
+    std::fclose(file);
+}
+
+inline std::string integer(long long value) {
+    return std::to_string(value);
+}
+
+// %.9g, so 44100 reads "44100" and 0.5 reads "0.5".
+inline std::string real(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// The four ID characters as a big-endian number.
+inline std::int32_t idFromText(const char* text) {
+    std::uint32_t id = 0;
+    for (int i = 0; i < 4; ++i)
+        id = (id << 8) | static_cast<unsigned char>(text[i]);
+    return static_cast<std::int32_t>(id);
+}
+
+inline void appendInt(std::vector<unsigned char>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
+}
+
+} // namespace fixture
