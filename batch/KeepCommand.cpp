@@ -34,6 +34,9 @@ int KeepCommand::generate(const BatchArguments& arguments, const FxHeaderStruct&
     if (!host.isLoaded())
         return fail(
             QStringLiteral("%1: --keep renders through the plug-in: give its library.").arg(arguments.file));
+    if (!arguments.audition.isEmpty())
+        return fail(
+            QStringLiteral("--keep and --audition do not combine: render the bank written with render."));
     const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
 
     // The recipe road draws as generate --recipe does; otherwise the window's table as plain generate.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchProcess.h"
 #include "TestPaths.h"
 
 #include <QByteArray>
@@ -27,15 +28,10 @@
 // JSON lines and WAV files decoded independently of the tool.
 namespace datasettest {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-inline QString tool() {
-    return buildPath(QStringLiteral("batch/oxlumen-batch"));
-}
+using BatchProcess::contents;
+using BatchProcess::Run;
+using BatchProcess::tool;
+using BatchProcess::writeFile;
 
 // The sanitizer build would catch the fixture's SIGSEGV itself; let it kill the worker as in a normal build.
 inline QProcessEnvironment environment() {
@@ -46,6 +42,7 @@ inline QProcessEnvironment environment() {
     return env;
 }
 
+// BatchProcess::run with that environment and a longer time limit.
 inline Run run(const QStringList& arguments, int timeoutMs = 240000) {
     QProcess process;
     process.setProcessEnvironment(environment());
@@ -57,18 +54,6 @@ inline Run run(const QStringList& arguments, int timeoutMs = 240000) {
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
-}
-
-inline QByteArray contents(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Every file under dir, by its path relative to dir, with its bytes.
