@@ -27,7 +27,8 @@ constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
 // The load code whose window text says the file is no usable plug-in.
 constexpr int kNotAPluginCode = 4;
-constexpr int kMaxCount = 100000000;
+// Program numbers have six digits.
+constexpr int kMaxCount = 1000000;
 const QString kOutput = QStringLiteral("output");
 const QString kCount = QStringLiteral("count");
 const QString kSeed = QStringLiteral("seed");
@@ -63,6 +64,10 @@ int DatasetCommand::fail(const QString& text) {
 
 int DatasetCommand::run(const QStringList& arguments) {
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, "
+                       "or joins the shards of one (--merge)."));
+    const QCommandLineOption help = parser.addHelpOption();
     parser.addOptions({
         {{QStringLiteral("o"), kOutput},
          QStringLiteral("The dataset directory to write (or merge into)."),
@@ -82,6 +87,11 @@ int DatasetCommand::run(const QStringList& arguments) {
         QStringLiteral("The plug-in library (with --merge: the shard directories)."));
     if (!parser.parse(arguments))
         return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        out.flush();
+        return kSuccess;
+    }
     const QString dir = parser.value(kOutput);
     if (dir.isEmpty())
         return fail(QStringLiteral("dataset needs an output directory: -o DIR."));
@@ -117,8 +127,7 @@ int DatasetCommand::run(const QStringList& arguments) {
         !readRenderOptions(parser, &settings, &error))
         return fail(error);
     // A dataset locks nothing unless told, as generate.
-    if (!parser.isSet(QStringLiteral("no-default-locks")))
-        recipeOptions.defaultLocks = false;
+    recipeOptions.defaultLocks = false;
     if (parser.isSet(kSeed)) {
         run.seed = parser.value(kSeed).toInt(&ok);
         if (!ok)
