@@ -2,7 +2,9 @@
 #include "TestPaths.h"
 
 #include "preset/PresetContents.h"
+#include "render/ContactSheet.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -264,6 +266,22 @@ private slots:
         // Programs already whole were not drawn again.
         QVERIFY(summaryCounts(again.err).value("kept") <= 60 - done + 1);
         QVERIFY(tree(out) == tree(dir.filePath("whole")));
+    }
+
+    void sheetsHoldAtMost400Programs() {
+        QTemporaryDir dir;
+        const QString recipe = dir.filePath("tame.json");
+        QVERIFY(writeFile(recipe, tameRecipe()));
+        const QString out = dir.filePath("set");
+        const Run r = run({"dataset", synth(), "-o", out, "--count", "401", "--seed", "3", "--recipe", recipe,
+                           "--length", "0.02", "--tail", "0"});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(lines(out + "/programs.jsonl").size(), 401);
+        const QImage first(out + "/sheet-000.png");
+        const QImage second(out + "/sheet-001.png");
+        QCOMPARE(first.size(), ContactSheet(400).image().size());
+        QCOMPARE(second.size(), ContactSheet(1).image().size());
+        QVERIFY(!QFile::exists(out + "/sheet-002.png"));
     }
 
     void initTestCase() {
