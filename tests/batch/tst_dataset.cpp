@@ -174,7 +174,7 @@ private slots:
         const Run r = run(command + QStringList{"--recipe", recipe, "--seed", "1"} + kShort);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err.count("crashed (SIGSEGV)"), 5);
-        QVERIFY2(r.err.trimmed().endsWith("stopped: the plug-in crashed or hung 5 times in a row"),
+        QVERIFY2(r.err.contains("\nstopped: the plug-in crashed or hung 5 times in a row\n"),
                  r.err.constData());
         QCOMPARE(summaryCounts(r.err).value("crashed"), 5);
         QVERIFY(lines(dir.filePath("out/programs.jsonl")).isEmpty());
@@ -227,8 +227,8 @@ private slots:
         const QString out = shardsDir.filePath("out");
         const Run r = run(QStringList{"dataset", "--merge", "-o", out} + shards);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
-        QCOMPARE(r.err.count('\n'), 1);
+        // One line, the first (a sanitizer build may add its own report after it).
+        QVERIFY2(r.err.split('\n').first().contains(message.toUtf8()), r.err.constData());
         QVERIFY(!QFile::exists(out + "/run.json"));
     }
 

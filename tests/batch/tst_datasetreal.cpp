@@ -50,7 +50,8 @@ private slots:
         const QString bank = dir.filePath("kars.fxb");
         const Run r = run(QStringList{"generate", kKars, "--bank", QString::number(kPrograms), "--keep",
                                       "audible,distinct", "--seed", "3", "-o", bank} +
-                          kKarsShort);
+                              kKarsShort,
+                          true);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         PresetContents written;
         QCOMPARE(int(PresetContents::parse(contents(bank), &written)), int(PresetContents::Status::Ok));
@@ -65,7 +66,7 @@ private slots:
             const QString program = dir.filePath(QStringLiteral("p%1.fxp").arg(p));
             QVERIFY(writeProgram(program, written.programs.at(p).values));
             const QString out = rendered + QString::number(p);
-            const Run one = run(QStringList{"render", kKars, program, "-o", out} + kKarsShort);
+            const Run one = run(QStringList{"render", kKars, program, "-o", out} + kKarsShort, true);
             QVERIFY2(one.exitCode == 0, one.err.constData());
             const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
             QCOMPARE(programs.size(), 1);
@@ -79,7 +80,8 @@ private slots:
         const QString out = dir.filePath("set");
         const Run r = run(QStringList{"dataset", kAmsynth, "-o", out, "--count", QString::number(kPrograms),
                                       "--keep", "audible,distinct", "--seed", "3"} +
-                          kShort);
+                              kShort,
+                          true);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
         QCOMPARE(programs.size(), kPrograms);
@@ -104,7 +106,8 @@ private slots:
         const QString bank = dir.filePath("amsynth.fxb");
         const Run r = run(
             QStringList{"generate", kAmsynth, "--bank", "4", "--keep", "audible", "--seed", "3", "-o", bank} +
-            kShort);
+                kShort,
+            true);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("programs filled, so the bank would not hold them; nothing written"),
                  r.err.constData());

@@ -34,18 +34,21 @@ using BatchProcess::tool;
 using BatchProcess::writeFile;
 
 // The sanitizer build would catch the fixture's SIGSEGV itself; let it kill the worker as in a normal build.
-inline QProcessEnvironment environment() {
+// Debian's synths leak, and once their library is closed the leak checker can no longer name them for
+// tests/lsan.supp: runs of those (foreignLeaks) leave leak checking out.
+inline QProcessEnvironment environment(bool foreignLeaks = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
     env.insert(QStringLiteral("ASAN_OPTIONS"),
-               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("handle_segv=0"));
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("handle_segv=0") +
+                   (foreignLeaks ? QStringLiteral(":detect_leaks=0") : QString()));
     return env;
 }
 
 // BatchProcess::run with that environment and a longer time limit.
-inline Run run(const QStringList& arguments, int timeoutMs = 240000) {
+inline Run run(const QStringList& arguments, bool foreignLeaks = false, int timeoutMs = 240000) {
     QProcess process;
-    process.setProcessEnvironment(environment());
+    process.setProcessEnvironment(environment(foreignLeaks));
     process.start(tool(), arguments);
     Run result;
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
