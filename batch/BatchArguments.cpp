@@ -41,7 +41,8 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     const QCommandLineOption output(
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral(
-            "The preset file to write (generate), or the recipe (recipe; default: standard output)."),
+            "The preset file to write (generate), the recipe (recipe; default: standard output), or "
+            "the folder to render into (render)."),
         QStringLiteral("OUT"));
     const QCommandLineOption bank(
         QStringLiteral("bank"),
@@ -72,6 +73,10 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
                        "options give; render: render the programs of PRESET through FILE into -o DIR."));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A plug-in library (.so, .dll) or a "
                                                                         "value preset (.fxp, .fxb)."));
+    parser.addPositionalArgument(QStringLiteral("preset"),
+                                 QStringLiteral("render: the preset whose programs are "
+                                                "rendered through the library FILE."),
+                                 QStringLiteral("[preset]"));
 
     BatchArguments parsed;
     parsed.helpText = parser.helpText();

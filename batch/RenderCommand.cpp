@@ -17,10 +17,14 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
 constexpr int kNumberDigits = 4;
+// Most programs one run renders: the contact sheet of as many stays a picture that can be opened.
+constexpr int kMaxPrograms = 10000;
 const char* const kRecordsName = "programs.jsonl";
 const char* const kSheetName = "sheet.png";
 
@@ -36,6 +40,12 @@ QString presetProblem(PresetContents::Status status, const QString& path) {
         return QStringLiteral("%1 is damaged: it ends early or its sizes do not fit.").arg(path);
     }
     return QString();
+}
+
+int programCount(const PresetContents& preset) {
+    if (preset.kind == PresetContents::Kind::BankChunk)
+        return std::max(0, preset.numPrograms);
+    return preset.isChunk() ? 1 : preset.programs.size();
 }
 
 // Why the plug-in cannot play the preset's programs; empty when it can.
@@ -58,6 +68,11 @@ QString mismatch(VstPluginHost& host, const PresetContents& preset, const QStrin
             .arg(preset.numPrograms)
             .arg(host.fileName())
             .arg(host.numPrograms());
+    if (programCount(preset) > kMaxPrograms)
+        return QStringLiteral("%1 holds %2 programs; a run renders at most %3.")
+            .arg(path)
+            .arg(programCount(preset))
+            .arg(kMaxPrograms);
     if (!preset.isChunk()) {
         const int count = usableParamCount(host.numParams());
         for (const PresetContents::Program& program : preset.programs) {
@@ -72,11 +87,6 @@ QString mismatch(VstPluginHost& host, const PresetContents& preset, const QStrin
     return QString();
 }
 
-int programCount(const PresetContents& preset) {
-    if (preset.kind == PresetContents::Kind::BankChunk)
-        return preset.numPrograms;
-    return preset.isChunk() ? 1 : preset.programs.size();
-}
 } // namespace
 
 RenderCommand::RenderCommand(QTextStream& err, bool showProgress) : err(err), showProgress(showProgress) {}

@@ -108,8 +108,9 @@ void BM_RenderHostCost(benchmark::State& state) {
     state.counters["render/bare"] = renderSeconds / bareSeconds;
 }
 
-// Peak memory of a render of N short programs: what lies beyond the contact sheet's own picture stays the
-// same whatever N.
+// How far the peak memory rises during a render of N short programs, beside the contact sheet's own
+// picture: the rise follows the picture alone, whatever N (memory the process already holds may serve part
+// of it, so the rise can stay below the picture; the first run also pays for fonts and FFT plans once).
 void BM_RenderMemory(benchmark::State& state) {
     const int programs = int(state.range(0));
     QTemporaryDir dir;
@@ -121,11 +122,11 @@ void BM_RenderMemory(benchmark::State& state) {
         return;
     }
     RenderSettings settings;
-    settings.length = 0.1;
-    settings.tail = 0.1;
+    settings.length = 0.05;
+    settings.tail = 0.05;
     QString report;
     QTextStream err(&report);
-    double beyondSheet = 0;
+    double growth = 0;
     for (auto _ : state) {
         const long long before = bench::procStatusKiB("VmRSS");
         if (!bench::resetPeakMemory() || before < 0) {
@@ -136,12 +137,10 @@ void BM_RenderMemory(benchmark::State& state) {
             state.SkipWithError(qPrintable(report));
             return;
         }
-        const double peak = double(bench::procStatusKiB("VmHWM") - before) * 1024.0;
-        const ContactSheet sheet(programs);
-        beyondSheet = (peak - double(sheet.image().sizeInBytes())) / kMiB;
-        state.counters["sheet_MiB"] = double(sheet.image().sizeInBytes()) / kMiB;
+        growth = double(bench::procStatusKiB("VmHWM") - before) * 1024.0 / kMiB;
+        state.counters["sheet_MiB"] = double(ContactSheet(programs).image().sizeInBytes()) / kMiB;
     }
-    state.counters["peak_beyond_sheet_MiB"] = beyondSheet;
+    state.counters["peak_growth_MiB"] = growth;
 }
 
 } // namespace

@@ -158,6 +158,8 @@ void TestRender::initTestCase() {
     QVERIFY(dir.isValid());
     QVERIFY(writeValuePreset(path("bank.fxb"), QStringLiteral("SyNt"), bank));
     QVERIFY(writeValuePreset(path("noreplacing.fxp"), QStringLiteral("SyNr"), {{0.5f, 0.5f, 0.0f}}));
+    QVERIFY(writeValuePreset(path("huge.fxb"), QStringLiteral("SyNt"),
+                             QVector<QVector<float>>(10001, {0.5f, 0.5f, 0.0f})));
     QVERIFY(writeFile(path("damaged.fxb"), QByteArray("CcnK\0\0\0\x10"
                                                       "FxBk",
                                                       12)));
@@ -316,6 +318,8 @@ void TestRender::refusals_data() {
         << QStringList{"generate", fixturePlugin("fx_no_replacing"), "-o", "@TMP/nr.fxp", "--audition",
                        "@OUT"}
         << "has no processReplacing";
+    QTest::newRow("too many programs") << QStringList{"render", synth, "@TMP/huge.fxb", "-o", "@OUT"}
+                                       << "holds 10001 programs; a run renders at most 10000";
     QTest::newRow("missing preset") << QStringList{"render", synth, "@TMP/missing.fxp", "-o", "@OUT"}
                                     << "Cannot read";
     QTest::newRow("damaged preset") << QStringList{"render", synth, "@TMP/damaged.fxb", "-o", "@OUT"}
@@ -365,7 +369,7 @@ void TestRender::realSynthBankAndSheet_data() {
     QTest::addColumn<QString>("plugin");
     QTest::addColumn<int>("programs");
     QTest::newRow("Kars, a value bank of 16") << "/usr/lib/vst/Kars-vst.so" << 16;
-    QTest::newRow("amsynth, a chunk program") << "/usr/lib/vst/amsynth_vst.so" << 1;
+    QTest::newRow("Nekobi, a program") << "/usr/lib/vst/Nekobi-vst.so" << 1;
 }
 
 void TestRender::realSynthBankAndSheet() {

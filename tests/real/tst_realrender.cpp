@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <dlfcn.h>
+
 // Debian's synths and effects render their own current program: synths play a note, effects get the input
 // signal (and give nothing out without one). ZynAddSubFX takes about a quarter of a second to load. The
 // libraries are part of the set-up: a missing one is a failure, never a skip.
@@ -53,6 +55,8 @@ void TestRealRender::rendersAudibleFinite() {
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is missing")));
     QElapsedTimer clock;
     clock.start();
+    // Held to the end of the process, so that a leak checker names the plug-in's own allocations.
+    QVERIFY(dlopen(QFile::encodeName(path).constData(), RTLD_NOW) != nullptr);
     VstPluginHost host;
     QCOMPARE(host.load(path), 0);
     const qint64 loaded = clock.elapsed();
