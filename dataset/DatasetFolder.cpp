@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 const QString kManifestFile = QStringLiteral("run.json");
@@ -28,6 +29,11 @@ constexpr int kSheetDigits = 3;
 
 QByteArray lineOf(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool syncToDisk(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
 }
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
@@ -133,7 +139,8 @@ bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) 
     for (const QString& relative : {presetFile(number), wavFile(number)}) {
         const QString final = path(relative);
         QFile::remove(final);
-        if (!QFile::rename(partName(final), final)) {
+        // On the disk before its name says it is whole, so that a power cut cannot leave an empty file named.
+        if (!syncToDisk(partName(final)) || !QFile::rename(partName(final), final)) {
             *error = QStringLiteral("%1: cannot be written").arg(final);
             return false;
         }
@@ -141,7 +148,7 @@ bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) 
     QFile file(path(kLinesFile));
     const QByteArray bytes = lineOf(line);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
+        !file.flush() || ::fsync(file.handle()) != 0) {
         *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
         return false;
     }
