@@ -53,11 +53,19 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
     }
     const QString presetPath = scratch.filePath(QStringLiteral("program.fxp"));
     ProgramWriter writer(description, host);
+    if (bankPrograms > 0 && description.isChunk && writer.bankCount(wanted) < wanted) {
+        *error = QStringLiteral("the plug-in's bank has room for %1 programs, not %2; nothing written")
+                     .arg(writer.bankCount(wanted))
+                     .arg(wanted);
+        return kFailure;
+    }
     WorkerClient worker(workerProgram, workerArguments);
     RunSummary summary;
     Audition audition(worker, rules, timeoutMs, summary, report);
 
     QVector<QVector<float>> values;
+    // What the plug-in made of each kept program's values (it may snap them), to check the bank against.
+    QVector<QVector<float>> heard;
     QVector<QVector<float>> fingerprints;
     for (int d = 0; d < draws && values.size() < wanted; ++d) {
         QVector<float> drawn;
@@ -80,6 +88,7 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
         }
         if (verdict == Audition::Verdict::Kept) {
             values.append(drawn);
+            heard.append(audition.reply().values);
             fingerprints.append(audition.reply().fingerprint);
         }
     }
@@ -101,13 +110,6 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
     bytes.open(QIODevice::WriteOnly);
     ProgramWriter::Result result;
     if (bankPrograms > 0) {
-        if (description.isChunk && writer.bankCount(kept) < kept) {
-            *error = QStringLiteral("the plug-in's bank has room for %1 of the %2 programs kept; nothing "
-                                    "written")
-                         .arg(writer.bankCount(kept))
-                         .arg(kept);
-            return kFailure;
-        }
         result =
             writer.writeBank(&bytes, kept, [&values](int p, QVector<float>* out) { *out = values.at(p); });
     } else {
@@ -118,7 +120,7 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
         return kFailure;
     }
     if (bankPrograms > 0 && description.isChunk) {
-        const int held = programsHeld(host, bytes.data(), values);
+        const int held = programsHeld(host, bytes.data(), heard);
         if (held < kept) {
             *error =
                 QStringLiteral("the plug-in's bank chunk gives back %1 of the %2 programs filled, so the "

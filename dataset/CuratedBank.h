@@ -37,6 +37,7 @@ struct CuratedBank {
     int run(VstPluginHost& host, const Draw& draw, QTextStream& report, QString* error) const;
 
 private:
-    // How many of the kept programs a written chunk bank gives back when loaded into the plug-in.
+    // How many of the kept programs (as the plug-in reported their values) a written chunk bank gives back
+    // when loaded into the plug-in.
     static int programsHeld(VstPluginHost& host, const QByteArray& bank, const QVector<QVector<float>>& kept);
 };

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 
 // Curated banks and datasets of the fixture synth, whose corners crash, hang, fall silent, give NaN and
 // clip: what enters a bank, what a loss costs, shards merged, and a killed run resumed.
@@ -95,6 +96,47 @@ private slots:
         QCOMPARE(written.programs.size(), 30);
         for (const PresetContents::Program& program : written.programs)
             QVERIFY(clearOfCorners(program.values));
+    }
+
+    void chunkBankHoldsItsKeptPrograms() {
+        QTemporaryDir dir;
+        const QString bank = dir.filePath("chunk.fxb");
+        const QString synthChunk = fixturePlugin(QStringLiteral("fx_synth_chunk"));
+        const Run r = run(QStringList{"generate", synthChunk, "--bank", "8", "--keep",
+                                      "audible,finite,unclipped", "--seed", "2", "-o", bank} +
+                          kShort);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(summaryCounts(r.err).value("crashed"), 1);
+        // The fixture's bank chunk: "SyBC", the count, then per program its name and three floats.
+        const PresetContents written = preset(bank);
+        QCOMPARE(int(written.kind), int(PresetContents::Kind::BankChunk));
+        const QByteArray chunk = written.chunk;
+        QVERIFY(chunk.startsWith("SyBC"));
+        auto be32 = [&chunk](int at) {
+            return quint32(quint8(chunk[at])) << 24 | quint32(quint8(chunk[at + 1])) << 16 |
+                   quint32(quint8(chunk[at + 2])) << 8 | quint32(quint8(chunk[at + 3]));
+        };
+        QCOMPARE(be32(4), 8u);
+        int at = 8;
+        for (int p = 0; p < 8; ++p) {
+            at += 4 + int(be32(at));
+            QVector<float> values;
+            for (int i = 0; i < 3; ++i, at += 4) {
+                const quint32 bits = be32(at);
+                float v = 0.0f;
+                std::memcpy(&v, &bits, sizeof v);
+                values.append(v);
+            }
+            QVERIFY2(clearOfCorners(values), qPrintable(QString::number(p)));
+        }
+        QCOMPARE(at, chunk.size());
+
+        const Run tooMany =
+            run(QStringList{"generate", synthChunk, "--bank", "9", "--keep", "audible", "-o", bank} + kShort);
+        QCOMPARE(tooMany.exitCode, 1);
+        QVERIFY2(tooMany.err.contains("the plug-in's bank has room for 8 programs, not 9; nothing written"),
+                 tooMany.err.constData());
+        QCOMPARE(preset(bank).chunk, chunk);
     }
 
     void shortBankWritesNothingUnlessAllowed() {
