@@ -40,8 +40,9 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption output(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("The preset file to write (generate), the recipe (recipe; default: standard output), "
-                       "or the folder to render into (render)."),
+        QStringLiteral(
+            "The preset file to write (generate), the recipe (recipe; default: standard output), or "
+            "the folder to render into (render)."),
         QStringLiteral("OUT"));
     const QCommandLineOption bank(
         QStringLiteral("bank"),
@@ -65,6 +66,7 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     parser.addOptions({output, bank, method, seed, name, json, audition});
     addRecipeOptions(parser);
     addRenderOptions(parser);
+    addKeepOptions(parser);
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("info: describe FILE; generate: write a preset for FILE; recipe: write the recipe the "
@@ -96,10 +98,8 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     const QStringList positional = parser.positionalArguments();
     const bool render = !positional.isEmpty() && positional.at(0) == kRenderCommand;
     // Paths after FILE belong to --learn PATH..., as a shell's wildcard gives them.
-    const bool learnPaths = !render && parser.isSet(QStringLiteral("learn"));
-    const bool counted =
-        render ? positional.size() == 3 : positional.size() == 2 || (positional.size() > 2 && learnPaths);
-    if (!counted) {
+    const bool learnPaths = parser.isSet(QStringLiteral("learn"));
+    if (render ? positional.size() != 3 : (positional.size() < 2 || (positional.size() > 2 && !learnPaths))) {
         *error =
             render
                 ? QStringLiteral("Expected a library and a preset: oxlumen-batch render LIBRARY PRESET -o "
@@ -173,8 +173,9 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
         return false;
     }
     parsed.audition = parser.value(audition);
-    if (!readRenderOptions(parser, &parsed.render, error))
+    if (!readRenderOptions(parser, &parsed.render, error) || !readKeepOptions(parser, &parsed.keep, error))
         return false;
+    parsed.renderArguments = givenRenderArguments(parser);
     *result = parsed;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/KeepOptions.h"
 #include "params/ParamSetting.h"
 #include "recipe/RecipeOptions.h"
 #include "render/RenderSettings.h"
@@ -32,6 +33,9 @@ struct BatchArguments {
     QString preset;
     QString audition;
     RenderSettings render;
+    // generate --keep: the tests, draws and time limit; the render options as given, for the worker.
+    KeepOptions keep;
+    QStringList renderArguments;
     QString helpText;
 
     // Reads arguments (the program name first); false with a one-line error for a malformed command line.

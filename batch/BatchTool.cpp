@@ -1,10 +1,13 @@
 #include "batch/BatchTool.h"
 
+#include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
+#include "batch/KeepCommand.h"
 #include "batch/ProgressDevice.h"
 #include "batch/RecipeCommand.h"
 #include "batch/RenderCommand.h"
 #include "batch/TerminalProgress.h"
+#include "batch/WorkerCommand.h"
 #include "host/PluginDescription.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
@@ -41,6 +44,11 @@ QString BatchTool::oneLine(const QString& text) {
 }
 
 int BatchTool::run(const QStringList& arguments) {
+    // The worker and dataset commands read command lines of their own.
+    if (arguments.value(1) == QLatin1String("worker"))
+        return WorkerCommand::run(arguments);
+    if (arguments.value(1) == QLatin1String("dataset"))
+        return DatasetCommand(out, err, host).run(arguments);
     BatchArguments parsed;
     QString error;
     if (!BatchArguments::parse(arguments, &parsed, &error))
@@ -151,6 +159,8 @@ int BatchTool::generate(const BatchArguments& arguments) {
     FxHeaderStruct description;
     if (!describeForDrawing(arguments, &description))
         return kFailure;
+    if (arguments.keep.rules.any())
+        return KeepCommand(out, err, host).generate(arguments, description);
     const bool audition = !arguments.audition.isEmpty();
     if (audition && !canAudition(arguments.file))
         return kFailure;

@@ -106,8 +106,8 @@ bool readRenderOptions(const QCommandLineParser& parser, RenderSettings* setting
 bool rendersPictures(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("render") || argument == QLatin1String("--audition") ||
-            argument.startsWith(QLatin1String("--audition=")))
+        if (argument == QLatin1String("render") || argument == QLatin1String("dataset") ||
+            argument == QLatin1String("--audition") || argument.startsWith(QLatin1String("--audition=")))
             return true;
     }
     return false;

@@ -22,6 +22,8 @@ cmake --build "$build" -j "${OXL_JOBS:-8}"
 
 if [ "$short" = 1 ]; then
   run_options=(--benchmark_min_time=0.01 --benchmark_repetitions=1)
+  # Benchmarks whose one run takes long read this and shrink their work.
+  export OXL_BENCH_SHORT=1
 else
   run_options=(--benchmark_min_time=0.5 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
 fi

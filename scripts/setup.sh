@@ -10,7 +10,7 @@ packages=(
   libbenchmark-dev g++-multilib
   clang-14 libfuzzer-14-dev
   dpf-plugins-vst amsynth zynaddsubfx-vst
-  util-linux
+  util-linux parallel
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin
   libsndfile1-dev libebur128-dev libfftw3-dev
 )

@@ -141,6 +141,7 @@ private slots:
     void sameCommandSameBytes();
     void chunkBankRendersWhatItsChunkSays();
     void generateAuditionsWhatItWrote();
+    void recipeGenerationIsAuditionedToo();
     void refusals_data();
     void refusals();
     void realSynthBankAndSheet_data();
@@ -293,6 +294,25 @@ void TestRender::generateAuditionsWhatItWrote() {
                 sineHz(preset.programs[i].values[0]) * 0.005);
     }
     QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 4));
+}
+
+void TestRender::recipeGenerationIsAuditionedToo() {
+    const QString out = path("recipeAudition");
+    const Run r = run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "3", "--lock", "^level$",
+                                  "--seed", "11", "-o", path("recipe.fxb"), "--audition", out} +
+                      kShort);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.contains("rendered 3 programs"));
+    const PresetContents preset = parsed(path("recipe.fxb"));
+    const QList<QJsonObject> lines = records(out);
+    QCOMPARE(lines.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(jsonValues(lines[i]), preset.programs[i].values);
+        // The locked level is the plug-in's own, in every program.
+        QCOMPARE(preset.programs[i].values[1], preset.programs[0].values[1]);
+    }
+    QVERIFY(preset.programs[0].values[0] != preset.programs[1].values[0]);
+    QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 3));
 }
 
 void TestRender::refusals_data() {

@@ -1,0 +1,174 @@
+#include "batch/DatasetCommand.h"
+
+#include "batch/KeepOptions.h"
+#include "batch/RecipeArguments.h"
+#include "batch/RenderOptions.h"
+#include "dataset/DatasetFolder.h"
+#include "dataset/DatasetRun.h"
+#include "dataset/ShardMerge.h"
+#include "host/PluginDescription.h"
+#include "host/VstPluginHost.h"
+#include "params/ParamManager.h"
+#include "preset/FxHeader.h"
+#include "recipe/RecipeBuilder.h"
+#include "render/RenderSettings.h"
+#include "texts/WindowTexts.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+constexpr int kFailure = 1;
+constexpr int kSuccess = 0;
+// The load code whose window text says the file is no usable plug-in.
+constexpr int kNotAPluginCode = 4;
+// Program numbers have six digits.
+constexpr int kMaxCount = 1000000;
+const QString kOutput = QStringLiteral("output");
+const QString kCount = QStringLiteral("count");
+const QString kSeed = QStringLiteral("seed");
+const QString kShard = QStringLiteral("shard");
+const QString kMerge = QStringLiteral("merge");
+constexpr int kDefaultAttempts = 10;
+
+bool readShard(const QString& text, int* index, int* count, QString* error) {
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^(\\d+)/(\\d+)$")).match(text);
+    bool okIndex = false;
+    bool okCount = false;
+    if (match.hasMatch()) {
+        *index = match.captured(1).toInt(&okIndex);
+        *count = match.captured(2).toInt(&okCount);
+    }
+    if (!okIndex || !okCount || *count < 1 || *index >= *count) {
+        *error = QStringLiteral("--shard takes K/N with 0 <= K < N, not '%1'.").arg(text);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+DatasetCommand::DatasetCommand(QTextStream& out, QTextStream& err, VstPluginHost& host)
+    : out(out), err(err), host(host) {}
+
+int DatasetCommand::fail(const QString& text) {
+    QString line = text;
+    err << line.replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+    err.flush();
+    return kFailure;
+}
+
+int DatasetCommand::run(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, "
+                       "or joins the shards of one (--merge)."));
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addOptions({
+        {{QStringLiteral("o"), kOutput},
+         QStringLiteral("The dataset directory to write (or merge into)."),
+         QStringLiteral("DIR")},
+        {kCount, QStringLiteral("Programs in the whole dataset."), QStringLiteral("C")},
+        {kSeed, QStringLiteral("Seed of the run; program i draws from a seed derived from it and i."),
+         QStringLiteral("S")},
+        {kShard, QStringLiteral("Write only the programs with i mod N = K."), QStringLiteral("K/N")},
+        {kMerge, QStringLiteral("Join the shard directories given into DIR.")},
+    });
+    addKeepOptions(parser);
+    addRecipeOptions(parser);
+    addRenderOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("dataset"), QStringLiteral("dataset"));
+    parser.addPositionalArgument(
+        QStringLiteral("library"),
+        QStringLiteral("The plug-in library (with --merge: the shard directories)."));
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        out.flush();
+        return kSuccess;
+    }
+    const QString dir = parser.value(kOutput);
+    if (dir.isEmpty())
+        return fail(QStringLiteral("dataset needs an output directory: -o DIR."));
+    const QStringList positional = parser.positionalArguments().mid(1);
+
+    if (parser.isSet(kMerge)) {
+        QString error;
+        if (!ShardMerge::merge(positional, dir, &error))
+            return fail(error);
+        out << QStringLiteral("merged %1 shards into %2").arg(positional.size()).arg(dir) << '\n';
+        out.flush();
+        return kSuccess;
+    }
+    if (positional.size() != 1)
+        return fail(
+            QStringLiteral("Expected one plug-in library: oxlumen-batch dataset LIBRARY -o DIR --count C."));
+
+    DatasetRun run;
+    run.dir = dir;
+    QString error;
+    bool ok = false;
+    run.count = parser.value(kCount).toInt(&ok);
+    if (!ok || run.count < 1 || run.count > kMaxCount)
+        return fail(QStringLiteral("--count takes a number of programs from 1 to %1, not '%2'.")
+                        .arg(kMaxCount)
+                        .arg(parser.value(kCount)));
+    if (parser.isSet(kShard) && !readShard(parser.value(kShard), &run.shardIndex, &run.shardCount, &error))
+        return fail(error);
+    KeepOptions keep;
+    RecipeOptions recipeOptions;
+    RenderSettings settings;
+    if (!readKeepOptions(parser, &keep, &error) || !readRecipeOptions(parser, &recipeOptions, &error) ||
+        !readRenderOptions(parser, &settings, &error))
+        return fail(error);
+    // A dataset locks nothing unless told, as generate.
+    recipeOptions.defaultLocks = false;
+    if (parser.isSet(kSeed)) {
+        run.seed = parser.value(kSeed).toInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("--seed takes a whole number, not '%1'.").arg(parser.value(kSeed)));
+    } else {
+        // Started again without a seed, a run resumes with the seed it began with.
+        QJsonObject manifest;
+        QString ignored;
+        run.seed = DatasetFolder::readManifest(dir, &manifest, &ignored) ? manifest.value(kSeed).toInt()
+                                                                         : ParamManager::timeOfDaySeed();
+    }
+    run.attempts = keep.attempts > 0 ? keep.attempts : kDefaultAttempts;
+    run.allowShort = keep.allowShort;
+    run.rules = keep.rules;
+    run.timeoutMs = keep.timeoutMs(settings);
+
+    const QString library = positional.first();
+    if (!PluginDescription::isLibraryName(library))
+        return fail(
+            QStringLiteral("%1: dataset renders through the plug-in: give its library.").arg(library));
+    const int code = host.load(library);
+    if (code != 0)
+        return fail(WindowTexts::loadErrorText(code, library));
+    const FxHeaderStruct description = PluginDescription::fromLoadedPlugin(host, library);
+    if (!FxHeader::isValid(description))
+        return fail(WindowTexts::loadErrorText(kNotAPluginCode, library));
+    RecipeBuilder builder(description, library, host);
+    if (!builder.build(recipeOptions, err, &run.recipe, &error))
+        return fail(error);
+
+    run.workerProgram = QCoreApplication::applicationFilePath();
+    run.renderArguments = givenRenderArguments(parser);
+    run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
+    err << QStringLiteral("seed: ") << run.seed << '\n';
+    err.flush();
+    const int status = run.run(host, err, &error);
+    if (!error.isEmpty())
+        return fail(error);
+    if (status == kSuccess) {
+        out << QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), dir) << '\n';
+        out.flush();
+    }
+    return status;
+}

@@ -1,0 +1,90 @@
+#include "batch/KeepCommand.h"
+
+#include "batch/BatchTool.h"
+#include "dataset/CuratedBank.h"
+#include "host/PluginDescription.h"
+#include "host/VstPluginHost.h"
+#include "params/ParamManager.h"
+#include "params/RandomGenerator.h"
+#include "recipe/RecipeBuilder.h"
+#include "recipe/RecipeSampler.h"
+#include "texts/WindowTexts.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+constexpr int kFailure = 1;
+constexpr int kSuccess = 0;
+} // namespace
+
+KeepCommand::KeepCommand(QTextStream& out, QTextStream& err, VstPluginHost& host)
+    : out(out), err(err), host(host) {}
+
+int KeepCommand::fail(const QString& text) {
+    err << BatchTool::oneLine(text) << '\n';
+    err.flush();
+    return kFailure;
+}
+
+int KeepCommand::generate(const BatchArguments& arguments, const FxHeaderStruct& description) {
+    if (!host.isLoaded())
+        return fail(
+            QStringLiteral("%1: --keep renders through the plug-in: give its library.").arg(arguments.file));
+    if (!arguments.audition.isEmpty())
+        return fail(
+            QStringLiteral("--keep and --audition do not combine: render the bank written with render."));
+    const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
+
+    // The recipe road draws as generate --recipe does; otherwise the window's table as plain generate.
+    CuratedBank::Draw draw;
+    RandomGenerator generator(seed);
+    Recipe recipe;
+    std::unique_ptr<RecipeSampler> sampler;
+    ParamManager params(seed);
+    if (arguments.recipe.any()) {
+        QString error;
+        RecipeBuilder builder(description, arguments.file, host);
+        if (!builder.build(arguments.recipe, err, &recipe, &error))
+            return fail(error);
+        sampler = std::make_unique<RecipeSampler>(recipe, generator);
+        draw = [&sampler](QVector<float>* values) { sampler->draw(values); };
+    } else {
+        ParamSetting row = ParamManager::rebuildSetting(QString());
+        params.resize(description.numParams);
+        for (int i = 1; i <= description.numParams; ++i) {
+            row.name = host.paramName(i - 1);
+            params.setParam(i, row);
+        }
+        if (arguments.hasMethod)
+            params.setRandomModeForAll(arguments.method);
+        draw = [&params, &description](QVector<float>* values) {
+            values->resize(description.numParams);
+            for (int i = 0; i < description.numParams; ++i)
+                (*values)[i] = params.drawValue(i);
+        };
+    }
+
+    CuratedBank bank;
+    bank.description = description;
+    bank.output = arguments.output;
+    bank.bankPrograms = arguments.bankPrograms;
+    bank.attempts = arguments.keep.attempts;
+    bank.allowShort = arguments.keep.allowShort;
+    bank.rules = arguments.keep.rules;
+    bank.timeoutMs = arguments.keep.timeoutMs(arguments.render);
+    bank.workerProgram = QCoreApplication::applicationFilePath();
+    bank.workerArguments =
+        workerArguments(QFileInfo(arguments.file).absoluteFilePath(), arguments.renderArguments);
+    err << QStringLiteral("seed: ") << seed << '\n';
+    err.flush();
+    QString error;
+    if (bank.run(host, draw, err, &error) != kSuccess)
+        return fail(error);
+    out << BatchTool::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
+    out.flush();
+    return kSuccess;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dataset/KeepRules.h"
+
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+struct RenderSettings;
+
+// The options of the curated roads (generate --keep, dataset): which tests a program must pass, how many
+// draws may be made, whether a short result is written, and the worker's time limit.
+struct KeepOptions {
+    KeepRules rules;
+    // 0: the command's default.
+    int attempts = 0;
+    bool allowShort = false;
+    // 0: 10 times the program's audio length, at least kMinTimeoutSeconds.
+    double timeoutSeconds = 0.0;
+
+    static constexpr double kMinTimeoutSeconds = 5.0;
+    static constexpr int kTimeoutPerAudioSecond = 10;
+
+    // The time limit of one program for these render settings, in milliseconds.
+    int timeoutMs(const RenderSettings& settings) const;
+};
+
+void addKeepOptions(QCommandLineParser& parser);
+// --keep is read only when given; attempts, --allow-short and --timeout only matter with it.
+bool readKeepOptions(const QCommandLineParser& parser, KeepOptions* options, QString* error);
+// The render options given on the command line, as arguments to pass on to a worker.
+QStringList givenRenderArguments(const QCommandLineParser& parser);
+// The worker's whole argument list for library.
+QStringList workerArguments(const QString& library, const QStringList& renderArguments);

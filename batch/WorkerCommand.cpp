@@ -1,0 +1,103 @@
+#include "batch/WorkerCommand.h"
+
+#include "batch/RenderOptions.h"
+#include "dataset/FreshRender.h"
+#include "dataset/RenderReply.h"
+#include "render/RenderSettings.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+constexpr int kFailure = 1;
+constexpr int kSuccess = 0;
+
+class Channel {
+public:
+    explicit Channel(QFile& out) : out(out) {}
+    bool send(const QJsonObject& object) {
+        const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+        return out.write(line) == line.size() && out.flush();
+    }
+    bool error(const QString& text) {
+        QJsonObject object;
+        object.insert(QStringLiteral("error"), text);
+        return send(object);
+    }
+
+private:
+    QFile& out;
+};
+
+} // namespace
+
+int WorkerCommand::run(const QStringList& arguments) {
+    // The protocol keeps the real standard output; the plug-in's own prints go to standard error.
+    QFile out;
+    const int protocol = ::dup(STDOUT_FILENO);
+    if (protocol < 0 || !out.open(protocol, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return kFailure;
+    std::fflush(stdout);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    Channel channel(out);
+
+    QCommandLineParser parser;
+    addRenderOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("worker"), QStringLiteral("worker"));
+    parser.addPositionalArgument(QStringLiteral("library"), QStringLiteral("The plug-in library."));
+    if (!parser.parse(arguments)) {
+        channel.error(parser.errorText());
+        return kFailure;
+    }
+    RenderSettings settings;
+    QString error;
+    if (!readRenderOptions(parser, &settings, &error)) {
+        channel.error(error);
+        return kFailure;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2) {
+        channel.error(QStringLiteral("usage: oxlumen-batch worker LIBRARY [render options]"));
+        return kFailure;
+    }
+    FreshRender plugin(positional.at(1), settings);
+    if (!plugin.load(&error)) {
+        channel.error(error);
+        return kFailure;
+    }
+    QJsonObject hello;
+    hello.insert(QStringLiteral("ready"), true);
+    if (!channel.send(hello))
+        return kFailure;
+
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return kFailure;
+    int status = kSuccess;
+    bool fresh = true;
+    while (true) {
+        const QByteArray line = in.readLine();
+        if (line.isEmpty())
+            break;
+        RenderReply reply;
+        QString failure;
+        const QJsonObject request = QJsonDocument::fromJson(line).object();
+        // The plug-in was loaded for the first program; every later one gets a fresh load.
+        const bool rendered =
+            (fresh || plugin.load(&failure)) &&
+            plugin.render(request.value(QStringLiteral("preset")).toString(),
+                          request.value(QStringLiteral("wav")).toString(), &reply, &failure);
+        fresh = false;
+        const bool sent = rendered ? channel.send(reply.toJson()) : channel.error(failure);
+        if (!sent) {
+            status = kFailure;
+            break;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// oxlumen-batch worker LIBRARY [render options]: loads the plug-in once, says it is ready, then renders one
+// program per request line read from standard input and answers each with one JSON line on standard
+// output (the protocol of WorkerClient). Whatever the plug-in prints goes to standard error, so it can
+// never break the protocol. Ends when its input closes.
+class WorkerCommand {
+public:
+    static int run(const QStringList& arguments);
+};

@@ -1,0 +1,43 @@
+#include "dataset/Audition.h"
+
+Audition::Audition(WorkerClient& worker, const KeepRules& rules, int timeoutMs, RunSummary& summary,
+                   QTextStream& report)
+    : worker(worker), rules(rules), timeoutMs(timeoutMs), summary(summary), report(report) {}
+
+Audition::Verdict Audition::judge(const QString& label, const QString& presetPath, const QString& wavPath,
+                                  const QVector<QVector<float>>& kept) {
+    summary.drew();
+    const WorkerClient::Outcome outcome = worker.render(presetPath, wavPath, timeoutMs);
+    switch (outcome.kind) {
+    case WorkerClient::Outcome::Kind::Rendered: {
+        lostInARow = 0;
+        last = outcome.reply;
+        const KeepRules::Reason reason = rules.rejection(outcome.reply, kept);
+        if (reason != KeepRules::Reason::None) {
+            summary.reject(reason);
+            return Verdict::Rejected;
+        }
+        summary.keep();
+        return Verdict::Kept;
+    }
+    case WorkerClient::Outcome::Kind::Crashed:
+        summary.crash();
+        report << label << QStringLiteral(": crashed (") << outcome.error << QStringLiteral(")\n");
+        break;
+    case WorkerClient::Outcome::Kind::Timeout:
+        summary.timeout();
+        report << label
+               << QStringLiteral(": timeout (no answer within %1 s; worker killed)\n")
+                      .arg(timeoutMs / 1000.0, 0, 'f', 1);
+        break;
+    case WorkerClient::Outcome::Kind::Failed:
+        failure = outcome.error;
+        return Verdict::Stop;
+    }
+    report.flush();
+    if (++lostInARow >= kMaxLostInARow) {
+        failure = QStringLiteral("stopped: the plug-in crashed or hung %1 times in a row").arg(lostInARow);
+        return Verdict::Stop;
+    }
+    return Verdict::Lost;
+}

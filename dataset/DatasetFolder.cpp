@@ -1,0 +1,185 @@
+#include "dataset/DatasetFolder.h"
+
+#include "dataset/WavReader.h"
+#include "render/ContactSheet.h"
+#include "render/RenderedAudio.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+const QString kManifestFile = QStringLiteral("run.json");
+const QString kLinesFile = QStringLiteral("programs.jsonl");
+const QString kPresetsDir = QStringLiteral("presets");
+const QString kAudioDir = QStringLiteral("audio");
+const QString kPartSuffix = QStringLiteral(".part");
+const QString kNumberKey = QStringLiteral("number");
+const QString kPresetKey = QStringLiteral("preset");
+const QString kWavKey = QStringLiteral("wav");
+constexpr int kNameDigits = 6;
+constexpr int kSheetDigits = 3;
+
+QByteArray lineOf(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool syncToDisk(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = QStringLiteral("%1: cannot be written").arg(path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+DatasetFolder::DatasetFolder(const QString& dir) : dir(dir) {}
+
+QString DatasetFolder::programName(int number) {
+    return QStringLiteral("%1").arg(number, kNameDigits, 10, QLatin1Char('0'));
+}
+QString DatasetFolder::presetFile(int number) {
+    return kPresetsDir + QLatin1Char('/') + programName(number) + QStringLiteral(".fxp");
+}
+QString DatasetFolder::wavFile(int number) {
+    return kAudioDir + QLatin1Char('/') + programName(number) + QStringLiteral(".wav");
+}
+QString DatasetFolder::path(const QString& relative) const {
+    return dir + QLatin1Char('/') + relative;
+}
+QString DatasetFolder::partName(const QString& path) {
+    return path + kPartSuffix;
+}
+QString DatasetFolder::linesFile() {
+    return kLinesFile;
+}
+
+bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest, QString* error) {
+    QFile file(directory + QLatin1Char('/') + kManifestFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: no %2 (not a dataset directory)").arg(directory, kManifestFile);
+        return false;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        *error = QStringLiteral("%1: not readable").arg(file.fileName());
+        return false;
+    }
+    *manifest = document.object();
+    return true;
+}
+
+bool DatasetFolder::open(const QJsonObject& manifest, QString* error) {
+    const QDir root(dir);
+    if (!root.mkpath(kPresetsDir) || !root.mkpath(kAudioDir)) {
+        *error = QStringLiteral("%1: cannot be created").arg(dir);
+        return false;
+    }
+    if (QFileInfo::exists(path(kManifestFile))) {
+        QJsonObject existing;
+        if (!readManifest(dir, &existing, error))
+            return false;
+        if (existing != manifest) {
+            *error = QStringLiteral("%1 holds another run (plug-in, recipe, seed, count, shard, keep or "
+                                    "render options differ); choose another directory")
+                         .arg(dir);
+            return false;
+        }
+        return true;
+    }
+    return writeWhole(path(kManifestFile), QJsonDocument(manifest).toJson(), error);
+}
+
+bool DatasetFolder::resume(QMap<int, QJsonObject>* done, QString* error) {
+    done->clear();
+    for (const QString& sub : {kPresetsDir, kAudioDir}) {
+        QDirIterator parts(path(sub), {QLatin1Char('*') + kPartSuffix}, QDir::Files);
+        while (parts.hasNext())
+            QFile::remove(parts.next());
+    }
+    QFile file(path(kLinesFile));
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: cannot be read").arg(file.fileName());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QVector<QJsonObject> kept;
+    const QList<QByteArray> pieces = bytes.split('\n');
+    // The last piece is whatever followed the last line break: an unfinished line, or nothing.
+    for (int i = 0; i + 1 < pieces.size(); ++i) {
+        const QByteArray& line = pieces.at(i);
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        const int number = object.value(kNumberKey).toInt(-1);
+        if (number < 0 || done->contains(number) || !QFileInfo(path(presetFile(number))).size() ||
+            !QFileInfo(path(wavFile(number))).size())
+            continue;
+        done->insert(number, object);
+        kept.append(object);
+    }
+    return writeLines(kept, error);
+}
+
+bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) {
+    for (const QString& relative : {presetFile(number), wavFile(number)}) {
+        const QString final = path(relative);
+        QFile::remove(final);
+        // On the disk before its name says it is whole, so that a power cut cannot leave an empty file named.
+        if (!syncToDisk(partName(final)) || !QFile::rename(partName(final), final)) {
+            *error = QStringLiteral("%1: cannot be written").arg(final);
+            return false;
+        }
+    }
+    QFile file(path(kLinesFile));
+    const QByteArray bytes = lineOf(line);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0) {
+        *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
+        return false;
+    }
+    return true;
+}
+
+bool DatasetFolder::writeLines(const QVector<QJsonObject>& lines, QString* error) {
+    QByteArray bytes;
+    for (const QJsonObject& line : lines)
+        bytes += lineOf(line);
+    return writeWhole(path(kLinesFile), bytes, error);
+}
+
+bool DatasetFolder::writeSheets(const QVector<QJsonObject>& lines, QString* error) {
+    for (int first = 0, sheet = 0; first < lines.size(); first += kSheetPrograms, ++sheet) {
+        const int count = std::min(kSheetPrograms, int(lines.size()) - first);
+        ContactSheet contact(count);
+        for (int i = first; i < first + count; ++i) {
+            const QJsonObject& line = lines.at(i);
+            RenderedAudio audio;
+            const QString wav = path(line.value(kWavKey).toString());
+            if (!WavReader::read(wav, &audio, error))
+                return false;
+            contact.add(line.value(kNumberKey).toInt(), programName(line.value(kNumberKey).toInt()),
+                        line.value(QStringLiteral("loudness_lufs"))
+                            .toDouble(-std::numeric_limits<double>::infinity()),
+                        audio);
+        }
+        const QString name = QStringLiteral("sheet-%1.png").arg(sheet, kSheetDigits, 10, QLatin1Char('0'));
+        if (!contact.save(path(name), error))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+// A dataset directory: run.json (what the run is: plug-in, recipe, seed, count, shard, keep, render),
+// presets/NNNNNN.fxp, audio/NNNNNN.wav, programs.jsonl (one line per program) and sheet-NNN.png.
+// Every program's files are written under a temporary name and renamed into place, and its line is
+// appended last, so that an interrupted run leaves only whole programs behind and can be resumed.
+class DatasetFolder {
+public:
+    // A contact sheet holds at most this many programs.
+    static constexpr int kSheetPrograms = 400;
+
+    explicit DatasetFolder(const QString& dir);
+
+    static QString programName(int number);
+    // Relative to the directory, as programs.jsonl names them.
+    static QString presetFile(int number);
+    static QString wavFile(int number);
+    QString path(const QString& relative) const;
+    // Where a program's file is written before it is renamed into place.
+    static QString partName(const QString& path);
+
+    // Makes the folders and writes run.json, or refuses a directory that holds another run.
+    bool open(const QJsonObject& manifest, QString* error);
+    // The manifest a directory holds; false when it has none or it is not readable.
+    static bool readManifest(const QString& dir, QJsonObject* manifest, QString* error);
+    // The programs already whole, by number: lines that are complete JSON objects whose files exist.
+    // programs.jsonl is rewritten without anything else, and stray temporary files are removed.
+    bool resume(QMap<int, QJsonObject>* done, QString* error);
+    // Renames the program's temporary files into place, then appends its line.
+    bool commit(int number, const QJsonObject& line, QString* error);
+    // Writes programs.jsonl anew from the lines, in their order.
+    bool writeLines(const QVector<QJsonObject>& lines, QString* error);
+    // Draws sheet-NNN.png from the WAVs of the lines, kSheetPrograms per sheet, in the lines' order.
+    bool writeSheets(const QVector<QJsonObject>& lines, QString* error);
+
+    static QString linesFile();
+
+private:
+    QString dir;
+};

@@ -1,0 +1,131 @@
+#include "dataset/DatasetRun.h"
+
+#include "dataset/Audition.h"
+#include "dataset/DatasetFolder.h"
+#include "dataset/ProgramSeed.h"
+#include "dataset/RunSummary.h"
+#include "dataset/WorkerClient.h"
+#include "params/RandomGenerator.h"
+#include "recipe/ProgramWriter.h"
+#include "recipe/RecipeSampler.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextStream>
+
+namespace {
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+const QString kFormat = QStringLiteral("oxlumen-dataset");
+constexpr int kFormatVersion = 1;
+
+QVector<float> floatsOf(const QJsonValue& value) {
+    QVector<float> out;
+    for (const QJsonValue& v : value.toArray())
+        out.append(float(v.toDouble()));
+    return out;
+}
+
+bool writePreset(ProgramWriter& writer, const QString& path, int number, const QVector<float>& values) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           writer.writeProgram(&file, number, values) == ProgramWriter::Result::Written && file.flush();
+}
+} // namespace
+
+QJsonObject DatasetRun::manifest() const {
+    QJsonObject shard;
+    shard.insert(QStringLiteral("index"), shardIndex);
+    shard.insert(QStringLiteral("count"), shardCount);
+    QJsonObject object;
+    object.insert(QStringLiteral("format"), kFormat);
+    object.insert(QStringLiteral("version"), kFormatVersion);
+    object.insert(QStringLiteral("recipe"), QJsonDocument::fromJson(recipe.toJson()).object());
+    object.insert(QStringLiteral("seed"), seed);
+    object.insert(QStringLiteral("count"), count);
+    object.insert(QStringLiteral("shard"), shard);
+    object.insert(QStringLiteral("keep"), rules.toString());
+    object.insert(QStringLiteral("render"), QJsonArray::fromStringList(renderArguments));
+    return object;
+}
+
+int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) const {
+    DatasetFolder folder(dir);
+    QMap<int, QJsonObject> done;
+    if (!folder.open(manifest(), error) || !folder.resume(&done, error))
+        return kFailure;
+
+    QVector<QVector<float>> kept;
+    if (rules.distinct) {
+        for (const QJsonObject& line : done)
+            kept.append(floatsOf(line.value(QStringLiteral("fingerprint"))));
+    }
+    WorkerClient worker(workerProgram, workerArguments);
+    RunSummary summary;
+    Audition audition(worker, rules, timeoutMs, summary, report);
+    ProgramWriter writer(recipe.plugin, host);
+    QVector<int> missing;
+    bool stopped = false;
+
+    for (int i = shardIndex; i < count && !stopped; i += shardCount) {
+        if (done.contains(i))
+            continue;
+        const QString presetPart = DatasetFolder::partName(folder.path(DatasetFolder::presetFile(i)));
+        const QString wavPart = DatasetFolder::partName(folder.path(DatasetFolder::wavFile(i)));
+        bool passed = false;
+        for (int attempt = 0; attempt < attempts && !passed; ++attempt) {
+            const int programSeed = ProgramSeed::derive(seed, i, attempt);
+            RandomGenerator generator(programSeed);
+            RecipeSampler sampler(recipe, generator);
+            QVector<float> values;
+            sampler.draw(&values);
+            if (!writePreset(writer, presetPart, i, values)) {
+                *error = QStringLiteral("%1: cannot be written").arg(presetPart);
+                return kFailure;
+            }
+            const QString label = QStringLiteral("program %1 (seed %2)").arg(i).arg(programSeed);
+            const Audition::Verdict verdict = audition.judge(label, presetPart, wavPart, kept);
+            if (verdict == Audition::Verdict::Stop) {
+                *error = audition.error();
+                stopped = true;
+                break;
+            }
+            if (verdict != Audition::Verdict::Kept)
+                continue;
+            const RenderReply& reply = audition.reply();
+            QJsonObject line = reply.toJson();
+            line.insert(QStringLiteral("number"), i);
+            line.insert(QStringLiteral("seed"), programSeed);
+            line.insert(QStringLiteral("preset"), DatasetFolder::presetFile(i));
+            line.insert(QStringLiteral("wav"), DatasetFolder::wavFile(i));
+            if (!folder.commit(i, line, error))
+                return kFailure;
+            done.insert(i, line);
+            if (rules.distinct)
+                kept.append(reply.fingerprint);
+            passed = true;
+        }
+        if (!passed && !stopped)
+            missing.append(i);
+        QFile::remove(presetPart);
+        QFile::remove(wavPart);
+    }
+    worker.stop();
+
+    QString sheetError;
+    if (!folder.writeSheets(done.values().toVector(), &sheetError) && error->isEmpty())
+        *error = sheetError;
+    report << summary.line() << '\n';
+    if (!missing.isEmpty()) {
+        report << QStringLiteral("short: %1 program(s) passed none of %2 draws (first: %3)")
+                      .arg(missing.size())
+                      .arg(attempts)
+                      .arg(missing.first())
+               << '\n';
+    }
+    report.flush();
+    if (stopped || !error->isEmpty())
+        return kFailure;
+    return missing.isEmpty() || allowShort ? kSuccess : kFailure;
+}

@@ -1,0 +1,83 @@
+#include "dataset/FreshRender.h"
+
+#include "dataset/Fingerprint.h"
+#include "preset/PresetContents.h"
+#include "render/Measures.h"
+#include "render/RenderedAudio.h"
+#include "render/Renderer.h"
+#include "render/WavFile.h"
+#include "texts/WindowTexts.h"
+
+#include <QFile>
+
+#include <cstdlib>
+
+namespace {
+// The seed rand() starts from in a new process.
+constexpr unsigned kFreshProcessSeed = 1;
+} // namespace
+
+FreshRender::FreshRender(const QString& library, const RenderSettings& settings)
+    : library(library), settings(settings) {}
+
+FreshRender::~FreshRender() {
+    release();
+}
+
+void FreshRender::release() {
+    if (renderer)
+        renderer->stop();
+    renderer.reset();
+    host.unload();
+}
+
+bool FreshRender::load(QString* error) {
+    release();
+    // Plug-ins that draw noise from the C library's rand() then draw the same noise for every program.
+    std::srand(kFreshProcessSeed);
+    const int code = host.load(library);
+    if (code != 0) {
+        *error = WindowTexts::loadErrorText(code, library).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return false;
+    }
+    renderer = std::make_unique<Renderer>(host, settings);
+    return renderer->start(error);
+}
+
+bool FreshRender::render(const QString& presetPath, const QString& wavPath, RenderReply* reply,
+                         QString* error) {
+    if (!renderer) {
+        *error = QStringLiteral("%1: not loaded").arg(library);
+        return false;
+    }
+    QFile file(presetPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: cannot be read").arg(presetPath);
+        return false;
+    }
+    PresetContents preset;
+    if (PresetContents::parse(file.readAll(), &preset) != PresetContents::Status::Ok ||
+        preset.programs.isEmpty()) {
+        *error = QStringLiteral("%1: not a readable preset").arg(presetPath);
+        return false;
+    }
+    char id[5];
+    idToChars(host.uniqueId(), id);
+    if (preset.fxId != fxIdFromBytes(id)) {
+        *error = QStringLiteral("%1: a preset of another plug-in").arg(presetPath);
+        return false;
+    }
+    if (!renderer->setProgram(preset, 0, error))
+        return false;
+    reply->values = renderer->currentValues();
+    RenderedAudio audio;
+    renderer->render(&audio);
+    const Measures measures = Measures::take(&audio);
+    reply->peakDbfs = measures.peakDbfs;
+    reply->loudnessLufs = measures.loudnessLufs;
+    reply->finite = measures.finite;
+    reply->silent = measures.silent;
+    reply->clipped = measures.clipped;
+    reply->fingerprint = Fingerprint::take(audio.channels, settings.rate);
+    return wavPath.isEmpty() || writeWav(wavPath, audio, error);
+}

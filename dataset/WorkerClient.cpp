@@ -1,0 +1,143 @@
+#include "dataset/WorkerClient.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+const QString kReadyKey = QStringLiteral("ready");
+const QString kErrorKey = QStringLiteral("error");
+// How long a worker that was asked to leave may take before it is killed.
+constexpr int kStopGraceMs = 2000;
+
+struct SignalName {
+    int number;
+    const char* name;
+};
+constexpr SignalName kSignals[] = {{SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},
+                                   {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},   {SIGKILL, "SIGKILL"},
+                                   {SIGTERM, "SIGTERM"}};
+
+QJsonObject objectOf(const QByteArray& line) {
+    return QJsonDocument::fromJson(line).object();
+}
+} // namespace
+
+WorkerClient::WorkerClient(const QString& program, const QStringList& arguments)
+    : program(program), arguments(arguments) {
+    process.setStandardErrorFile(QProcess::nullDevice());
+}
+
+WorkerClient::~WorkerClient() {
+    stop();
+}
+
+QString WorkerClient::signalName(int signal) {
+    for (const SignalName& s : kSignals) {
+        if (s.number == signal)
+            return QLatin1String(s.name);
+    }
+    return QStringLiteral("signal %1").arg(signal);
+}
+
+void WorkerClient::stop() {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kStopGraceMs))
+        killWorker();
+    ready = false;
+}
+
+void WorkerClient::killWorker() {
+    // By the worker's own process id: nothing else of the same name is touched.
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+    process.waitForFinished(-1);
+    ready = false;
+}
+
+WorkerClient::Wait WorkerClient::readLine(qint64 deadlineMs, QByteArray* line) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.canReadLine()) {
+        const qint64 left = deadlineMs - clock.elapsed();
+        if (process.state() == QProcess::NotRunning)
+            return Wait::Died;
+        if (left <= 0)
+            return Wait::TimedOut;
+        if (!process.waitForReadyRead(int(left)) && process.state() == QProcess::NotRunning &&
+            !process.canReadLine())
+            return Wait::Died;
+    }
+    *line = process.readLine();
+    return Wait::Line;
+}
+
+WorkerClient::Outcome WorkerClient::lost(Wait wait) {
+    Outcome outcome;
+    if (wait == Wait::TimedOut) {
+        killWorker();
+        outcome.kind = Outcome::Kind::Timeout;
+        return outcome;
+    }
+    process.waitForFinished(-1);
+    ready = false;
+    outcome.kind = Outcome::Kind::Crashed;
+    outcome.signal = process.exitStatus() == QProcess::CrashExit ? process.exitCode() : 0;
+    outcome.error = outcome.signal != 0 ? signalName(outcome.signal)
+                                        : QStringLiteral("exit status %1").arg(process.exitCode());
+    return outcome;
+}
+
+WorkerClient::Outcome WorkerClient::render(const QString& presetPath, const QString& wavPath, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray line;
+    if (!ready) {
+        if (process.state() != QProcess::NotRunning)
+            killWorker();
+        process.start(program, arguments);
+        if (!process.waitForStarted(timeoutMs)) {
+            Outcome outcome;
+            outcome.error = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+            return outcome;
+        }
+        const Wait wait = readLine(timeoutMs, &line);
+        if (wait != Wait::Line)
+            return lost(wait);
+        const QJsonObject hello = objectOf(line);
+        if (!hello.value(kReadyKey).toBool()) {
+            Outcome outcome;
+            outcome.error = hello.value(kErrorKey).toString(QStringLiteral("the worker did not start"));
+            stop();
+            return outcome;
+        }
+        ready = true;
+    }
+
+    QJsonObject request;
+    request.insert(QStringLiteral("preset"), presetPath);
+    request.insert(QStringLiteral("wav"), wavPath);
+    process.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    const Wait wait = readLine(timeoutMs - clock.elapsed(), &line);
+    if (wait != Wait::Line)
+        return lost(wait);
+    const QJsonObject answer = objectOf(line);
+    Outcome outcome;
+    if (answer.contains(kErrorKey)) {
+        outcome.error = answer.value(kErrorKey).toString();
+        return outcome;
+    }
+    if (!RenderReply::fromJson(answer, &outcome.reply)) {
+        outcome.error = QStringLiteral("the worker's answer is not readable");
+        killWorker();
+        return outcome;
+    }
+    outcome.kind = Outcome::Kind::Rendered;
+    return outcome;
+}

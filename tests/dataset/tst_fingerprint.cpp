@@ -1,0 +1,85 @@
+#include "dataset/Fingerprint.h"
+#include "dataset/ProgramSeed.h"
+
+#include <QSet>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+// The spectral fingerprint that tells near-copies apart, and the per-program seeds of a dataset.
+namespace {
+constexpr int kRate = 48000;
+constexpr double kPi = 3.14159265358979323846;
+
+// A sine of hz at amplitude, seconds long, on two channels; silent after onset seconds when given.
+QVector<QVector<float>> sine(double hz, double amplitude, double seconds, double stopAt = 1e9) {
+    const int frames = int(seconds * kRate);
+    QVector<float> samples(frames);
+    for (int i = 0; i < frames; ++i)
+        samples[i] = i < stopAt * kRate ? float(amplitude * std::sin(2.0 * kPi * hz * i / kRate)) : 0.0f;
+    return {samples, samples};
+}
+} // namespace
+
+class TestFingerprint : public QObject {
+    Q_OBJECT
+private slots:
+    void nearCopies_data() {
+        QTest::addColumn<double>("hzA");
+        QTest::addColumn<double>("levelA");
+        QTest::addColumn<double>("hzB");
+        QTest::addColumn<double>("levelB");
+        QTest::addColumn<double>("stopB");
+        QTest::addColumn<bool>("near");
+        QTest::newRow("same sine") << 440.0 << 0.5 << 440.0 << 0.5 << 1e9 << true;
+        QTest::newRow("same sine, 0.5 dB softer") << 440.0 << 0.5 << 440.0 << 0.472 << 1e9 << true;
+        QTest::newRow("same sine, 6 dB softer") << 440.0 << 0.5 << 440.0 << 0.25 << 1e9 << false;
+        QTest::newRow("an octave up") << 440.0 << 0.5 << 880.0 << 0.5 << 1e9 << false;
+        QTest::newRow("a fifth up") << 1000.0 << 0.5 << 1500.0 << 0.5 << 1e9 << false;
+        QTest::newRow("stops halfway") << 440.0 << 0.5 << 440.0 << 0.5 << 0.25 << false;
+    }
+    void nearCopies() {
+        QFETCH(double, hzA);
+        QFETCH(double, levelA);
+        QFETCH(double, hzB);
+        QFETCH(double, levelB);
+        QFETCH(double, stopB);
+        QFETCH(bool, near);
+        const QVector<float> a = Fingerprint::take(sine(hzA, levelA, 0.5), kRate);
+        const QVector<float> b = Fingerprint::take(sine(hzB, levelB, 0.5, stopB), kRate);
+        QCOMPARE(a.size(), Fingerprint::kSegments * Fingerprint::kBands);
+        const double d = Fingerprint::distance(a, b);
+        QVERIFY2((d < Fingerprint::kNearCopyDistance) == near, qPrintable(QString::number(d)));
+    }
+
+    void levelsInDecibelsAndSafeOnSilenceAndShortAudio() {
+        // Shorter than one analysis frame: still a whole fingerprint, a full-scale-like band near 0 dB.
+        const QVector<float> tiny = Fingerprint::take({sine(1000.0, 1.0, 0.01).first()}, kRate);
+        QCOMPARE(tiny.size(), Fingerprint::kSegments * Fingerprint::kBands);
+        for (float v : tiny)
+            QVERIFY(std::isfinite(v) && v >= -100.0f && v < 1.0f);
+        const QVector<float> tone = Fingerprint::take({sine(1000.0, 1.0, 0.5).first()}, kRate);
+        QVERIFY2(std::fabs(*std::max_element(tone.begin(), tone.end())) < 1.0f,
+                 "a full-scale sine is about 0 dB");
+        const QVector<float> silence = Fingerprint::take({QVector<float>(kRate, 0.0f)}, kRate);
+        QCOMPARE(silence, QVector<float>(Fingerprint::kSegments * Fingerprint::kBands, -100.0f));
+        QVERIFY(std::isinf(Fingerprint::distance(silence, QVector<float>())));
+    }
+
+    void seedsDependOnRunProgramAndAttemptOnly() {
+        QSet<int> seen;
+        for (int i = 0; i < 1000; ++i) {
+            const int seed = ProgramSeed::derive(7, i, 0);
+            QVERIFY(seed >= 0);
+            QCOMPARE(ProgramSeed::derive(7, i, 0), seed);
+            seen.insert(seed);
+            seen.insert(ProgramSeed::derive(7, i, 1));
+            seen.insert(ProgramSeed::derive(8, i, 0));
+        }
+        QCOMPARE(seen.size(), 3000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFingerprint)
+#include "tst_fingerprint.moc"
