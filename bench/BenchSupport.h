@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 // Outside any namespace: the resource initialiser is declared where it is used.
 inline void initOxlumenResources() {
@@ -19,6 +24,49 @@ using Clock = std::chrono::steady_clock;
 inline double secondsSince(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
+
+// The times of one side of a comparison, one per timed run. The median and the minimum are reported: the
+// shared machine's outliers move the mean, but hardly these two.
+class Samples {
+public:
+    void add(double seconds) { times.push_back(seconds); }
+    double median() const {
+        if (times.empty())
+            return 0.0;
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+    }
+    double minimum() const { return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end()); }
+
+private:
+    std::vector<double> times;
+};
+
+// Reports a measured side against its baseline: both medians and minimums in seconds, and their ratios.
+inline void reportAgainstBaseline(benchmark::State& state, const std::string& side, const Samples& measured,
+                                  const Samples& baseline) {
+    state.counters[side + "_median_s"] = measured.median();
+    state.counters[side + "_min_s"] = measured.minimum();
+    state.counters["baseline_median_s"] = baseline.median();
+    state.counters["baseline_min_s"] = baseline.minimum();
+    if (baseline.median() > 0.0)
+        state.counters[side + "/baseline_median"] = measured.median() / baseline.median();
+    if (baseline.minimum() > 0.0)
+        state.counters[side + "/baseline_min"] = measured.minimum() / baseline.minimum();
+}
+
+// A path in dir that no earlier timed write has used, so that every timed write goes to a fresh file.
+class FreshFiles {
+public:
+    explicit FreshFiles(const QString& dir) : dir(dir) {}
+    QString next() { return QDir(dir).filePath(QStringLiteral("out-%1.bin").arg(++count)); }
+
+private:
+    QString dir;
+    int count = 0;
+};
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1 when the kernel does not give it.
 inline long long procStatusKiB(const char* field) {

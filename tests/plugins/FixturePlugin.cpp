@@ -144,6 +144,9 @@ struct Program {
 struct Instance {
     vst2::AEffect record{};
     vst2::HostCallback host = nullptr;
+    // OXL_FIXTURE_LOG as it was when the instance was made: setParameter, sent millions of times for a
+    // bank, then costs no environment lookup.
+    std::string logPath;
     bool opened = false;
     std::size_t current = 0;
     std::vector<Program> programs;
@@ -156,16 +159,24 @@ std::map<vst2::AEffect*, std::unique_ptr<Instance>>& instances() {
     return all;
 }
 
-void logLine(const std::string& line) {
+std::string logPathNow() {
     const char* path = std::getenv("OXL_FIXTURE_LOG");
-    if (path == nullptr || *path == 0)
+    return path != nullptr ? std::string(path) : std::string();
+}
+
+void logLineTo(const std::string& path, const std::string& line) {
+    if (path.empty())
         return;
-    std::FILE* file = std::fopen(path, "a");
+    std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr)
         return;
     std::fputs(line.c_str(), file);
     std::fputc('\n', file);
     std::fclose(file);
+}
+
+void logLine(const std::string& line) {
+    logLineTo(logPathNow(), line);
 }
 
 std::string integer(long long value) {
@@ -202,24 +213,40 @@ void writeName(void* ptr, const std::string& name) {
         std::memcpy(ptr, name.c_str(), name.size() + 1);
 }
 
-void appendInt(std::vector<unsigned char>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>((value >> shift) & 0xFF));
+constexpr std::size_t kWordSize = 4;
+constexpr char kProgramChunkMagic[] = "OxPC";
+constexpr char kBankChunkMagic[] = "OxBC";
+
+// Chunks are written in place into a buffer sized once, each value copied once.
+unsigned char* putInt(unsigned char* out, std::uint32_t value) {
+    out[0] = static_cast<unsigned char>((value >> 24) & 0xFF);
+    out[1] = static_cast<unsigned char>((value >> 16) & 0xFF);
+    out[2] = static_cast<unsigned char>((value >> 8) & 0xFF);
+    out[3] = static_cast<unsigned char>(value & 0xFF);
+    return out + kWordSize;
 }
 
-void appendFloat(std::vector<unsigned char>& out, float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    appendInt(out, bits);
+unsigned char* putMagic(unsigned char* out, const char* magic) {
+    std::memcpy(out, magic, kWordSize);
+    return out + kWordSize;
 }
 
-void appendProgram(std::vector<unsigned char>& out, const Instance& fx, std::size_t index) {
+std::size_t programRecordSize(const Program& program) {
+    return 2 * kWordSize + program.name.size() + program.values.size() * kWordSize;
+}
+
+unsigned char* putProgram(unsigned char* out, const Instance& fx, std::size_t index) {
     const Program& program = fx.programs[index];
-    appendInt(out, static_cast<std::uint32_t>(index));
-    appendInt(out, static_cast<std::uint32_t>(program.name.size()));
-    out.insert(out.end(), program.name.begin(), program.name.end());
-    for (float value : program.values)
-        appendFloat(out, value);
+    out = putInt(out, static_cast<std::uint32_t>(index));
+    out = putInt(out, static_cast<std::uint32_t>(program.name.size()));
+    std::memcpy(out, program.name.data(), program.name.size());
+    out += program.name.size();
+    for (float value : program.values) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        out = putInt(out, bits);
+    }
+    return out;
 }
 
 vst2::VstIntPtr askHost(Instance* fx, vst2::HostCallback host, std::int32_t opcode, std::int32_t index,
@@ -259,16 +286,19 @@ vst2::VstIntPtr chunk(Instance& fx, std::int32_t index, void* ptr) {
     if (!FX_CHUNKS || !fx.opened || ptr == nullptr)
         return 0;
     std::vector<unsigned char>& out = index == vst2::kChunkBank ? fx.bankChunk : fx.programChunk;
-    out.clear();
     if (index == vst2::kChunkBank) {
-        out.insert(out.end(), {'O', 'x', 'B', 'C'});
-        appendInt(out, static_cast<std::uint32_t>(fx.programs.size()));
-        appendInt(out, static_cast<std::uint32_t>(fx.current));
+        std::size_t size = 3 * kWordSize;
+        for (const Program& program : fx.programs)
+            size += programRecordSize(program);
+        out.resize(size);
+        unsigned char* at = putMagic(out.data(), kBankChunkMagic);
+        at = putInt(at, static_cast<std::uint32_t>(fx.programs.size()));
+        at = putInt(at, static_cast<std::uint32_t>(fx.current));
         for (std::size_t p = 0; p < fx.programs.size(); ++p)
-            appendProgram(out, fx, p);
+            at = putProgram(at, fx, p);
     } else {
-        out.insert(out.end(), {'O', 'x', 'P', 'C'});
-        appendProgram(out, fx, fx.current);
+        out.resize(kWordSize + programRecordSize(fx.programs[fx.current]));
+        putProgram(putMagic(out.data(), kProgramChunkMagic), fx, fx.current);
     }
     *static_cast<void**>(ptr) = FX_CHUNK_NULL ? nullptr : out.data();
     return FX_CHUNK_SIZE_SET ? static_cast<vst2::VstIntPtr>(FX_CHUNK_SIZE)
@@ -323,11 +353,17 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
 }
 
 void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
-    logLine("setParameter " + integer(index) + " " + real(value));
     auto found = instances().find(effect);
-    if (found == instances().end() || index < 0 || index >= FX_NUM_PARAMS)
+    if (found == instances().end()) {
+        logLine("setParameter " + integer(index) + " " + real(value));
         return;
+    }
     Instance& fx = *found->second;
+    // The line is formed only when it is written: an unlogged request allocates nothing.
+    if (!fx.logPath.empty())
+        logLineTo(fx.logPath, "setParameter " + integer(index) + " " + real(value));
+    if (index < 0 || index >= FX_NUM_PARAMS)
+        return;
     stormHost(&fx);
     fx.programs[fx.current].values[static_cast<std::size_t>(index)] = value;
 }
@@ -345,6 +381,7 @@ void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
 
     auto fx = std::make_unique<Instance>();
     fx->host = host;
+    fx->logPath = logPathNow();
     fx->record.magic = FX_MAGIC;
     fx->record.dispatcher = FX_NULL_DISPATCHER ? nullptr : &dispatcher;
     fx->record.setParameter = FX_NULL_SET_PARAMETER ? nullptr : &setParameter;
