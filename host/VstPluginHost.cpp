@@ -5,6 +5,7 @@
 #include <QLibrary>
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -56,7 +57,11 @@ int VstPluginHost::load(const QString& fileName) {
         effect = nullptr;
         return 4;
     }
+    static_assert(std::is_same<SetParameterFunction, vst2::SetParameterProc>::value,
+                  "the inline setParameter calls the record's own slot type");
     effect = record;
+    recordParamCount = &record->numParams;
+    recordSetParameter = &record->setParameter;
     // Plug-ins build their programs and chunks only once opened.
     dispatch(vst2::kEffOpen, 0, 0, nullptr);
     return 0;
@@ -154,11 +159,6 @@ std::intptr_t VstPluginHost::setProgramChunk(const void* data, std::intptr_t siz
 
 std::intptr_t VstPluginHost::setBankChunk(const void* data, std::intptr_t size) {
     return dispatch(vst2::kEffSetChunk, vst2::kChunkBank, size, const_cast<void*>(data));
-}
-
-void VstPluginHost::setParameter(int index, float value) {
-    if (effect != nullptr && effect->setParameter != nullptr)
-        effect->setParameter(effect, index, value);
 }
 
 std::intptr_t VstPluginHost::getProgramChunk(void** data) {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QTime>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -293,6 +294,28 @@ float ParamManager::drawNonUniform(int index) {
     default:
         return s.val;
     }
+}
+
+std::vector<ParamManager::DrawRun> ParamManager::drawPlan(int count) const {
+    std::vector<DrawRun> plan;
+    // Bounds are compared bit for bit, so that a run never joins rows whose draws could differ (0 and -0).
+    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int i = 0; i < count; ++i) {
+        const bool inTable = i < params.size();
+        const bool uniform = inTable && params.at(i).mode == Uniform;
+        const float min = uniform ? params.at(i).min : 0.0f;
+        const float max = uniform ? params.at(i).max : 0.0f;
+        if (!plan.empty()) {
+            DrawRun& last = plan.back();
+            if (last.uniform == uniform &&
+                (!uniform || (sameBits(last.min, min) && sameBits(last.max, max)))) {
+                last.end = i + 1;
+                continue;
+            }
+        }
+        plan.push_back(DrawRun{i, i + 1, uniform, min, max});
+    }
+    return plan;
 }
 
 eRandomMode ParamManager::drawMode() {

@@ -20,6 +20,11 @@ public:
     template <typename Draw> bool writeProgram(int number, Draw&& draw);
     // An "FxBk" bank of count programs numbered from 0, each with its own draws in program order.
     template <typename Draw> bool writeBank(int count, Draw&& draw);
+    // The same two records with a program's values given at once: fill(field, n) is called once per program,
+    // in program order, and writes the program's n values as big-endian floats (PresetFormat::writeFloatBE)
+    // into field, parameter 0 first.
+    template <typename Fill> bool writeProgramFilled(int number, Fill&& fill);
+    template <typename Fill> bool writeBankFilled(int count, Fill&& fill);
     // An "FPCh" program named "Oxlumen " and number around the plug-in's chunk bytes.
     bool writeProgramChunk(int number, const void* chunk, qint64 size);
     // An "FBCh" bank of count programs around the plug-in's chunk bytes.
@@ -42,20 +47,36 @@ private:
     std::vector<char> record;
 };
 
+namespace PresetWriterDetail {
+// A per-value draw as a whole-program fill.
+template <typename Draw> auto fillFrom(Draw& draw) {
+    return [&draw](char* field, int count) {
+        for (int i = 0; i < count; ++i)
+            PresetFormat::writeFloatBE(field + i * PresetFormat::kValueSize, draw(i));
+    };
+}
+} // namespace PresetWriterDetail
+
 template <typename Draw> bool PresetWriter::writeProgram(int number, Draw&& draw) {
-    if (!beginProgram(number))
-        return false;
-    char* values = record.data() + PresetFormat::kProgramValuesOffset;
-    for (int i = 0; i < numParams; ++i)
-        PresetFormat::writeFloatBE(values + i * PresetFormat::kValueSize, draw(i));
-    return put(record.data(), static_cast<qint64>(record.size()));
+    return writeProgramFilled(number, PresetWriterDetail::fillFrom(draw));
 }
 
 template <typename Draw> bool PresetWriter::writeBank(int count, Draw&& draw) {
+    return writeBankFilled(count, PresetWriterDetail::fillFrom(draw));
+}
+
+template <typename Fill> bool PresetWriter::writeProgramFilled(int number, Fill&& fill) {
+    if (!beginProgram(number))
+        return false;
+    fill(record.data() + PresetFormat::kProgramValuesOffset, numParams);
+    return put(record.data(), static_cast<qint64>(record.size()));
+}
+
+template <typename Fill> bool PresetWriter::writeBankFilled(int count, Fill&& fill) {
     if (!writeBankHeader(count))
         return false;
     for (int p = 0; p < count; ++p) {
-        if (!writeProgram(p, draw))
+        if (!writeProgramFilled(p, fill))
             return false;
     }
     return true;
