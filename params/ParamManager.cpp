@@ -296,6 +296,43 @@ float ParamManager::drawNonUniform(int index) {
     }
 }
 
+namespace {
+
+// One word that no line can break: letters and digits of ASCII only.
+bool isPlainName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Equal numbers show equal texts; compared bit for bit, so that 0 and -0 count as different.
+bool showSameNumbers(const ParamSetting& a, const ParamSetting& b) {
+    const float left[] = {a.min, a.max, a.mid, a.dev, a.val};
+    const float right[] = {b.min, b.max, b.mid, b.dev, b.val};
+    return a.mode == b.mode && std::memcmp(left, right, sizeof left) == 0;
+}
+
+} // namespace
+
+bool ParamManager::rowsLookAlike() const {
+    if (params.isEmpty())
+        return true;
+    const ParamSetting& first = params.at(0);
+    const bool plainFirst = isPlainName(first.name);
+    for (const ParamSetting& s : params) {
+        if (!showSameNumbers(s, first))
+            return false;
+        if (s.name != first.name && !(plainFirst && isPlainName(s.name)))
+            return false;
+    }
+    return true;
+}
+
 std::vector<ParamManager::DrawRun> ParamManager::drawPlan(int count) const {
     std::vector<DrawRun> plan;
     // Bounds are compared bit for bit, so that a run never joins rows whose draws could differ (0 and -0).

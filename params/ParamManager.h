@@ -60,6 +60,9 @@ public:
     // from the same draws in the same order, as calls of drawValue with indexes 0 to count-1.
     template <typename Store> void drawValues(const std::vector<DrawRun>& plan, Store&& store);
     void setRandomModeForAll(eRandomMode mode);
+    // Whether every row shows what row 0 shows, except for a name made of ASCII letters and digits where row
+    // 0's name is one too: such rows are all one line of one font, so a view can size them by measuring one.
+    bool rowsLookAlike() const;
 
     // The whole seconds from local midnight to now, 0..86399: the seed of a normal run.
     static int timeOfDaySeed();
