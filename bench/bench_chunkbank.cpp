@@ -73,6 +73,14 @@ void BM_ChunkBank(benchmark::State& state) {
         return;
     }
 
+    // One untimed round first: the plug-in makes its 40 MB chunk buffer on the first bank request, which
+    // would otherwise fall on whichever side runs first.
+    const QString warmUp = files.next();
+    if (!writeBaseline(*access.host(), warmUp) || !QFile::remove(warmUp)) {
+        state.SkipWithError("the baseline failed");
+        return;
+    }
+
     bench::Samples writer;
     bench::Samples baseline;
     bool writerFirst = true;

@@ -2,7 +2,7 @@
 # Builds Oxlumen in Release and runs every benchmark of bench/, offscreen.
 # Usage: scripts/bench.sh [--short] [BUILD_DIR]
 #   --short  a quick pass for CI: tiny minimum times and one repetition (well under a minute in all).
-# Without it each benchmark runs for at least a second of timed work. Comparisons alternate their two sides
+# Without it each benchmark runs for at least two seconds of timed work. Comparisons alternate their two sides
 # within one run, write to fresh files and report the median and the minimum of each side, and their ratios.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,7 +24,7 @@ cmake --build "$build" -j "${OXL_JOBS:-8}"
 if [ "$short" = 1 ]; then
   run_options=(--benchmark_min_time=0.01 --benchmark_repetitions=1)
 else
-  run_options=(--benchmark_min_time=1)
+  run_options=(--benchmark_min_time=2)
 fi
 
 export QT_QPA_PLATFORM=offscreen
