@@ -39,6 +39,8 @@ public:
         return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
     }
     double minimum() const { return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end()); }
+    // The times in the order they were added: the n-th of two sides that alternate ran side by side.
+    const std::vector<double>& all() const { return times; }
 
 private:
     std::vector<double> times;
@@ -55,6 +57,13 @@ inline void reportAgainstBaseline(benchmark::State& state, const std::string& si
         state.counters[side + "/baseline_median"] = measured.median() / baseline.median();
     if (baseline.minimum() > 0.0)
         state.counters[side + "/baseline_min"] = measured.minimum() / baseline.minimum();
+    // The median of the ratios of runs made side by side, which a slow spell of the machine moves least.
+    if (measured.all().size() == baseline.all().size() && !baseline.all().empty()) {
+        Samples ratios;
+        for (std::size_t i = 0; i < baseline.all().size(); ++i)
+            ratios.add(measured.all()[i] / baseline.all()[i]);
+        state.counters[side + "/baseline_paired_median"] = ratios.median();
+    }
 }
 
 // A path in dir that no earlier timed write has used, so that every timed write goes to a fresh file.

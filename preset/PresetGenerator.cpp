@@ -11,6 +11,10 @@
 
 namespace {
 
+// A value bank goes to the device in writes of about this size: a thousand writes of one program each cost
+// about twice one large write, and this keeps the memory held at a quarter of a megabyte.
+constexpr qint64 kBankWriteBytes = 256 * 1024;
+
 // The name a generated program carries inside the plug-in.
 QByteArray pluginProgramName(int number) {
     return (QString::fromLatin1(PresetFormat::kProgramNamePrefix) + QString::number(number)).toLocal8Bit();
@@ -37,6 +41,7 @@ bool PresetGenerator::writeProgramChunk(QIODevice* device, int number) {
 
 bool PresetGenerator::writeBank(QIODevice* device, int count) {
     PresetWriter writer(device, description);
+    writer.gatherWrites(kBankWriteBytes);
     const std::vector<ParamManager::DrawRun> plan = params.drawPlan(description.numParams);
     return writer.writeBankFilled(count, [this, &plan](char* field, int) { drawInto(field, plan); });
 }

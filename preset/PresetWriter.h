@@ -5,15 +5,21 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <vector>
 
-// Writes the four preset record kinds to an open device, in offset order. A value record is gathered
-// in memory one program at a time and handed over in one write, so memory stays bounded by one record.
+// Writes the four preset record kinds to an open device, in offset order. Value records are gathered in
+// memory one program at a time, or as many whole programs as fit in the size given to gatherWrites, and
+// handed over in one write, so memory stays bounded by that size or one record.
 // Every write is checked: the first refused or shortened write ends the operation with false.
 class PresetWriter {
 public:
     // Takes the ID, version and parameter count of the description; the device stays the caller's.
     PresetWriter(QIODevice* device, const FxHeaderStruct& description);
+
+    // Hands a bank's programs over in writes of up to bytes (at least one program each) instead of one
+    // write per program.
+    void gatherWrites(qint64 bytes);
 
     // An "FxCk" program named "OXL " and number; draw(i) gives parameter i's value and is called once
     // per parameter, parameter 0 first.
@@ -36,6 +42,8 @@ public:
 
 private:
     bool beginProgram(int number);
+    // The fields of a value program record before its values, into out.
+    void writeProgramHeader(char* out, qint64 size, int number) const;
     bool writeBankHeader(int count);
     bool putChunkRecord(const char* header, int headerSize, const void* chunk, qint64 chunkSize);
     bool put(const char* data, qint64 size);
@@ -44,6 +52,7 @@ private:
     char fxId[PresetFormat::kFieldSize];
     int fxVersion;
     int numParams;
+    qint64 gatherBytes = 0;
     std::vector<char> record;
 };
 
@@ -75,8 +84,17 @@ template <typename Fill> bool PresetWriter::writeProgramFilled(int number, Fill&
 template <typename Fill> bool PresetWriter::writeBankFilled(int count, Fill&& fill) {
     if (!writeBankHeader(count))
         return false;
-    for (int p = 0; p < count; ++p) {
-        if (!writeProgramFilled(p, fill))
+    const qint64 size = programSize(numParams);
+    const int perWrite = static_cast<int>(std::clamp<qint64>(gatherBytes / size, 1, std::max(count, 1)));
+    for (int first = 0; first < count; first += perWrite) {
+        const int programs = std::min(perWrite, count - first);
+        record.resize(static_cast<std::size_t>(programs * size));
+        for (int k = 0; k < programs; ++k) {
+            char* program = record.data() + k * size;
+            writeProgramHeader(program, size, first + k);
+            fill(program + PresetFormat::kProgramValuesOffset, numParams);
+        }
+        if (!put(record.data(), programs * size))
             return false;
     }
     return true;
