@@ -77,6 +77,47 @@ private:
     int count = 0;
 };
 
+// Times a measured side against its baseline, round by round. In each round both sides write to fresh
+// files, timed, and the files are removed outside the timing; which side goes first alternates.
+class SideBySide {
+public:
+    explicit SideBySide(const QString& dir) : files(dir) {}
+
+    FreshFiles& paths() { return files; }
+    const Samples& measuredTimes() const { return measured; }
+
+    // One round; each side is called with the path to write and answers whether it wrote. Gives the measured
+    // side's seconds, or -1 when a side failed or its file could not be removed.
+    template <typename Measured, typename Baseline>
+    double round(Measured&& writeMeasured, Baseline&& writeBaseline) {
+        double measuredSeconds = 0;
+        bool written = true;
+        for (int side = 0; side < 2; ++side) {
+            const bool isMeasured = (side == 0) == measuredFirst;
+            const QString path = files.next();
+            const auto start = Clock::now();
+            written = (isMeasured ? writeMeasured(path) : writeBaseline(path)) && written;
+            const double seconds = secondsSince(start);
+            (isMeasured ? measured : baseline).add(seconds);
+            if (isMeasured)
+                measuredSeconds = seconds;
+            written = QFile::remove(path) && written;
+        }
+        measuredFirst = !measuredFirst;
+        return written ? measuredSeconds : -1.0;
+    }
+
+    void report(benchmark::State& state, const std::string& side) const {
+        reportAgainstBaseline(state, side, measured, baseline);
+    }
+
+private:
+    FreshFiles files;
+    Samples measured;
+    Samples baseline;
+    bool measuredFirst = true;
+};
+
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1 when the kernel does not give it.
 inline long long procStatusKiB(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));

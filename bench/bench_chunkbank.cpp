@@ -57,7 +57,7 @@ void BM_ChunkBank(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    bench::FreshFiles files(dir.path());
+    bench::SideBySide compare(dir.path());
     MainDialog w;
     MainDialogTestAccess access(w);
     w.show();
@@ -75,38 +75,25 @@ void BM_ChunkBank(benchmark::State& state) {
 
     // One untimed round first: the plug-in makes its 40 MB chunk buffer on the first bank request, which
     // would otherwise fall on whichever side runs first.
-    const QString warmUp = files.next();
+    const QString warmUp = compare.paths().next();
     if (!writeBaseline(*access.host(), warmUp) || !QFile::remove(warmUp)) {
         state.SkipWithError("the baseline failed");
         return;
     }
 
-    bench::Samples writer;
-    bench::Samples baseline;
-    bool writerFirst = true;
     for (auto _ : state) {
-        double writerSeconds = 0;
-        bool written = true;
-        for (int side = 0; side < 2; ++side) {
-            const bool isWriter = (side == 0) == writerFirst;
-            const QString path = files.next();
-            const auto start = bench::Clock::now();
-            written = (isWriter ? writeBankChunk(w, path) : writeBaseline(*access.host(), path)) && written;
-            const double seconds = bench::secondsSince(start);
-            (isWriter ? writer : baseline).add(seconds);
-            if (isWriter)
-                writerSeconds = seconds;
-            written = QFile::remove(path) && written;
-        }
-        writerFirst = !writerFirst;
-        state.SetIterationTime(writerSeconds);
-        if (!written || access.progressBar()->value() != access.progressBar()->maximum()) {
+        const double seconds =
+            compare.round([&](const QString& path) { return writeBankChunk(w, path); },
+                          [&](const QString& path) { return writeBaseline(*access.host(), path); });
+        if (seconds < 0 || access.progressBar()->value() != access.progressBar()->maximum()) {
             state.SkipWithError("the chunk bank was not written");
             return;
         }
+        state.SetIterationTime(seconds);
     }
-    state.counters["params/s"] = writer.median() > 0.0 ? double(kPrograms) * kParams / writer.median() : 0.0;
-    bench::reportAgainstBaseline(state, "writer", writer, baseline);
+    const double median = compare.measuredTimes().median();
+    state.counters["params/s"] = median > 0.0 ? double(kPrograms) * kParams / median : 0.0;
+    compare.report(state, "writer");
 }
 
 } // namespace

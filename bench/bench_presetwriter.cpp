@@ -70,7 +70,7 @@ void BM_ValueBank(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    bench::FreshFiles files(dir.path());
+    bench::SideBySide compare(dir.path());
     FxHeaderStruct description;
     description.fxId = QStringLiteral("ABCD");
     description.fxVersion = 1;
@@ -78,33 +78,19 @@ void BM_ValueBank(benchmark::State& state) {
     const qint64 values = qint64(kPrograms) * numParams;
     std::vector<char> buffer(static_cast<std::size_t>(values) * sizeof(float));
 
-    bench::Samples writer;
-    bench::Samples baseline;
-    bool writerFirst = true;
     for (auto _ : state) {
-        double writerSeconds = 0;
-        bool written = true;
-        for (int side = 0; side < 2; ++side) {
-            const bool isWriter = (side == 0) == writerFirst;
-            const QString path = files.next();
-            const auto start = bench::Clock::now();
-            written =
-                (isWriter ? writeWithWriter(description, path) : writeBaseline(buffer, path)) && written;
-            const double seconds = bench::secondsSince(start);
-            (isWriter ? writer : baseline).add(seconds);
-            if (isWriter)
-                writerSeconds = seconds;
-            written = QFile::remove(path) && written;
-        }
-        writerFirst = !writerFirst;
-        state.SetIterationTime(writerSeconds);
-        if (!written) {
+        const double seconds =
+            compare.round([&](const QString& path) { return writeWithWriter(description, path); },
+                          [&](const QString& path) { return writeBaseline(buffer, path); });
+        if (seconds < 0) {
             state.SkipWithError("a write failed");
             return;
         }
+        state.SetIterationTime(seconds);
     }
-    state.counters["params/s"] = writer.median() > 0.0 ? double(values) / writer.median() : 0.0;
-    bench::reportAgainstBaseline(state, "writer", writer, baseline);
+    const double median = compare.measuredTimes().median();
+    state.counters["params/s"] = median > 0.0 ? double(values) / median : 0.0;
+    compare.report(state, "writer");
 }
 
 } // namespace

@@ -73,7 +73,7 @@ void BM_ValueBank(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    bench::FreshFiles files(dir.path());
+    bench::SideBySide compare(dir.path());
     MainDialog w;
     if (!describe(w, numParams)) {
         state.SkipWithError("the table was not rebuilt");
@@ -81,7 +81,7 @@ void BM_ValueBank(benchmark::State& state) {
     }
 
     // Peak memory of one write, before the baseline's buffer exists.
-    const QString first = files.next();
+    const QString first = compare.paths().next();
     if (!bench::resetPeakMemory()) {
         state.SkipWithError("cannot reset the peak resident size");
         return;
@@ -99,34 +99,21 @@ void BM_ValueBank(benchmark::State& state) {
 
     const qint64 values = qint64(kPrograms) * numParams;
     std::vector<char> buffer(static_cast<std::size_t>(values) * sizeof(float));
-    bench::Samples writer;
-    bench::Samples baseline;
-    bool writerFirst = true;
     for (auto _ : state) {
-        double writerSeconds = 0;
-        bool written = true;
-        for (int side = 0; side < 2; ++side) {
-            const bool isWriter = (side == 0) == writerFirst;
-            const QString path = files.next();
-            const auto start = bench::Clock::now();
-            written = (isWriter ? writeBank(w, path) : writeBaseline(buffer, path)) && written;
-            const double seconds = bench::secondsSince(start);
-            (isWriter ? writer : baseline).add(seconds);
-            if (isWriter)
-                writerSeconds = seconds;
-            written = QFile::remove(path) && written;
-        }
-        writerFirst = !writerFirst;
-        state.SetIterationTime(writerSeconds);
-        if (!written) {
+        const double seconds =
+            compare.round([&](const QString& path) { return writeBank(w, path); },
+                          [&](const QString& path) { return writeBaseline(buffer, path); });
+        if (seconds < 0) {
             state.SkipWithError("a write failed");
             return;
         }
+        state.SetIterationTime(seconds);
     }
     const double fileBytes = double(PresetWriter::bankSize(numParams, kPrograms));
     state.counters["file_MB"] = fileBytes / kBytesPerMiB;
-    state.counters["params/s"] = writer.median() > 0.0 ? double(values) / writer.median() : 0.0;
-    bench::reportAgainstBaseline(state, "writer", writer, baseline);
+    const double median = compare.measuredTimes().median();
+    state.counters["params/s"] = median > 0.0 ? double(values) / median : 0.0;
+    compare.report(state, "writer");
     state.counters["peak_growth_MB"] = double(peakAfter - residentBefore) / kKiBPerMiB;
 }
 

@@ -3,7 +3,7 @@
 // host share one definition of the effect record.
 //
 // When the environment variable OXL_FIXTURE_LOG names a file, every request received is appended to it,
-// one line each:
+// one line each (setParameter lines to the file it named when the instance was made):
 //   entry main | entry VSTPluginMain                 the entry point was called
 //   dispatcher OPCODE INDEX VALUE PTR OPT            PTR is null or ptr; for opcode 4 the name in quotes
 //   setParameter INDEX VALUE
