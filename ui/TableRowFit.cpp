@@ -36,9 +36,9 @@ void TableRowFit::fitRows(QTableView* table, bool rowsLookAlike) {
     // What resizeRowsToContents takes for a row: the larger of the view's and the header's hints, within
     // the header's bounds. The view's hint is public on the base class.
     const QAbstractItemView* view = table;
-    const int height = qBound(header->minimumSectionSize(),
-                              qMax(view->sizeHintForRow(0), header->sectionSizeHint(header->logicalIndex(0))),
-                              header->maximumSectionSize());
+    const int height =
+        qBound(header->minimumSectionSize(), qMax(view->sizeHintForRow(0), header->sectionSizeHint(0)),
+               header->maximumSectionSize());
     // Resizes every section at once, where resizeSection would be called once per row.
     header->setDefaultSectionSize(height);
 }
