@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 // Outside any namespace: the resource initialiser is declared where it is used.
 inline void initOxlumenResources() {
@@ -19,6 +24,99 @@ using Clock = std::chrono::steady_clock;
 inline double secondsSince(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
+
+// The times of one side of a comparison, one per timed run. The median and the minimum are reported: the
+// shared machine's outliers move the mean, but hardly these two.
+class Samples {
+public:
+    void add(double seconds) { times.push_back(seconds); }
+    double median() const {
+        if (times.empty())
+            return 0.0;
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+    }
+    double minimum() const { return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end()); }
+    // The times in the order they were added: the n-th of two sides that alternate ran side by side.
+    const std::vector<double>& all() const { return times; }
+
+private:
+    std::vector<double> times;
+};
+
+// Reports a measured side against its baseline: both medians and minimums in seconds, and their ratios.
+inline void reportAgainstBaseline(benchmark::State& state, const std::string& side, const Samples& measured,
+                                  const Samples& baseline) {
+    state.counters[side + "_median_s"] = measured.median();
+    state.counters[side + "_min_s"] = measured.minimum();
+    state.counters["baseline_median_s"] = baseline.median();
+    state.counters["baseline_min_s"] = baseline.minimum();
+    if (baseline.median() > 0.0)
+        state.counters[side + "/baseline_median"] = measured.median() / baseline.median();
+    if (baseline.minimum() > 0.0)
+        state.counters[side + "/baseline_min"] = measured.minimum() / baseline.minimum();
+    // The median of the ratios of runs made side by side, which a slow spell of the machine moves least.
+    if (measured.all().size() == baseline.all().size() && !baseline.all().empty()) {
+        Samples ratios;
+        for (std::size_t i = 0; i < baseline.all().size(); ++i)
+            ratios.add(measured.all()[i] / baseline.all()[i]);
+        state.counters[side + "/baseline_paired_median"] = ratios.median();
+    }
+}
+
+// A path in dir that no earlier timed write has used, so that every timed write goes to a fresh file.
+class FreshFiles {
+public:
+    explicit FreshFiles(const QString& dir) : dir(dir) {}
+    QString next() { return QDir(dir).filePath(QStringLiteral("out-%1.bin").arg(++count)); }
+
+private:
+    QString dir;
+    int count = 0;
+};
+
+// Times a measured side against its baseline, round by round. In each round both sides write to fresh
+// files, timed, and the files are removed outside the timing; which side goes first alternates.
+class SideBySide {
+public:
+    explicit SideBySide(const QString& dir) : files(dir) {}
+
+    FreshFiles& paths() { return files; }
+    const Samples& measuredTimes() const { return measured; }
+
+    // One round; each side is called with the path to write and answers whether it wrote. Gives the measured
+    // side's seconds, or -1 when a side failed or its file could not be removed.
+    template <typename Measured, typename Baseline>
+    double round(Measured&& writeMeasured, Baseline&& writeBaseline) {
+        double measuredSeconds = 0;
+        bool written = true;
+        for (int side = 0; side < 2; ++side) {
+            const bool isMeasured = (side == 0) == measuredFirst;
+            const QString path = files.next();
+            const auto start = Clock::now();
+            written = (isMeasured ? writeMeasured(path) : writeBaseline(path)) && written;
+            const double seconds = secondsSince(start);
+            (isMeasured ? measured : baseline).add(seconds);
+            if (isMeasured)
+                measuredSeconds = seconds;
+            written = QFile::remove(path) && written;
+        }
+        measuredFirst = !measuredFirst;
+        return written ? measuredSeconds : -1.0;
+    }
+
+    void report(benchmark::State& state, const std::string& side) const {
+        reportAgainstBaseline(state, side, measured, baseline);
+    }
+
+private:
+    FreshFiles files;
+    Samples measured;
+    Samples baseline;
+    bool measuredFirst = true;
+};
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1 when the kernel does not give it.
 inline long long procStatusKiB(const char* field) {

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kPrograms = 1000;
-constexpr int kParams = 1000;
+constexpr int kParams = 10000;
 constexpr int kSeed = 4321;
 
 // The bare loop of the same plug-in requests: raw uniform draws over 0..1, the names, the bank chunk and
@@ -39,15 +39,25 @@ bool writeBaseline(VstPluginHost& host, const QString& path) {
     return written && file.error() == QFileDevice::NoError;
 }
 
-// A chunk bank of 1000 programs of fx_chunk_1000 through MainDialog::WriteBankChunk on a shown window,
-// progress bar included, against the bare loop above.
+bool writeBankChunk(MainDialog& w, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const bool written = w.WriteBankChunk(&file, kPrograms);
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+// A chunk bank of 1000 programs of 10000 parameters of fx_chunk_bench, whose own work per request is a
+// store, through MainDialog::WriteBankChunk on a shown window, progress bar included, against the bare
+// loop above. The sides alternate; each timed write goes to a fresh file, removed outside the timing.
 void BM_ChunkBank(benchmark::State& state) {
     QTemporaryDir dir;
     if (!dir.isValid()) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    const QString path = dir.filePath(QStringLiteral("bank.fxb"));
+    bench::SideBySide compare(dir.path());
     MainDialog w;
     MainDialogTestAccess access(w);
     w.show();
@@ -55,46 +65,35 @@ void BM_ChunkBank(benchmark::State& state) {
         state.SkipWithError("the window was not shown");
         return;
     }
-    w.LoadParamFromVst(fixturePlugin(QStringLiteral("fx_chunk_1000")));
+    w.LoadParamFromVst(fixturePlugin(QStringLiteral("fx_chunk_bench")));
     QCoreApplication::processEvents();
     if (!access.host()->isLoaded() || access.params()->rowCount() != kParams ||
         access.host()->numPrograms() != kPrograms) {
-        state.SkipWithError("fx_chunk_1000 was not imported");
+        state.SkipWithError("fx_chunk_bench was not imported");
         return;
     }
 
-    double writerSeconds = 0;
-    double baselineSeconds = 0;
+    // One untimed round first: the plug-in makes its 40 MB chunk buffer on the first bank request, which
+    // would otherwise fall on whichever side runs first.
+    const QString warmUp = compare.paths().next();
+    if (!writeBaseline(*access.host(), warmUp) || !QFile::remove(warmUp)) {
+        state.SkipWithError("the baseline failed");
+        return;
+    }
+
     for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot open the output file");
-            return;
-        }
-        auto start = bench::Clock::now();
-        const bool written = w.WriteBankChunk(&file, kPrograms);
-        file.close();
-        const double seconds = bench::secondsSince(start);
-        writerSeconds += seconds;
-        state.SetIterationTime(seconds);
-        if (!written || file.error() != QFileDevice::NoError ||
-            access.progressBar()->value() != access.progressBar()->maximum()) {
+        const double seconds =
+            compare.round([&](const QString& path) { return writeBankChunk(w, path); },
+                          [&](const QString& path) { return writeBaseline(*access.host(), path); });
+        if (seconds < 0 || access.progressBar()->value() != access.progressBar()->maximum()) {
             state.SkipWithError("the chunk bank was not written");
             return;
         }
-
-        start = bench::Clock::now();
-        const bool baselineWritten = writeBaseline(*access.host(), path);
-        baselineSeconds += bench::secondsSince(start);
-        if (!baselineWritten) {
-            state.SkipWithError("the baseline failed");
-            return;
-        }
+        state.SetIterationTime(seconds);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["params/s"] = double(kPrograms) * kParams * iterations / writerSeconds;
-    state.counters["baseline_s"] = baselineSeconds / iterations;
-    state.counters["writer/baseline"] = writerSeconds / baselineSeconds;
+    const double median = compare.measuredTimes().median();
+    state.counters["params/s"] = median > 0.0 ? double(kPrograms) * kParams / median : 0.0;
+    compare.report(state, "writer");
 }
 
 } // namespace

@@ -41,18 +41,18 @@ void BM_ImportChunkPlugin(benchmark::State& state) {
     }
     const QString small = fixturePlugin(QStringLiteral("fx_chunk_1000"));
     const QString large = fixturePlugin(QStringLiteral("fx_chunk_10000"));
-    double smallSeconds = 0;
-    double largeSeconds = 0;
+    bench::Samples smallImports;
+    bench::Samples largeImports;
     for (auto _ : state) {
         clearWindow(w);
-        smallSeconds += importSeconds(w, small);
+        smallImports.add(importSeconds(w, small));
         if (access.params()->rowCount() != kSmallPlugin) {
             state.SkipWithError("the 1000-parameter import did not fill the table");
             return;
         }
         clearWindow(w);
         const double seconds = importSeconds(w, large);
-        largeSeconds += seconds;
+        largeImports.add(seconds);
         state.SetIterationTime(seconds);
         if (access.params()->rowCount() != kLargePlugin ||
             access.params()->index(kLargePlugin - 1, 0).data().toString() != QStringLiteral("p9999")) {
@@ -60,11 +60,11 @@ void BM_ImportChunkPlugin(benchmark::State& state) {
             return;
         }
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["import1000_s"] = smallSeconds / iterations;
-    state.counters["import10000_s"] = largeSeconds / iterations;
-    state.counters["params/s"] = kLargePlugin * iterations / largeSeconds;
-    state.counters["10000/1000"] = largeSeconds / smallSeconds;
+    state.counters["import1000_median_s"] = smallImports.median();
+    state.counters["import1000_min_s"] = smallImports.minimum();
+    state.counters["import10000_median_s"] = largeImports.median();
+    state.counters["import10000_min_s"] = largeImports.minimum();
+    state.counters["10000/1000_median"] = largeImports.median() / smallImports.median();
 }
 
 // Total random over the rows of a shown table, with the column resize the command does, against the
@@ -88,25 +88,24 @@ void BM_TotalRandom(benchmark::State& state) {
     ParamManager bare(1);
     bare.resize(rows);
 
-    double shownSeconds = 0;
-    double bareSeconds = 0;
+    bench::Samples shown;
+    bench::Samples modelOnly;
     for (auto _ : state) {
         auto start = bench::Clock::now();
         access.params()->setRandomModeForAll(Total);
         access.table()->resizeColumnsToContents();
         QCoreApplication::processEvents();
         const double seconds = bench::secondsSince(start);
-        shownSeconds += seconds;
+        shown.add(seconds);
         state.SetIterationTime(seconds);
 
         start = bench::Clock::now();
         bare.setRandomModeForAll(Total);
-        bareSeconds += bench::secondsSince(start);
+        modelOnly.add(bench::secondsSince(start));
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["rows/s"] = rows * iterations / shownSeconds;
-    state.counters["model_only_s"] = bareSeconds / iterations;
-    state.counters["shown/model_only"] = shownSeconds / bareSeconds;
+    state.counters["shown_median_s"] = shown.median();
+    state.counters["shown_min_s"] = shown.minimum();
+    state.counters["model_only_median_s"] = modelOnly.median();
 }
 
 } // namespace

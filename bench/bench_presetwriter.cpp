@@ -32,10 +32,37 @@ inline float uniform(Lcg& lcg) {
     return u * (kMax - kMin) + kMin;
 }
 
-using bench::Clock;
-using bench::secondsSince;
+bool writeWithWriter(const FxHeaderStruct& description, const QString& path) {
+    Lcg lcg;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    PresetWriter writer(&file, description);
+    const bool written = writer.writeBank(kPrograms, [&lcg](int) { return uniform(lcg); });
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
 
-// The writer against the simplest way to put the same draws on disk: every value into one buffer, one write.
+bool writeBaseline(std::vector<char>& buffer, const QString& path) {
+    Lcg lcg;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    auto* out = reinterpret_cast<std::uint32_t*>(buffer.data());
+    const std::size_t values = buffer.size() / sizeof(float);
+    for (std::size_t i = 0; i < values; ++i) {
+        const float v = uniform(lcg);
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        out[i] = qToBigEndian(bits);
+    }
+    const bool written = file.write(buffer.data(), qint64(buffer.size())) == qint64(buffer.size());
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+// The writer against the simplest way to put the same draws on disk: every value into one buffer, one
+// write. The sides alternate, each timed write goes to a fresh file, removed outside the timing.
 void BM_ValueBank(benchmark::State& state) {
     const int numParams = static_cast<int>(state.range(0));
     QTemporaryDir dir;
@@ -43,7 +70,7 @@ void BM_ValueBank(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    const QString path = dir.filePath(QStringLiteral("bank.fxb"));
+    bench::SideBySide compare(dir.path());
     FxHeaderStruct description;
     description.fxId = QStringLiteral("ABCD");
     description.fxVersion = 1;
@@ -51,60 +78,23 @@ void BM_ValueBank(benchmark::State& state) {
     const qint64 values = qint64(kPrograms) * numParams;
     std::vector<char> buffer(static_cast<std::size_t>(values) * sizeof(float));
 
-    double writerSeconds = 0;
-    double baselineSeconds = 0;
-    qint64 writerBytes = 0;
     for (auto _ : state) {
-        Lcg lcg;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot open the output file");
+        const double seconds =
+            compare.round([&](const QString& path) { return writeWithWriter(description, path); },
+                          [&](const QString& path) { return writeBaseline(buffer, path); });
+        if (seconds < 0) {
+            state.SkipWithError("a write failed");
             return;
         }
-        const auto writerStart = Clock::now();
-        PresetWriter writer(&file, description);
-        const bool written = writer.writeBank(kPrograms, [&lcg](int) { return uniform(lcg); });
-        file.close();
-        writerSeconds += secondsSince(writerStart);
-        if (!written) {
-            state.SkipWithError("the writer failed");
-            return;
-        }
-        writerBytes = PresetWriter::bankSize(numParams, kPrograms);
-
-        Lcg baselineLcg;
-        QFile baselineFile(path);
-        if (!baselineFile.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot open the output file");
-            return;
-        }
-        const auto baselineStart = Clock::now();
-        auto* out = reinterpret_cast<std::uint32_t*>(buffer.data());
-        for (qint64 i = 0; i < values; ++i) {
-            const float v = uniform(baselineLcg);
-            std::uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            out[i] = qToBigEndian(bits);
-        }
-        const bool baselineWritten =
-            baselineFile.write(buffer.data(), qint64(buffer.size())) == qint64(buffer.size());
-        baselineFile.close();
-        baselineSeconds += secondsSince(baselineStart);
-        if (!baselineWritten) {
-            state.SkipWithError("the baseline write failed");
-            return;
-        }
+        state.SetIterationTime(seconds);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["bytes/s"] = double(writerBytes) * iterations / writerSeconds;
-    state.counters["params/s"] = double(values) * iterations / writerSeconds;
-    state.counters["baseline_bytes/s"] = double(buffer.size()) * iterations / baselineSeconds;
-    state.counters["baseline_params/s"] = double(values) * iterations / baselineSeconds;
-    state.counters["writer/baseline"] = writerSeconds / baselineSeconds;
+    const double median = compare.measuredTimes().median();
+    state.counters["params/s"] = median > 0.0 ? double(values) / median : 0.0;
+    compare.report(state, "writer");
 }
 
 } // namespace
 
-BENCHMARK(BM_ValueBank)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueBank)->Arg(100)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -62,7 +63,9 @@ bool writeBaseline(std::vector<char>& buffer, const QString& path) {
     return written && file.error() == QFileDevice::NoError;
 }
 
-// A bank of 1000 programs through MainDialog::WriteBank into a real file, against the baseline above.
+// A bank of 1000 programs through MainDialog::WriteBank into a real file, against the baseline above. The
+// two sides alternate, each timed write goes to a fresh file, and every file is removed outside the timing,
+// so that neither side pays for freeing the other's pages.
 void BM_ValueBank(benchmark::State& state) {
     const int numParams = static_cast<int>(state.range(0));
     QTemporaryDir dir;
@@ -70,7 +73,7 @@ void BM_ValueBank(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    const QString path = dir.filePath(QStringLiteral("bank.fxb"));
+    bench::SideBySide compare(dir.path());
     MainDialog w;
     if (!describe(w, numParams)) {
         state.SkipWithError("the table was not rebuilt");
@@ -78,47 +81,39 @@ void BM_ValueBank(benchmark::State& state) {
     }
 
     // Peak memory of one write, before the baseline's buffer exists.
+    const QString first = compare.paths().next();
     if (!bench::resetPeakMemory()) {
         state.SkipWithError("cannot reset the peak resident size");
         return;
     }
     const long long residentBefore = bench::procStatusKiB("VmRSS");
-    if (!writeBank(w, path)) {
+    if (!writeBank(w, first)) {
         state.SkipWithError("the bank was not written");
         return;
     }
     const long long peakAfter = bench::procStatusKiB("VmHWM");
-    if (QFileInfo(path).size() != PresetWriter::bankSize(numParams, kPrograms)) {
+    if (QFileInfo(first).size() != PresetWriter::bankSize(numParams, kPrograms) || !QFile::remove(first)) {
         state.SkipWithError("the bank has the wrong size");
         return;
     }
 
     const qint64 values = qint64(kPrograms) * numParams;
     std::vector<char> buffer(static_cast<std::size_t>(values) * sizeof(float));
-    double writerSeconds = 0;
-    double baselineSeconds = 0;
     for (auto _ : state) {
-        auto start = bench::Clock::now();
-        const bool written = writeBank(w, path);
-        const double seconds = bench::secondsSince(start);
-        writerSeconds += seconds;
-        state.SetIterationTime(seconds);
-
-        start = bench::Clock::now();
-        const bool baselineWritten = writeBaseline(buffer, path);
-        baselineSeconds += bench::secondsSince(start);
-        if (!written || !baselineWritten) {
+        const double seconds =
+            compare.round([&](const QString& path) { return writeBank(w, path); },
+                          [&](const QString& path) { return writeBaseline(buffer, path); });
+        if (seconds < 0) {
             state.SkipWithError("a write failed");
             return;
         }
+        state.SetIterationTime(seconds);
     }
-    const double iterations = static_cast<double>(state.iterations());
     const double fileBytes = double(PresetWriter::bankSize(numParams, kPrograms));
     state.counters["file_MB"] = fileBytes / kBytesPerMiB;
-    state.counters["bytes/s"] = fileBytes * iterations / writerSeconds;
-    state.counters["params/s"] = double(values) * iterations / writerSeconds;
-    state.counters["baseline_s"] = baselineSeconds / iterations;
-    state.counters["writer/baseline"] = writerSeconds / baselineSeconds;
+    const double median = compare.measuredTimes().median();
+    state.counters["params/s"] = median > 0.0 ? double(values) / median : 0.0;
+    compare.report(state, "writer");
     state.counters["peak_growth_MB"] = double(peakAfter - residentBefore) / kKiBPerMiB;
 }
 

@@ -6,6 +6,7 @@
 #include <QLibrary>
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -57,7 +58,11 @@ int VstPluginHost::load(const QString& fileName) {
         effect = nullptr;
         return 4;
     }
+    static_assert(std::is_same<SetParameterFunction, vst2::SetParameterProc>::value,
+                  "the inline setParameter calls the record's own slot type");
     effect = record;
+    recordParamCount = &record->numParams;
+    recordSetParameter = &record->setParameter;
     // Plug-ins build their programs and chunks only once opened.
     dispatch(vst2::kEffOpen, 0, 0, nullptr);
     return 0;
@@ -216,11 +221,6 @@ void VstPluginHost::processEvents(vst2::Events* events) {
 void VstPluginHost::processReplacing(float** inputs, float** outputs, int frames) {
     if (canReplace() && frames > 0)
         effect->processReplacing(effect, inputs, outputs, frames);
-}
-
-void VstPluginHost::setParameter(int index, float value) {
-    if (effect != nullptr && effect->setParameter != nullptr)
-        effect->setParameter(effect, index, value);
 }
 
 std::intptr_t VstPluginHost::getProgramChunk(void** data) {

@@ -61,7 +61,15 @@ public:
     // Buffers hold at least frames samples, one per input and output the record reports.
     void processReplacing(float** inputs, float** outputs, int frames);
 
-    void setParameter(int index, float value);
+    // Inline: a chunk bank sends millions. An index outside the plug-in's own count is never sent; the count
+    // and the function are read from the record at every call, as the other requests read it.
+    void setParameter(int index, float value) {
+        if (effect == nullptr || index < 0 || index >= *recordParamCount)
+            return;
+        const SetParameterFunction function = *recordSetParameter;
+        if (function != nullptr)
+            function(effect, index, value);
+    }
     std::intptr_t getProgramChunk(void** data);
     std::intptr_t getBankChunk(void** data);
     // Nothing is sent for a program outside the plug-in's own count.
@@ -69,6 +77,9 @@ public:
     void setProgram(int program);
 
 private:
+    // The record's setParameter slot, of the type Vst2Abi.h gives it; only host/ knows the record's layout.
+    using SetParameterFunction = void (*)(vst2::AEffect* effect, std::int32_t index, float value);
+
     // Sends one request to the plug-in's dispatcher; 0 without a plug-in.
     std::intptr_t dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
                            float opt = 0.0f);
@@ -82,6 +93,9 @@ private:
     vst2::AEffect* effect;
     QLibrary* library;
     bool processing = false;
+    // Where the loaded record keeps its parameter count and its setParameter; valid while effect is set.
+    const std::int32_t* recordParamCount = nullptr;
+    const SetParameterFunction* recordSetParameter = nullptr;
 };
 
 // Answers the plug-in's own requests; handed to the library's entry point.

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QTime>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -48,6 +50,26 @@ QString labelled(const QString& label, float value) {
 bool isStoredMode(int mode) {
     return mode == Uniform || mode == Normal || mode == Constant;
 }
+
+// One word that no line can break: letters and digits of ASCII only.
+bool isPlainName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Equal numbers show equal texts; compared bit for bit, so that 0 and -0 count as different.
+bool showSameNumbers(const ParamSetting& a, const ParamSetting& b) {
+    const float left[] = {a.min, a.max, a.mid, a.dev, a.val};
+    const float right[] = {b.min, b.max, b.mid, b.dev, b.val};
+    return a.mode == b.mode && std::memcmp(left, right, sizeof left) == 0;
+}
+
 } // namespace
 
 ParamManager::ParamManager(QObject* parent) : ParamManager(timeOfDaySeed(), parent) {}
@@ -293,6 +315,49 @@ float ParamManager::drawNonUniform(int index) {
     default:
         return s.val;
     }
+}
+
+bool ParamManager::rowsLookAlike() const {
+    if (params.isEmpty())
+        return true;
+    const ParamSetting& first = params.at(0);
+    const bool plainFirst = isPlainName(first.name);
+    for (const ParamSetting& s : params) {
+        if (!showSameNumbers(s, first))
+            return false;
+        if (s.name != first.name && !(plainFirst && isPlainName(s.name)))
+            return false;
+    }
+    return true;
+}
+
+std::vector<ParamManager::DrawRun> ParamManager::drawPlan(int count) const {
+    std::vector<DrawRun> plan;
+    // Bounds are compared bit for bit, so that a run never joins rows whose draws could differ (0 and -0).
+    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const auto add = [&plan, &sameBits](int begin, int end, bool uniform, float min, float max) {
+        if (!plan.empty()) {
+            DrawRun& last = plan.back();
+            if (last.uniform == uniform &&
+                (!uniform || (sameBits(last.min, min) && sameBits(last.max, max)))) {
+                last.end = end;
+                return;
+            }
+        }
+        plan.push_back(DrawRun{begin, end, uniform, min, max});
+    };
+    const int inTable = std::max(0, std::min(count, params.size()));
+    for (int i = 0; i < inTable; ++i) {
+        const ParamSetting& s = params.at(i);
+        if (s.mode == Uniform)
+            add(i, i + 1, true, s.min, s.max);
+        else
+            add(i, i + 1, false, 0.0f, 0.0f);
+    }
+    // Indexes beyond the table draw nothing and give 0; one run however many a description claims.
+    if (count > inTable)
+        add(inTable, count, false, 0.0f, 0.0f);
+    return plan;
 }
 
 eRandomMode ParamManager::drawMode() {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The parameter table: one random setting per plug-in parameter, and the per-parameter draw.
 class ParamManager : public QAbstractTableModel {
@@ -44,7 +45,24 @@ public:
         }
         return drawNonUniform(index);
     }
+    // A stretch of parameters [begin, end) drawn alike: uniform between the same two bounds, or one by one.
+    struct DrawRun {
+        int begin;
+        int end;
+        bool uniform;
+        float min;
+        float max;
+    };
+    // How parameters 0 .. count-1 are drawn, cut into runs once for the many programs of a bank. It holds
+    // while the settings do not change.
+    std::vector<DrawRun> drawPlan(int count) const;
+    // Fresh values for the parameters of plan, handed to store(index, value) in index order: the same values,
+    // from the same draws in the same order, as calls of drawValue with indexes 0 to count-1.
+    template <typename Store> void drawValues(const std::vector<DrawRun>& plan, Store&& store);
     void setRandomModeForAll(eRandomMode mode);
+    // Whether every row shows what row 0 shows, except for a name made of ASCII letters and digits where row
+    // 0's name is one too: such rows are all one line of one font, so a view can size them by measuring one.
+    bool rowsLookAlike() const;
 
     // The whole seconds from local midnight to now, 0..86399: the seed of a normal run.
     static int timeOfDaySeed();
@@ -62,3 +80,26 @@ private:
     // One icon per stored mode, made on first use.
     mutable std::array<QIcon, Constant + 1> modeIcons;
 };
+
+template <typename Store> void ParamManager::drawValues(const std::vector<DrawRun>& plan, Store&& store) {
+    if (generator->isScripted()) {
+        for (const DrawRun& run : plan) {
+            for (int i = run.begin; i < run.end; ++i)
+                store(i, drawValue(i));
+        }
+        return;
+    }
+    const float* fractions = RandomGenerator::fractions();
+    for (const DrawRun& run : plan) {
+        if (!run.uniform) {
+            for (int i = run.begin; i < run.end; ++i)
+                store(i, drawNonUniform(i));
+            continue;
+        }
+        // The generator is copied into a register for the run, and fractions are looked up, not divided.
+        RandomGenerator::BuiltIn raw = generator->builtIn();
+        for (int i = run.begin; i < run.end; ++i)
+            store(i, RandomGenerator::uniformFromFraction(fractions[raw.next()], run.min, run.max));
+        generator->setBuiltIn(raw);
+    }
+}

@@ -1,5 +1,6 @@
 #include "params/RandomGenerator.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -9,7 +10,20 @@ constexpr double kSqrtTwoOverPi = 0.7978845608028654;
 constexpr double kSqrtTwoEOverPi = 1.315489246958914;
 } // namespace
 
-RandomGenerator::RandomGenerator(int seed) : state(std::uint32_t(seed)) {}
+RandomGenerator::RandomGenerator(int seed) : state(std::uint32_t(seed)) {
+    // Made with the generator, so that the first bank does not pay for it.
+    fractions();
+}
+
+const float* RandomGenerator::fractions() {
+    static const std::array<float, kRawMax + 1> table = [] {
+        std::array<float, kRawMax + 1> all{};
+        for (int r = 0; r <= kRawMax; ++r)
+            all[std::size_t(r)] = fraction(r);
+        return all;
+    }();
+    return table.data();
+}
 
 RandomGenerator::RandomGenerator(RawSource source) : scripted(std::move(source)) {}
 

@@ -19,8 +19,12 @@ public:
     explicit RandomGenerator(RawSource source);
 
     // Inline: the preset writers call it once per parameter and program, millions of times per bank.
-    float uniform(float a, float b) {
-        const float u = float(double(raw()) / kRawDivisor);
+    float uniform(float a, float b) { return uniformOf(raw(), a, b); }
+    // The fraction r / 32767 in single precision, computed in double precision.
+    static float fraction(int r) { return float(double(r) / kRawDivisor); }
+    // The uniform value between a and b that the raw draw r gives.
+    static float uniformOf(int r, float a, float b) { return uniformFromFraction(fraction(r), a, b); }
+    static float uniformFromFraction(float u, float a, float b) {
         const float d = b - a;
         // Separate statements keep the product and the sum each rounded to single precision.
         const float scaled = u * d;
@@ -31,18 +35,43 @@ public:
     float normal(float mid, float dev);
 
     // One raw draw, 0..kRawMax.
-    int raw() {
-        if (scripted)
-            return scripted();
-        state = state * kMultiplier + kIncrement;
-        return int((state >> 16) & kRawMask);
-    }
+    int raw() { return scripted ? scripted() : builtInRaw(); }
+    // Whether the draws come from a scripted source rather than the built-in generator.
+    bool isScripted() const { return bool(scripted); }
+
+    // The built-in generator as a value: a loop that asked isScripted once takes it out, draws from its own
+    // copy (kept in a register rather than in this object) and puts it back.
+    class BuiltIn {
+    public:
+        explicit BuiltIn(std::uint32_t state) : state(state) {}
+        int next() {
+            state = state * kMultiplier + kIncrement;
+            return int((state >> 16) & kRawMask);
+        }
+
+    private:
+        friend class RandomGenerator;
+        std::uint32_t state;
+    };
+    BuiltIn builtIn() const { return BuiltIn(state); }
+    void setBuiltIn(BuiltIn generator) { state = generator.state; }
+
+    // fraction(r) for every raw draw r, made once: a look-up in a loop costs less than the division, and
+    // gives the same bits.
+    static const float* fractions();
 
 private:
     // The linear congruential step of the Windows C runtime's rand(), whose draws span 0..32767.
     static constexpr std::uint32_t kMultiplier = 214013u;
     static constexpr std::uint32_t kIncrement = 2531011u;
     static constexpr std::uint32_t kRawMask = 0x7FFFu;
+
+    int builtInRaw() {
+        BuiltIn generator = builtIn();
+        const int r = generator.next();
+        setBuiltIn(generator);
+        return r;
+    }
 
     std::uint32_t state = 0;
     RawSource scripted;

@@ -11,6 +11,10 @@
 
 namespace {
 
+// A value bank goes to the device in writes of about this size: a thousand writes of one program each cost
+// about twice one large write, and this keeps the memory held at a quarter of a megabyte.
+constexpr qint64 kBankWriteBytes = 256 * 1024;
+
 // The name a generated program carries inside the plug-in.
 QByteArray pluginProgramName(int number) {
     return (QString::fromLatin1(PresetFormat::kProgramNamePrefix) + QString::number(number)).toLocal8Bit();
@@ -23,11 +27,12 @@ PresetGenerator::PresetGenerator(const FxHeaderStruct& description, ParamManager
 
 bool PresetGenerator::writeProgram(QIODevice* device, int number) {
     PresetWriter writer(device, description);
-    return writer.writeProgram(number, [this](int i) { return params.drawValue(i); });
+    const std::vector<ParamManager::DrawRun> plan = params.drawPlan(description.numParams);
+    return writer.writeProgramFilled(number, [this, &plan](char* field, int) { drawInto(field, plan); });
 }
 
 bool PresetGenerator::writeProgramChunk(QIODevice* device, int number) {
-    fillCurrentProgram(number);
+    fillCurrentProgram(number, pushPlan());
     void* chunk = nullptr;
     const qint64 size = host.getProgramChunk(&chunk);
     PresetWriter writer(device, description);
@@ -36,7 +41,9 @@ bool PresetGenerator::writeProgramChunk(QIODevice* device, int number) {
 
 bool PresetGenerator::writeBank(QIODevice* device, int count) {
     PresetWriter writer(device, description);
-    return writer.writeBank(count, [this](int i) { return params.drawValue(i); });
+    writer.gatherWrites(kBankWriteBytes);
+    const std::vector<ParamManager::DrawRun> plan = params.drawPlan(description.numParams);
+    return writer.writeBankFilled(count, [this, &plan](char* field, int) { drawInto(field, plan); });
 }
 
 PresetGenerator::Result PresetGenerator::writeBankChunk(QIODevice* device, int count,
@@ -45,9 +52,10 @@ PresetGenerator::Result PresetGenerator::writeBankChunk(QIODevice* device, int c
     if (generated <= 0)
         return Result::NoPrograms;
     const int maximum = generated + 1;
+    const std::vector<ParamManager::DrawRun> plan = pushPlan();
     for (int p = 0; p < generated; ++p) {
         host.setProgram(p);
-        fillCurrentProgram(p);
+        fillCurrentProgram(p, plan);
         if (progress)
             progress(p, maximum);
     }
@@ -64,11 +72,19 @@ int PresetGenerator::bankChunkCount(int count) const {
     return std::min(count, host.numPrograms());
 }
 
-void PresetGenerator::fillCurrentProgram(int number) {
+void PresetGenerator::drawInto(char* field, const std::vector<ParamManager::DrawRun>& plan) {
+    params.drawValues(plan, [field](int i, float value) {
+        PresetFormat::writeFloatBE(field + i * PresetFormat::kValueSize, value);
+    });
+}
+
+std::vector<ParamManager::DrawRun> PresetGenerator::pushPlan() const {
     // Never address a parameter the plug-in does not have, whatever a stored description claims.
-    const int count = std::min(description.numParams, host.numParams());
-    for (int i = 0; i < count; ++i)
-        host.setParameter(i, params.drawValue(i));
+    return params.drawPlan(std::min(description.numParams, host.numParams()));
+}
+
+void PresetGenerator::fillCurrentProgram(int number, const std::vector<ParamManager::DrawRun>& plan) {
+    params.drawValues(plan, [this](int i, float value) { host.setParameter(i, value); });
     const QByteArray name = pluginProgramName(number);
     host.setProgramName(name.constData(), number);
 }

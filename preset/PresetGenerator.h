@@ -1,10 +1,11 @@
 #pragma once
 
+#include "params/ParamManager.h"
 #include "preset/FxHeaderStruct.h"
 
 #include <functional>
+#include <vector>
 
-class ParamManager;
 class QIODevice;
 class VstPluginHost;
 
@@ -44,8 +45,12 @@ public:
     int bankChunkCount(int count) const;
 
 private:
-    // Draws one value per parameter into the plug-in's current program and names it.
-    void fillCurrentProgram(int number);
+    // Draws the values of plan into a program record's value field.
+    void drawInto(char* field, const std::vector<ParamManager::DrawRun>& plan);
+    // The plan of the values pushed into the plug-in: one per parameter both have.
+    std::vector<ParamManager::DrawRun> pushPlan() const;
+    // Draws one value per parameter of plan into the plug-in's current program and names it.
+    void fillCurrentProgram(int number, const std::vector<ParamManager::DrawRun>& plan);
 
     FxHeaderStruct description;
     ParamManager& params;

@@ -71,14 +71,22 @@ bool PresetWriter::writeBankChunk(int count, const void* chunk, qint64 size) {
     return putChunkRecord(header, kBankChunkOffset, chunk, chunkSize);
 }
 
+void PresetWriter::gatherWrites(qint64 bytes) {
+    gatherBytes = bytes;
+}
+
 bool PresetWriter::beginProgram(int number) {
     const qint64 size = programSize(numParams);
     if (size < 0)
         return false;
     record.resize(static_cast<std::size_t>(size));
-    writeCommonHeader(record.data(), size, kProgramMagic, fxId, fxVersion, numParams);
-    writeProgramName(record.data() + kProgramNameOffset, kProgramNamePrefix, number);
+    writeProgramHeader(record.data(), size, number);
     return true;
+}
+
+void PresetWriter::writeProgramHeader(char* out, qint64 size, int number) const {
+    writeCommonHeader(out, size, kProgramMagic, fxId, fxVersion, numParams);
+    writeProgramName(out + kProgramNameOffset, kProgramNamePrefix, number);
 }
 
 bool PresetWriter::writeBankHeader(int count) {

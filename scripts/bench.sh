@@ -2,7 +2,8 @@
 # Builds Oxlumen in Release and runs every benchmark of bench/, offscreen.
 # Usage: scripts/bench.sh [--short] [BUILD_DIR]
 #   --short  a quick pass for CI: tiny minimum times and one repetition (well under a minute in all).
-# Without it each benchmark runs three repetitions and reports mean, median and spread.
+# Without it each benchmark runs for at least two seconds of timed work. Comparisons alternate their two sides
+# within one run, write to fresh files and report the median and the minimum of each side, and their ratios.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -25,7 +26,7 @@ if [ "$short" = 1 ]; then
   # Benchmarks whose one run takes long read this and shrink their work.
   export OXL_BENCH_SHORT=1
 else
-  run_options=(--benchmark_min_time=0.5 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+  run_options=(--benchmark_min_time=2)
 fi
 
 export QT_QPA_PLATFORM=offscreen

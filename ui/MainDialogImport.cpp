@@ -6,6 +6,7 @@
 #include "preset/FxHeader.h"
 #include "ui/LibraryFilter.h"
 #include "ui/ProgressPacer.h"
+#include "ui/TableRowFit.h"
 #include "vstlist/OxlXml.h"
 
 #include <QDragEnterEvent>
@@ -89,7 +90,8 @@ void MainDialog::UpdateParamList(bool isHeaderValid) {
         connectColumnResize();
     }
     paramTable->resizeColumnsToContents();
-    paramTable->resizeRowsToContents();
+    // A large plug-in's rows all look alike: measured once, not once per row.
+    TableRowFit::fitRows(paramTable, paramManager->rowsLookAlike());
 }
 
 void MainDialog::ShowLabelHeader(FxHeaderStruct* data) {

@@ -11,17 +11,26 @@
 
 namespace fixture {
 
-// Appends one line to the file OXL_FIXTURE_LOG names, if it names one.
-inline void logLine(const std::string& line) {
+// The file OXL_FIXTURE_LOG names, or nothing; a plug-in asked millions of times reads it once.
+inline std::string logPathNow() {
     const char* path = std::getenv("OXL_FIXTURE_LOG");
-    if (path == nullptr || *path == 0)
+    return path != nullptr ? std::string(path) : std::string();
+}
+
+// Appends one line to the log file at path, if there is one.
+inline void logLineTo(const std::string& path, const std::string& line) {
+    if (path.empty())
         return;
-    std::FILE* file = std::fopen(path, "a");
+    std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr)
         return;
     std::fputs(line.c_str(), file);
     std::fputc('\n', file);
     std::fclose(file);
+}
+
+inline void logLine(const std::string& line) {
+    logLineTo(logPathNow(), line);
 }
 
 inline std::string integer(long long value) {

@@ -3,7 +3,7 @@
 // host share one definition of the effect record.
 //
 // When the environment variable OXL_FIXTURE_LOG names a file, every request received is appended to it,
-// one line each:
+// one line each (setParameter lines to the file it named when the instance was made):
 //   entry main | entry VSTPluginMain                 the entry point was called
 //   dispatcher OPCODE INDEX VALUE PTR OPT            PTR is null or ptr; for opcode 4 the name in quotes
 //   setParameter INDEX VALUE
@@ -150,10 +150,11 @@
 
 namespace {
 
-using fixture::appendInt;
 using fixture::idFromText;
 using fixture::integer;
 using fixture::logLine;
+using fixture::logLineTo;
+using fixture::logPathNow;
 using fixture::real;
 
 constexpr std::size_t kIdLength = 4;
@@ -174,6 +175,9 @@ struct Program {
 struct Instance {
     vst2::AEffect record{};
     vst2::HostCallback host = nullptr;
+    // OXL_FIXTURE_LOG as it was when the instance was made: setParameter, sent millions of times for a
+    // bank, then costs no environment lookup.
+    std::string logPath;
     bool opened = false;
     std::size_t current = 0;
     std::vector<Program> programs;
@@ -203,22 +207,43 @@ void writeName(void* ptr, const std::string& name) {
         std::memcpy(ptr, name.c_str(), name.size() + 1);
 }
 
-void appendFloat(std::vector<unsigned char>& out, float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    appendInt(out, bits);
+constexpr std::size_t kWordSize = 4;
+constexpr char kProgramChunkMagic[] = "OxPC";
+constexpr char kBankChunkMagic[] = "OxBC";
+
+// Chunks are written in place into a buffer sized once, each value copied once.
+unsigned char* putInt(unsigned char* out, std::uint32_t value) {
+    out[0] = static_cast<unsigned char>((value >> 24) & 0xFF);
+    out[1] = static_cast<unsigned char>((value >> 16) & 0xFF);
+    out[2] = static_cast<unsigned char>((value >> 8) & 0xFF);
+    out[3] = static_cast<unsigned char>(value & 0xFF);
+    return out + kWordSize;
 }
 
-void appendProgram(std::vector<unsigned char>& out, const Instance& fx, std::size_t index) {
+unsigned char* putMagic(unsigned char* out, const char* magic) {
+    std::memcpy(out, magic, kWordSize);
+    return out + kWordSize;
+}
+
+std::size_t programRecordSize(const Program& program) {
+    return 2 * kWordSize + program.name.size() + program.values.size() * kWordSize;
+}
+
+unsigned char* putProgram(unsigned char* out, const Instance& fx, std::size_t index) {
     const Program& program = fx.programs[index];
-    appendInt(out, static_cast<std::uint32_t>(index));
-    appendInt(out, static_cast<std::uint32_t>(program.name.size()));
-    out.insert(out.end(), program.name.begin(), program.name.end());
-    for (float value : program.values)
-        appendFloat(out, value);
+    out = putInt(out, static_cast<std::uint32_t>(index));
+    out = putInt(out, static_cast<std::uint32_t>(program.name.size()));
+    std::memcpy(out, program.name.data(), program.name.size());
+    out += program.name.size();
+    for (float value : program.values) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        out = putInt(out, bits);
+    }
+    return out;
 }
 
-// Reads what appendInt and appendFloat wrote; false once the bytes run out.
+// Reads what putProgram and the chunk builders wrote; false once the bytes run out.
 class ChunkReader {
 public:
     ChunkReader(const void* data, std::size_t size)
@@ -349,16 +374,19 @@ vst2::VstIntPtr chunk(Instance& fx, std::int32_t index, void* ptr) {
     if (!FX_CHUNKS || !fx.opened || ptr == nullptr)
         return 0;
     std::vector<unsigned char>& out = index == vst2::kChunkBank ? fx.bankChunk : fx.programChunk;
-    out.clear();
     if (index == vst2::kChunkBank) {
-        out.insert(out.end(), {'O', 'x', 'B', 'C'});
-        appendInt(out, static_cast<std::uint32_t>(fx.programs.size()));
-        appendInt(out, static_cast<std::uint32_t>(fx.current));
+        std::size_t size = 3 * kWordSize;
+        for (const Program& program : fx.programs)
+            size += programRecordSize(program);
+        out.resize(size);
+        unsigned char* at = putMagic(out.data(), kBankChunkMagic);
+        at = putInt(at, static_cast<std::uint32_t>(fx.programs.size()));
+        at = putInt(at, static_cast<std::uint32_t>(fx.current));
         for (std::size_t p = 0; p < fx.programs.size(); ++p)
-            appendProgram(out, fx, p);
+            at = putProgram(at, fx, p);
     } else {
-        out.insert(out.end(), {'O', 'x', 'P', 'C'});
-        appendProgram(out, fx, fx.current);
+        out.resize(kWordSize + programRecordSize(fx.programs[fx.current]));
+        putProgram(putMagic(out.data(), kProgramChunkMagic), fx, fx.current);
     }
     *static_cast<void**>(ptr) = FX_CHUNK_NULL ? nullptr : out.data();
     return FX_CHUNK_SIZE_SET ? static_cast<vst2::VstIntPtr>(FX_CHUNK_SIZE)
@@ -427,11 +455,17 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
 }
 
 void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
-    logLine("setParameter " + integer(index) + " " + real(value));
     auto found = instances().find(effect);
-    if (found == instances().end() || index < 0 || index >= FX_NUM_PARAMS)
+    if (found == instances().end()) {
+        logLine("setParameter " + integer(index) + " " + real(value));
         return;
+    }
     Instance& fx = *found->second;
+    // The line is formed only when it is written: an unlogged request allocates nothing.
+    if (!fx.logPath.empty())
+        logLineTo(fx.logPath, "setParameter " + integer(index) + " " + real(value));
+    if (index < 0 || index >= FX_NUM_PARAMS)
+        return;
     stormHost(&fx);
     fx.programs[fx.current].values[static_cast<std::size_t>(index)] = value;
 }
@@ -460,6 +494,7 @@ float getParameter(vst2::AEffect* effect, std::int32_t index) {
 
     auto fx = std::make_unique<Instance>();
     fx->host = host;
+    fx->logPath = logPathNow();
     fx->record.magic = FX_MAGIC;
     fx->record.dispatcher = FX_NULL_DISPATCHER ? nullptr : &dispatcher;
     fx->record.setParameter = FX_NULL_SET_PARAMETER ? nullptr : &setParameter;
