@@ -17,15 +17,19 @@
 #include <memory>
 #include <vector>
 
-// Curated runs on the fixture synth: how dataset --shard scales over P processes against one process doing
-// the same programs, and what the worker process costs over rendering the same programs in-process.
-// OXL_BENCH_SHORT (scripts/bench.sh --short) shrinks both to a quick pass.
+// Curated runs on the fixture synths: how dataset --shard scales over P processes against one process doing
+// the same programs of a synth that does known work, and what the worker process costs over rendering the
+// same programs in-process. OXL_BENCH_SHORT (scripts/bench.sh --short) shrinks both to a quick pass.
 namespace {
 bool shortRun() {
     return qEnvironmentVariableIsSet("OXL_BENCH_SHORT");
 }
 QString synth() {
     return fixturePlugin(QStringLiteral("fx_synth"));
+}
+// A synth that does known work per frame, as real ones do, so that a shard's time is its rendering.
+QString workingSynth() {
+    return fixturePlugin(QStringLiteral("fx_synth_work"));
 }
 QString tool() {
     return buildPath(QStringLiteral("batch/oxlumen-batch"));
@@ -37,7 +41,7 @@ QString programSeconds() {
 
 // Programs clear of the synth's corners (Corner 0), so no run waits for a hang's time limit.
 const char kRecipe[] = R"({"format": "oxlumen-recipe", "version": 1,
- "plugin": {"name": "OxlSynth", "id": "SyNt", "version": 1, "parameters": 3, "chunk": false},
+ "plugin": {"name": "OxlSynthWork", "id": "SyNw", "version": 1, "parameters": 3, "chunk": false},
  "parameters": [{"index": 0, "name": "Freq", "method": "uniform", "min": 0, "max": 1},
                 {"index": 1, "name": "Level", "method": "uniform", "min": 0.1, "max": 1},
                 {"index": 2, "name": "Corner", "method": "constant", "value": 0}]})";
@@ -53,7 +57,7 @@ double runShards(const QString& dir, int count, int processes) {
     const bench::Clock::time_point start = bench::Clock::now();
     for (int k = 0; k < processes; ++k) {
         auto process = std::make_unique<QProcess>();
-        QStringList arguments{"dataset",  synth(),
+        QStringList arguments{"dataset",  workingSynth(),
                               "-o",       dir + QStringLiteral("/shard%1").arg(k),
                               "--count",  QString::number(count),
                               "--seed",   "1",
@@ -75,22 +79,38 @@ double runShards(const QString& dir, int count, int processes) {
 void BM_ShardScaling(benchmark::State& state) {
     const int processes = int(state.range(0));
     const int count = shortRun() ? 4 * processes : 24 * processes;
-    double speedup = 0.0;
+    // The two sides alternate which goes first; the median of the rounds' speedups is reported.
+    const int rounds = shortRun() ? 1 : 3;
+    std::vector<double> speedups;
     for (auto _ : state) {
-        QTemporaryDir one;
-        QTemporaryDir many;
-        const double single = runShards(one.path(), count, 1);
-        const double sharded = runShards(many.path(), count, processes);
-        if (single <= 0.0 || sharded <= 0.0) {
-            state.SkipWithError("a dataset run failed");
-            return;
+        double shardedTotal = 0.0;
+        for (int round = 0; round < rounds; ++round) {
+            QTemporaryDir one;
+            QTemporaryDir many;
+            double single = 0.0;
+            double sharded = 0.0;
+            if (round % 2 == 0) {
+                single = runShards(one.path(), count, 1);
+                sharded = runShards(many.path(), count, processes);
+            } else {
+                sharded = runShards(many.path(), count, processes);
+                single = runShards(one.path(), count, 1);
+            }
+            if (single <= 0.0 || sharded <= 0.0) {
+                state.SkipWithError("a dataset run failed");
+                return;
+            }
+            speedups.push_back(single / sharded);
+            shardedTotal += sharded;
         }
-        speedup = single / sharded;
-        state.SetIterationTime(sharded);
+        state.SetIterationTime(shardedTotal / rounds);
     }
+    std::sort(speedups.begin(), speedups.end());
+    const double speedup = speedups.empty() ? 0.0 : speedups[speedups.size() / 2];
     state.counters["programs"] = count;
     state.counters["speedup"] = speedup;
     state.counters["efficiency"] = speedup / processes;
+    state.counters["efficiency_min"] = speedups.empty() ? 0.0 : speedups.front() / processes;
 }
 
 // Renders the presets once in-process and once through a worker, alternating, for the same work: a fresh
