@@ -19,6 +19,7 @@ const QStringList kShort{"--length", "0.4", "--tail", "0.1"};
 // Kars sets little but its release apart from its volume: give the release a tail to show in.
 const QStringList kKarsShort{"--length", "0.25", "--tail", "0.5"};
 constexpr int kPrograms = 50;
+const BatchTool kTool({BatchTool::LeakCheck::Off, false, kCuratedTimeoutMs});
 constexpr double kAudibleDbfs = -60.0;
 
 // Every WAV audible and finite, and every pair further apart than a near-copy.
@@ -48,13 +49,12 @@ private slots:
     void karsCuratedBank() {
         QTemporaryDir dir;
         const QString bank = dir.filePath("kars.fxb");
-        const Run r = run(QStringList{"generate", kKars, "--bank", QString::number(kPrograms), "--keep",
-                                      "audible,distinct", "--seed", "3", "-o", bank} +
-                              kKarsShort,
-                          true);
+        const BatchRun r = kTool.run(QStringList{"generate", kKars, "--bank", QString::number(kPrograms),
+                                                 "--keep", "audible,distinct", "--seed", "3", "-o", bank} +
+                                     kKarsShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         PresetContents written;
-        QCOMPARE(int(PresetContents::parse(contents(bank), &written)), int(PresetContents::Status::Ok));
+        QCOMPARE(int(PresetContents::parse(fileBytes(bank), &written)), int(PresetContents::Status::Ok));
         QCOMPARE(int(written.kind), int(PresetContents::Kind::Bank));
         QCOMPARE(written.fxId, QStringLiteral("DKrs"));
         QCOMPARE(written.programs.size(), kPrograms);
@@ -66,7 +66,7 @@ private slots:
             const QString program = dir.filePath(QStringLiteral("p%1.fxp").arg(p));
             QVERIFY(writeProgram(program, written.programs.at(p).values));
             const QString out = rendered + QString::number(p);
-            const Run one = run(QStringList{"render", kKars, program, "-o", out} + kKarsShort, true);
+            const BatchRun one = kTool.run(QStringList{"render", kKars, program, "-o", out} + kKarsShort);
             QVERIFY2(one.exitCode == 0, one.err.constData());
             const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
             QCOMPARE(programs.size(), 1);
@@ -78,10 +78,10 @@ private slots:
     void amsynthCuratedDatasetOfSingleChunkPrograms() {
         QTemporaryDir dir;
         const QString out = dir.filePath("set");
-        const Run r = run(QStringList{"dataset", kAmsynth, "-o", out, "--count", QString::number(kPrograms),
-                                      "--keep", "audible,distinct", "--seed", "3"} +
-                              kShort,
-                          true);
+        const BatchRun r =
+            kTool.run(QStringList{"dataset", kAmsynth, "-o", out, "--count", QString::number(kPrograms),
+                                  "--keep", "audible,distinct", "--seed", "3"} +
+                      kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
         QCOMPARE(programs.size(), kPrograms);
@@ -91,7 +91,7 @@ private slots:
             QCOMPARE(line.value("number").toInt(), i);
             PresetContents program;
             QCOMPARE(
-                int(PresetContents::parse(contents(out + "/" + line.value("preset").toString()), &program)),
+                int(PresetContents::parse(fileBytes(out + "/" + line.value("preset").toString()), &program)),
                 int(PresetContents::Status::Ok));
             QCOMPARE(int(program.kind), int(PresetContents::Kind::ProgramChunk));
             QCOMPARE(program.fxId, QStringLiteral("amsy"));
@@ -104,10 +104,9 @@ private slots:
     void amsynthBankThatCannotHoldItsProgramsIsRefused() {
         QTemporaryDir dir;
         const QString bank = dir.filePath("amsynth.fxb");
-        const Run r = run(
+        const BatchRun r = kTool.run(
             QStringList{"generate", kAmsynth, "--bank", "4", "--keep", "audible", "--seed", "3", "-o", bank} +
-                kShort,
-            true);
+            kShort);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("programs filled, so the bank would not hold them; nothing written"),
                  r.err.constData());
@@ -134,7 +133,7 @@ private:
             std::memcpy(&bits, &v, sizeof bits);
             be32(bits);
         }
-        return writeFile(path, bytes);
+        return writeFileBytes(path, bytes);
     }
 };
 

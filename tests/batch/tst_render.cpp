@@ -1,5 +1,6 @@
 #include "AudioProbe.h"
-#include "BatchProcess.h"
+#include "BatchTool.h"
+#include "FileBytes.h"
 #include "TestPaths.h"
 
 #include "preset/FxHeaderStruct.h"
@@ -22,12 +23,12 @@
 
 // The render command and generate --audition run as real processes; their WAVs, programs.jsonl and sheet
 // are decoded here, never taken from the tool's own report.
-using namespace BatchProcess;
 
 namespace {
 
 constexpr int kRate = 48000;
 const QStringList kShort{"--length", "0.5", "--tail", "0.25"};
+const BatchTool kTool;
 
 double sineHz(double freqValue) {
     return 100.0 * std::pow(2.0, 6.0 * freqValue);
@@ -80,7 +81,7 @@ QByteArray synthBankChunk(const QVector<QVector<float>>& programs) {
 QList<QJsonObject> records(const QString& dir) {
     QList<QJsonObject> result;
     for (const QByteArray& line :
-         contents(QDir(dir).filePath(QStringLiteral("programs.jsonl"))).split('\n')) {
+         fileBytes(QDir(dir).filePath(QStringLiteral("programs.jsonl"))).split('\n')) {
         if (!line.isEmpty())
             result << QJsonDocument::fromJson(line).object();
     }
@@ -96,7 +97,7 @@ QVector<float> jsonValues(const QJsonObject& record) {
 
 PresetContents parsed(const QString& path) {
     PresetContents preset;
-    PresetContents::parse(contents(path), &preset);
+    PresetContents::parse(fileBytes(path), &preset);
     return preset;
 }
 
@@ -161,18 +162,20 @@ void TestRender::initTestCase() {
     QVERIFY(writeValuePreset(path("noreplacing.fxp"), QStringLiteral("SyNr"), {{0.5f, 0.5f, 0.0f}}));
     QVERIFY(writeValuePreset(path("huge.fxb"), QStringLiteral("SyNt"),
                              QVector<QVector<float>>(10001, {0.5f, 0.5f, 0.0f})));
-    QVERIFY(writeFile(path("damaged.fxb"), QByteArray("CcnK\0\0\0\x10"
-                                                      "FxBk",
-                                                      12)));
-    QVERIFY(writeFile(path("blocker"), "a file where a folder would go"));
+    QVERIFY(writeFileBytes(path("damaged.fxb"), QByteArray("CcnK\0\0\0\x10"
+                                                           "FxBk",
+                                                           12)));
+    QVERIFY(writeFileBytes(path("blocker"), "a file where a folder would go"));
     // The generator writes what a plug-in without chunks hands out: a program around no bytes.
-    QCOMPARE(run({"generate", fixturePlugin("fx_synth_nochunk"), "-o", path("nochunk.fxp")}).exitCode, 0);
+    QCOMPARE(kTool.run({"generate", fixturePlugin("fx_synth_nochunk"), "-o", path("nochunk.fxp")}).exitCode,
+             0);
     QVERIFY(parsed(path("nochunk.fxp")).chunk.isEmpty());
 }
 
 void TestRender::rendersEveryProgramOfAValueBank() {
     const QString out = path("value");
-    const Run r = run(QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb"), "-o", out} + kShort);
+    const BatchRun r =
+        kTool.run(QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb"), "-o", out} + kShort);
     QCOMPARE(r.exitCode, 0);
     const QStringList expectedFiles =
         wavNames(6) + QStringList{QStringLiteral("programs.jsonl"), QStringLiteral("sheet.png")};
@@ -225,12 +228,12 @@ void TestRender::rendersEveryProgramOfAValueBank() {
 
 void TestRender::sameCommandSameBytes() {
     const QStringList base = QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb")} + kShort;
-    QCOMPARE(run(base + QStringList{"-o", path("same-a")}).exitCode, 0);
-    QCOMPARE(run(base + QStringList{"-o", path("same-b")}).exitCode, 0);
+    QCOMPARE(kTool.run(base + QStringList{"-o", path("same-a")}).exitCode, 0);
+    QCOMPARE(kTool.run(base + QStringList{"-o", path("same-b")}).exitCode, 0);
     for (const QString& name : wavNames(6) + QStringList{"programs.jsonl", "sheet.png"}) {
-        const QByteArray a = contents(QDir(path("same-a")).filePath(name));
+        const QByteArray a = fileBytes(QDir(path("same-a")).filePath(name));
         QVERIFY(!a.isEmpty());
-        QVERIFY2(a == contents(QDir(path("same-b")).filePath(name)), qPrintable(name));
+        QVERIFY2(a == fileBytes(QDir(path("same-b")).filePath(name)), qPrintable(name));
     }
 }
 
@@ -250,8 +253,8 @@ void TestRender::chunkBankRendersWhatItsChunkSays() {
     file.close();
 
     const QString out = path("chunk");
-    const Run r =
-        run(QStringList{"render", fixturePlugin("fx_synth_chunk"), path("chunk.fxb"), "-o", out} + kShort);
+    const BatchRun r = kTool.run(
+        QStringList{"render", fixturePlugin("fx_synth_chunk"), path("chunk.fxb"), "-o", out} + kShort);
     QCOMPARE(r.exitCode, 0);
     const QList<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 8);
@@ -268,10 +271,10 @@ void TestRender::chunkBankRendersWhatItsChunkSays() {
 
 void TestRender::generateAuditionsWhatItWrote() {
     const QString out = path("audition");
-    const Run r =
-        run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "4", "--method", "normal", "--seed",
-                        "7", "-o", path("auditioned.fxb"), "--audition", out, "--rate", "44100"} +
-            kShort);
+    const BatchRun r = kTool.run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "4", "--method",
+                                             "normal", "--seed", "7", "-o", path("auditioned.fxb"),
+                                             "--audition", out, "--rate", "44100"} +
+                                 kShort);
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.contains("auditioned.fxb"));
     const QList<QByteArray> errLines = r.err.trimmed().split('\n');
@@ -298,9 +301,10 @@ void TestRender::generateAuditionsWhatItWrote() {
 
 void TestRender::recipeGenerationIsAuditionedToo() {
     const QString out = path("recipeAudition");
-    const Run r = run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "3", "--lock", "^level$",
-                                  "--seed", "11", "-o", path("recipe.fxb"), "--audition", out} +
-                      kShort);
+    const BatchRun r =
+        kTool.run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "3", "--lock", "^level$",
+                              "--seed", "11", "-o", path("recipe.fxb"), "--audition", out} +
+                  kShort);
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.contains("rendered 3 programs"));
     const PresetContents preset = parsed(path("recipe.fxb"));
@@ -376,7 +380,7 @@ void TestRender::refusals() {
     for (QString& argument : arguments)
         argument.replace("@TMP", dir.path()).replace("@OUT", out);
     const QStringList before = QDir(dir.path()).entryList(QDir::Files);
-    const Run r = run(arguments);
+    const BatchRun r = kTool.run(arguments);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.count('\n') == 1, r.err.constData());
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
@@ -401,7 +405,7 @@ void TestRender::realSynthBankAndSheet() {
     QStringList arguments{"generate", plugin, "-o", preset, "--seed", "5", "--audition", out};
     if (programs > 1)
         arguments << "--bank" << QString::number(programs);
-    const Run r = run(arguments + kShort);
+    const BatchRun r = kTool.run(arguments + kShort);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QDir(out).entryList({"*.wav"}, QDir::Files), wavNames(programs));
     const QList<QJsonObject> lines = records(out);

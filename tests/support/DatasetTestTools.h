@@ -1,6 +1,7 @@
 #pragma once
 
-#include "BatchProcess.h"
+#include "BatchTool.h"
+#include "FileBytes.h"
 #include "TestPaths.h"
 
 #include <QByteArray>
@@ -11,8 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -24,40 +23,12 @@
 #include <limits>
 #include <vector>
 
-// What the curated-run tests share: the batch tool run as a real process, whole directories read back,
-// JSON lines and WAV files decoded independently of the tool.
+// What the curated-run tests share: whole directories read back, JSON lines and WAV files decoded
+// independently of the tool.
 namespace datasettest {
 
-using BatchProcess::contents;
-using BatchProcess::Run;
-using BatchProcess::tool;
-using BatchProcess::writeFile;
-
-// The sanitizer build would catch the fixture's SIGSEGV itself; let it kill the worker as in a normal build.
-// Debian's synths leak, and once their library is closed the leak checker can no longer name them for
-// tests/lsan.supp: runs of those (foreignLeaks) leave leak checking out.
-inline QProcessEnvironment environment(bool foreignLeaks = false) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("handle_segv=0") +
-                   (foreignLeaks ? QStringLiteral(":detect_leaks=0") : QString()));
-    return env;
-}
-
-// BatchProcess::run with that environment and a longer time limit.
-inline Run run(const QStringList& arguments, bool foreignLeaks = false, int timeoutMs = 240000) {
-    QProcess process;
-    process.setProcessEnvironment(environment(foreignLeaks));
-    process.start(tool(), arguments);
-    Run result;
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
+// A curated run renders every candidate it draws: longer than one plain generate.
+constexpr int kCuratedTimeoutMs = 240000;
 
 // Every file under dir, by its path relative to dir, with its bytes.
 inline QMap<QString, QByteArray> tree(const QString& dir) {
@@ -66,7 +37,7 @@ inline QMap<QString, QByteArray> tree(const QString& dir) {
     const QDir root(dir);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(root.relativeFilePath(path), contents(path));
+        files.insert(root.relativeFilePath(path), fileBytes(path));
     }
     return files;
 }
@@ -74,7 +45,7 @@ inline QMap<QString, QByteArray> tree(const QString& dir) {
 // The JSON objects of a JSON-lines file; a line that is not an object comes back empty.
 inline QVector<QJsonObject> lines(const QString& path) {
     QVector<QJsonObject> objects;
-    const QList<QByteArray> pieces = contents(path).split('\n');
+    const QList<QByteArray> pieces = fileBytes(path).split('\n');
     for (const QByteArray& line : pieces) {
         if (!line.isEmpty())
             objects.append(QJsonDocument::fromJson(line).object());
