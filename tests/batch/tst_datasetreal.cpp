@@ -1,3 +1,4 @@
+#include "../preset/PresetBytes.h"
 #include "DatasetTestTools.h"
 
 #include "dataset/Fingerprint.h"
@@ -6,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <QtTest>
-#include <cstring>
 
 // Curated programs of Debian's real plug-ins: a bank of 50 for Kars (dpf-plugins-vst) and a dataset of 50
 // for amsynth, every program audible and no two alike by their own decoded audio.
@@ -116,24 +116,19 @@ private slots:
 private:
     // A value program of Kars holding values, as the window writes one.
     static bool writeProgram(const QString& path, const QVector<float>& values) {
-        QByteArray bytes("CcnK");
-        auto be32 = [&bytes](quint32 v) {
-            for (int shift = 24; shift >= 0; shift -= 8)
-                bytes.append(char((v >> shift) & 0xFF));
-        };
-        be32(quint32(48 + 4 * values.size()));
-        bytes.append("FxCk");
-        be32(1);
-        bytes.append("DKrs");
-        be32(1);
-        be32(quint32(values.size()));
-        bytes.append(QByteArray(28, '\0'));
-        for (float v : values) {
-            quint32 bits = 0;
-            std::memcpy(&bits, &v, sizeof bits);
-            be32(bits);
-        }
-        return writeFileBytes(path, bytes);
+        const auto count = std::uint32_t(values.size());
+        PresetBytes bytes;
+        bytes.text("CcnK")
+            .be32(48 + 4 * count)
+            .text("FxCk")
+            .be32(1)
+            .text("DKrs")
+            .be32(1)
+            .be32(count)
+            .zeros(28);
+        for (float v : values)
+            bytes.f32(v);
+        return writeFileBytes(path, bytes.bytes);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "AudioProbe.h"
 #include "BatchTool.h"
 #include "FileBytes.h"
+#include "SynthChunk.h"
 #include "TestPaths.h"
 
 #include "preset/FxHeaderStruct.h"
@@ -19,7 +20,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 
 // The render command and generate --audition run as real processes; their WAVs, programs.jsonl and sheet
 // are decoded here, never taken from the tool's own report.
@@ -57,25 +57,13 @@ bool writeValuePreset(const QString& path, const QString& id, const QVector<QVec
     return programs.size() == 1 ? writer.writeProgram(1, draw) : writer.writeBank(programs.size(), draw);
 }
 
-void appendBE(QByteArray& out, quint32 value) {
-    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
-}
-
-// The chunk synth's bank chunk: "SyBC", the count, then name length, name and three floats per program.
+// The chunk synth's bank chunk: "SyBC", the count, then a record per program.
 QByteArray synthBankChunk(const QVector<QVector<float>>& programs) {
-    QByteArray chunk("SyBC");
-    appendBE(chunk, quint32(programs.size()));
-    for (int p = 0; p < programs.size(); ++p) {
-        const QByteArray name = "Chunk " + QByteArray::number(p + 1);
-        appendBE(chunk, quint32(name.size()));
-        chunk.append(name);
-        for (float value : programs[p]) {
-            quint32 bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            appendBE(chunk, bits);
-        }
-    }
-    return chunk;
+    PresetBytes chunk;
+    chunk.text("SyBC").be32(std::uint32_t(programs.size()));
+    for (int p = 0; p < programs.size(); ++p)
+        appendSynthRecord(chunk, "Chunk " + QByteArray::number(p + 1), programs[p]);
+    return chunk.bytes;
 }
 
 QList<QJsonObject> records(const QString& dir) {
