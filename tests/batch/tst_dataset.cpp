@@ -1,3 +1,4 @@
+#include "AudioProbe.h"
 #include "DatasetTestTools.h"
 #include "TestPaths.h"
 
@@ -179,7 +180,7 @@ private slots:
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY2(r.err.contains("timeout (no answer within 1.0 s; worker killed)"), r.err.constData());
         QVERIFY(r.err.contains("crashed (SIGSEGV)"));
-        const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
+        const QVector<QJsonObject> programs = jsonLines(out + "/programs.jsonl");
         QCOMPARE(programs.size(), 20);
         for (int i = 0; i < programs.size(); ++i) {
             const QJsonObject& line = programs.at(i);
@@ -191,7 +192,9 @@ private slots:
             QCOMPARE(line.value("preset").toString(),
                      QStringLiteral("presets/%1.fxp").arg(i, 6, 10, QChar('0')));
             QCOMPARE(program.programs.value(0).values, values);
-            const QVector<QVector<float>> audio = wavChannels(out + "/" + line.value("wav").toString());
+            AudioProbe::WavFacts wav;
+            QVERIFY(AudioProbe::readWav(out + "/" + line.value("wav").toString(), &wav));
+            const QVector<QVector<float>>& audio = wav.audio.channels;
             QCOMPARE(audio.size(), 2);
             const double peak = peakDbfs(audio);
             QVERIFY(peak > -60.0 && peak <= 0.0);
@@ -222,7 +225,7 @@ private slots:
         QVERIFY2(r.err.contains("\nstopped: the plug-in crashed or hung 5 times in a row\n"),
                  r.err.constData());
         QCOMPARE(summaryCounts(r.err).value("crashed"), 5);
-        QVERIFY(lines(dir.filePath("out/programs.jsonl")).isEmpty());
+        QVERIFY(jsonLines(dir.filePath("out/programs.jsonl")).isEmpty());
         QVERIFY(!QFileInfo(dir.filePath("out")).isFile());
     }
 
@@ -242,7 +245,7 @@ private slots:
                 kTool.run(common + QStringList{"-o", shards.last(), "--shard", QStringLiteral("%1/3").arg(k)})
                     .exitCode,
                 0);
-            const QVector<QJsonObject> shardLines = lines(shards.last() + "/programs.jsonl");
+            const QVector<QJsonObject> shardLines = jsonLines(shards.last() + "/programs.jsonl");
             for (const QJsonObject& line : shardLines)
                 QCOMPARE(line.value("number").toInt() % 3, k);
             programs += shardLines.size();
@@ -297,11 +300,11 @@ private slots:
         QVERIFY(first.waitForStarted());
         QElapsedTimer clock;
         clock.start();
-        while (lines(out + "/programs.jsonl").size() < 20 && clock.elapsed() < 60000)
+        while (jsonLines(out + "/programs.jsonl").size() < 20 && clock.elapsed() < 60000)
             QThread::msleep(2);
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
-        const int done = lines(out + "/programs.jsonl").size();
+        const int done = jsonLines(out + "/programs.jsonl").size();
         QVERIFY2(done >= 20 && done < 60, qPrintable(QString::number(done)));
         // A power cut in the middle of a line leaves it unfinished.
         QFile jsonl(out + "/programs.jsonl");
@@ -324,7 +327,7 @@ private slots:
         const BatchRun r = kTool.run({"dataset", synth(), "-o", out, "--count", "401", "--seed", "3",
                                       "--recipe", recipe, "--length", "0.02", "--tail", "0"});
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        QCOMPARE(lines(out + "/programs.jsonl").size(), 401);
+        QCOMPARE(jsonLines(out + "/programs.jsonl").size(), 401);
         const QImage first(out + "/sheet-000.png");
         const QImage second(out + "/sheet-001.png");
         QCOMPARE(first.size(), ContactSheet(400).image().size());

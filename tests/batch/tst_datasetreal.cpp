@@ -1,4 +1,5 @@
 #include "../preset/PresetBytes.h"
+#include "AudioProbe.h"
 #include "DatasetTestTools.h"
 
 #include "dataset/Fingerprint.h"
@@ -26,9 +27,11 @@ constexpr double kAudibleDbfs = -60.0;
 void checkAudibleAndDistinct(const QStringList& wavs) {
     QVector<QVector<float>> prints;
     for (const QString& wav : wavs) {
-        int rate = 0;
-        const QVector<QVector<float>> audio = wavChannels(wav, &rate);
+        AudioProbe::WavFacts facts;
+        QVERIFY2(AudioProbe::readWav(wav, &facts), qPrintable(wav));
+        const QVector<QVector<float>>& audio = facts.audio.channels;
         QVERIFY2(!audio.isEmpty(), qPrintable(wav));
+        const int rate = facts.audio.rate;
         const double peak = peakDbfs(audio);
         QVERIFY2(peak > kAudibleDbfs, qPrintable(wav + ": " + QString::number(peak)));
         prints.append(Fingerprint::take(audio, rate));
@@ -68,7 +71,7 @@ private slots:
             const QString out = rendered + QString::number(p);
             const BatchRun one = kTool.run(QStringList{"render", kKars, program, "-o", out} + kKarsShort);
             QVERIFY2(one.exitCode == 0, one.err.constData());
-            const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
+            const QVector<QJsonObject> programs = jsonLines(out + "/programs.jsonl");
             QCOMPARE(programs.size(), 1);
             wavs << out + "/" + programs.first().value("wav").toString();
         }
@@ -83,7 +86,7 @@ private slots:
                                   "--keep", "audible,distinct", "--seed", "3"} +
                       kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
+        const QVector<QJsonObject> programs = jsonLines(out + "/programs.jsonl");
         QCOMPARE(programs.size(), kPrograms);
         QStringList wavs;
         for (int i = 0; i < kPrograms; ++i) {

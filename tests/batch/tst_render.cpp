@@ -1,6 +1,7 @@
 #include "AudioProbe.h"
 #include "BatchTool.h"
 #include "FileBytes.h"
+#include "JsonLines.h"
 #include "SynthChunk.h"
 #include "TestPaths.h"
 
@@ -66,14 +67,8 @@ QByteArray synthBankChunk(const QVector<QVector<float>>& programs) {
     return chunk.bytes;
 }
 
-QList<QJsonObject> records(const QString& dir) {
-    QList<QJsonObject> result;
-    for (const QByteArray& line :
-         fileBytes(QDir(dir).filePath(QStringLiteral("programs.jsonl"))).split('\n')) {
-        if (!line.isEmpty())
-            result << QJsonDocument::fromJson(line).object();
-    }
-    return result;
+QVector<QJsonObject> records(const QString& dir) {
+    return jsonLines(QDir(dir).filePath(QStringLiteral("programs.jsonl")));
 }
 
 QVector<float> jsonValues(const QJsonObject& record) {
@@ -176,7 +171,7 @@ void TestRender::rendersEveryProgramOfAValueBank() {
         r.err.constData());
 
     const PresetContents preset = parsed(path("bank.fxb"));
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 6);
     for (int i = 0; i < 6; ++i) {
         const QJsonObject& line = lines[i];
@@ -244,7 +239,7 @@ void TestRender::chunkBankRendersWhatItsChunkSays() {
     const BatchRun r = kTool.run(
         QStringList{"render", fixturePlugin("fx_synth_chunk"), path("chunk.fxb"), "-o", out} + kShort);
     QCOMPARE(r.exitCode, 0);
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 8);
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(lines[i].value("name").toString(), QStringLiteral("Chunk %1").arg(i + 1));
@@ -273,7 +268,7 @@ void TestRender::generateAuditionsWhatItWrote() {
 
     const PresetContents preset = parsed(path("auditioned.fxb"));
     QCOMPARE(preset.programs.size(), 4);
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 4);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(jsonValues(lines[i]), preset.programs[i].values);
@@ -296,7 +291,7 @@ void TestRender::recipeGenerationIsAuditionedToo() {
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.contains("rendered 3 programs"));
     const PresetContents preset = parsed(path("recipe.fxb"));
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(jsonValues(lines[i]), preset.programs[i].values);
@@ -396,7 +391,7 @@ void TestRender::realSynthBankAndSheet() {
     const BatchRun r = kTool.run(arguments + kShort);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QDir(out).entryList({"*.wav"}, QDir::Files), wavNames(programs));
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), programs);
     for (const QJsonObject& line : lines)
         QVERIFY(line.value("finite").toBool());

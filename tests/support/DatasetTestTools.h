@@ -2,12 +2,12 @@
 
 #include "BatchTool.h"
 #include "FileBytes.h"
+#include "JsonLines.h"
 #include "TestPaths.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,14 +16,11 @@
 #include <QStringList>
 #include <QVector>
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
-// What the curated-run tests share: whole directories read back, JSON lines and WAV files decoded
+// What the curated-run tests share: whole directories read back, JSON lines decoded and WAV levels measured
 // independently of the tool.
 namespace datasettest {
 
@@ -40,17 +37,6 @@ inline QMap<QString, QByteArray> tree(const QString& dir) {
         files.insert(root.relativeFilePath(path), fileBytes(path));
     }
     return files;
-}
-
-// The JSON objects of a JSON-lines file; a line that is not an object comes back empty.
-inline QVector<QJsonObject> lines(const QString& path) {
-    QVector<QJsonObject> objects;
-    const QList<QByteArray> pieces = fileBytes(path).split('\n');
-    for (const QByteArray& line : pieces) {
-        if (!line.isEmpty())
-            objects.append(QJsonDocument::fromJson(line).object());
-    }
-    return objects;
 }
 
 inline QVector<float> floats(const QJsonValue& value) {
@@ -80,27 +66,6 @@ inline QJsonObject uniform(double min, double max) {
 }
 inline QJsonObject constant(double value) {
     return QJsonObject{{"method", "constant"}, {"value", value}};
-}
-
-// Planar samples of a WAV file, read with libsndfile; empty when it cannot be read.
-inline QVector<QVector<float>> wavChannels(const QString& path, int* rate = nullptr) {
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> interleaved(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
-    sf_close(file);
-    if (read != info.frames)
-        return {};
-    QVector<QVector<float>> channels(info.channels, QVector<float>(int(info.frames)));
-    for (sf_count_t f = 0; f < info.frames; ++f) {
-        for (int c = 0; c < info.channels; ++c)
-            channels[c][int(f)] = interleaved[size_t(f) * size_t(info.channels) + size_t(c)];
-    }
-    if (rate)
-        *rate = info.samplerate;
-    return channels;
 }
 
 // The largest magnitude in dBFS; minus infinity for zeros, NaN when a sample is not finite.
