@@ -22,7 +22,6 @@ const QString kPresetsDir = QStringLiteral("presets");
 const QString kAudioDir = QStringLiteral("audio");
 const QString kPartSuffix = QStringLiteral(".part");
 const QString kNumberKey = QStringLiteral("number");
-const QString kPresetKey = QStringLiteral("preset");
 const QString kWavKey = QStringLiteral("wav");
 constexpr int kNameDigits = 6;
 constexpr int kSheetDigits = 3;
