@@ -185,7 +185,7 @@ private slots:
         for (int i = 0; i < programs.size(); ++i) {
             const QJsonObject& line = programs.at(i);
             QCOMPARE(line.value("number").toInt(), i);
-            const QVector<float> values = floats(line.value("values"));
+            const QVector<float> values = jsonFloats(line.value("values"));
             QVERIFY(clearOfCorners(values));
             // The preset written holds the values reported, and the WAV the level reported.
             const PresetContents program = preset(out + "/" + line.value("preset").toString());

@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "JsonLines.h"
 #include "SynthChunk.h"
+#include "SynthPitch.h"
 #include "TestPaths.h"
 
 #include "preset/FxHeaderStruct.h"
@@ -30,10 +31,6 @@ namespace {
 constexpr int kRate = 48000;
 const QStringList kShort{"--length", "0.5", "--tail", "0.25"};
 const BatchTool kTool;
-
-double sineHz(double freqValue) {
-    return 100.0 * std::pow(2.0, 6.0 * freqValue);
-}
 
 // A value program (one) or bank (several) for a three-parameter fixture synth.
 bool writeValuePreset(const QString& path, const QString& id, const QVector<QVector<float>>& programs) {
@@ -69,13 +66,6 @@ QByteArray synthBankChunk(const QVector<QVector<float>>& programs) {
 
 QVector<QJsonObject> records(const QString& dir) {
     return jsonLines(QDir(dir).filePath(QStringLiteral("programs.jsonl")));
-}
-
-QVector<float> jsonValues(const QJsonObject& record) {
-    QVector<float> values;
-    for (const QJsonValue& value : record.value(QStringLiteral("values")).toArray())
-        values << float(value.toDouble());
-    return values;
 }
 
 PresetContents parsed(const QString& path) {
@@ -177,7 +167,7 @@ void TestRender::rendersEveryProgramOfAValueBank() {
         const QJsonObject& line = lines[i];
         QCOMPARE(line.value("number").toInt(), i + 1);
         QCOMPARE(line.value("name").toString(), preset.programs[i].name);
-        QCOMPARE(jsonValues(line), preset.programs[i].values);
+        QCOMPARE(jsonFloats(line.value("values")), preset.programs[i].values);
         QCOMPARE(line.value("wav").toString(), wavNames(6)[i]);
 
         AudioProbe::WavFacts wav;
@@ -243,7 +233,7 @@ void TestRender::chunkBankRendersWhatItsChunkSays() {
     QCOMPARE(lines.size(), 8);
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(lines[i].value("name").toString(), QStringLiteral("Chunk %1").arg(i + 1));
-        QCOMPARE(jsonValues(lines[i]), programs[i]);
+        QCOMPARE(jsonFloats(lines[i].value("values")), programs[i]);
         AudioProbe::WavFacts wav;
         QVERIFY(AudioProbe::readWav(QDir(out).filePath(wavNames(8)[i]), &wav));
         QVERIFY(std::fabs(AudioProbe::peak(wav.audio.channels[0]) - programs[i][1]) < 0.01f);
@@ -271,7 +261,7 @@ void TestRender::generateAuditionsWhatItWrote() {
     const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 4);
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(jsonValues(lines[i]), preset.programs[i].values);
+        QCOMPARE(jsonFloats(lines[i].value("values")), preset.programs[i].values);
         AudioProbe::WavFacts wav;
         QVERIFY(AudioProbe::readWav(QDir(out).filePath(wavNames(4)[i]), &wav));
         QCOMPARE(wav.audio.rate, 44100);
@@ -294,7 +284,7 @@ void TestRender::recipeGenerationIsAuditionedToo() {
     const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(jsonValues(lines[i]), preset.programs[i].values);
+        QCOMPARE(jsonFloats(lines[i].value("values")), preset.programs[i].values);
         // The locked level is the plug-in's own, in every program.
         QCOMPARE(preset.programs[i].values[1], preset.programs[0].values[1]);
     }

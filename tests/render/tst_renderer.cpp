@@ -7,6 +7,7 @@
 #include "AudioProbe.h"
 #include "FixtureLog.h"
 #include "SynthChunk.h"
+#include "SynthPitch.h"
 #include "TestPaths.h"
 
 #include <QtTest>
@@ -16,10 +17,6 @@
 namespace {
 
 constexpr int kRate = 48000;
-
-double sineHz(float freqValue) {
-    return 100.0 * std::pow(2.0, 6.0 * freqValue);
-}
 
 PresetContents valueBank(const QString& id, const QVector<QVector<float>>& programs) {
     PresetContents preset;

@@ -39,13 +39,6 @@ inline QMap<QString, QByteArray> tree(const QString& dir) {
     return files;
 }
 
-inline QVector<float> floats(const QJsonValue& value) {
-    QVector<float> out;
-    for (const QJsonValue& v : value.toArray())
-        out.append(float(v.toDouble()));
-    return out;
-}
-
 // A recipe for the fixture synth: each parameter's method and numbers, Freq, Level, Corner in that order.
 inline QByteArray synthRecipe(const QVector<QJsonObject>& parameters) {
     QJsonArray array;

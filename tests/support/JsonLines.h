@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -18,4 +19,12 @@ inline QVector<QJsonObject> jsonLines(const QString& path) {
             objects.append(QJsonDocument::fromJson(line).object());
     }
     return objects;
+}
+
+// A JSON array of numbers as floats.
+inline QVector<float> jsonFloats(const QJsonValue& value) {
+    QVector<float> floats;
+    for (const QJsonValue& v : value.toArray())
+        floats.append(float(v.toDouble()));
+    return floats;
 }
