@@ -14,8 +14,6 @@ const QString kAttempts = QStringLiteral("attempts");
 const QString kAllowShort = QStringLiteral("allow-short");
 const QString kTimeout = QStringLiteral("timeout");
 const QString kWorkerCommand = QStringLiteral("worker");
-// The render options a worker must be given to render as its caller asked.
-const char* const kRenderOptions[] = {"note", "velocity", "length", "tail", "rate", "block", "input"};
 constexpr double kMsPerSecond = 1000.0;
 } // namespace
 
@@ -72,16 +70,6 @@ bool readKeepOptions(const QCommandLineParser& parser, KeepOptions* options, QSt
     }
     *options = read;
     return true;
-}
-
-QStringList givenRenderArguments(const QCommandLineParser& parser) {
-    QStringList arguments;
-    for (const char* name : kRenderOptions) {
-        const QString option = QLatin1String(name);
-        if (parser.isSet(option))
-            arguments << QStringLiteral("--") + option << parser.value(option);
-    }
-    return arguments;
 }
 
 QStringList workerArguments(const QString& library, const QStringList& renderArguments) {

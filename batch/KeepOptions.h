@@ -28,7 +28,5 @@ struct KeepOptions {
 void addKeepOptions(QCommandLineParser& parser);
 // --keep is read only when given; attempts, --allow-short and --timeout only matter with it.
 bool readKeepOptions(const QCommandLineParser& parser, KeepOptions* options, QString* error);
-// The render options given on the command line, as arguments to pass on to a worker.
-QStringList givenRenderArguments(const QCommandLineParser& parser);
 // The worker's whole argument list for library.
 QStringList workerArguments(const QString& library, const QStringList& renderArguments);

@@ -12,6 +12,7 @@ const char* const kTail = "tail";
 const char* const kRate = "rate";
 const char* const kBlock = "block";
 const char* const kInput = "input";
+const char* const kAllOptions[] = {kNote, kVelocity, kLength, kTail, kRate, kBlock, kInput};
 
 struct InputName {
     const char* name;
@@ -101,6 +102,16 @@ bool readRenderOptions(const QCommandLineParser& parser, RenderSettings* setting
     }
     *settings = read;
     return true;
+}
+
+QStringList givenRenderArguments(const QCommandLineParser& parser) {
+    QStringList arguments;
+    for (const char* name : kAllOptions) {
+        const QString option = QLatin1String(name);
+        if (parser.isSet(option))
+            arguments << QStringLiteral("--") + option << parser.value(option);
+    }
+    return arguments;
 }
 
 bool rendersPictures(const QStringList& arguments) {

@@ -139,18 +139,23 @@ inline bool resetPeakMemory() {
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
-// The window benchmarks need a widget application: offscreen unless the caller chose a platform.
-inline int runWithApplication(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    initOxlumenResources();
+// Runs the registered benchmarks; argc is the one the caller's application was given.
+inline int runBenchmarks(int& argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The window benchmarks need a widget application: offscreen unless the caller chose a platform.
+inline int runWithApplication(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initOxlumenResources();
+    return runBenchmarks(argc, argv);
 }
 
 } // namespace bench

@@ -2,6 +2,7 @@
 
 #include "dataset/Audition.h"
 #include "dataset/RunSummary.h"
+#include "dataset/WholeFile.h"
 #include "dataset/WorkerClient.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
@@ -9,7 +10,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -131,12 +131,8 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
             return kFailure;
         }
     }
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data()) != bytes.data().size() ||
-        !file.commit()) {
-        *error = QStringLiteral("%1: cannot be written").arg(output);
+    if (!writeWholeFile(output, bytes.data(), error))
         return kFailure;
-    }
     if (kept < wanted)
         report << QStringLiteral("short: the bank holds the %1 programs of %2 that passed\n")
                       .arg(kept)

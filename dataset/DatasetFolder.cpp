@@ -1,6 +1,7 @@
 #include "dataset/DatasetFolder.h"
 
 #include "dataset/WavReader.h"
+#include "dataset/WholeFile.h"
 #include "render/ContactSheet.h"
 #include "render/RenderedAudio.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -22,7 +22,6 @@ const QString kPresetsDir = QStringLiteral("presets");
 const QString kAudioDir = QStringLiteral("audio");
 const QString kPartSuffix = QStringLiteral(".part");
 const QString kNumberKey = QStringLiteral("number");
-const QString kPresetKey = QStringLiteral("preset");
 const QString kWavKey = QStringLiteral("wav");
 constexpr int kNameDigits = 6;
 constexpr int kSheetDigits = 3;
@@ -34,15 +33,6 @@ QByteArray lineOf(const QJsonObject& object) {
 bool syncToDisk(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
-}
-
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1: cannot be written").arg(path);
-        return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -100,7 +90,7 @@ bool DatasetFolder::open(const QJsonObject& manifest, QString* error) {
         }
         return true;
     }
-    return writeWhole(path(kManifestFile), QJsonDocument(manifest).toJson(), error);
+    return writeWholeFile(path(kManifestFile), QJsonDocument(manifest).toJson(), error);
 }
 
 bool DatasetFolder::resume(QMap<int, QJsonObject>* done, QString* error) {
@@ -159,7 +149,7 @@ bool DatasetFolder::writeLines(const QVector<QJsonObject>& lines, QString* error
     QByteArray bytes;
     for (const QJsonObject& line : lines)
         bytes += lineOf(line);
-    return writeWhole(path(kLinesFile), bytes, error);
+    return writeWholeFile(path(kLinesFile), bytes, error);
 }
 
 bool DatasetFolder::writeSheets(const QVector<QJsonObject>& lines, QString* error) {

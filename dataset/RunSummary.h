@@ -18,7 +18,6 @@ public:
     void crash() { ++crashed; }
     void timeout() { ++timedOut; }
 
-    int keptCount() const { return kept; }
     QString line() const;
 
 private:

@@ -1,4 +1,6 @@
 #include "../preset/PresetBytes.h"
+#include "BatchTool.h"
+#include "FileBytes.h"
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
 #include "TestPaths.h"
@@ -24,39 +26,7 @@ namespace {
 const QString kRealPlugin = QStringLiteral("/usr/lib/vst/3BandEQ-vst.so");
 const QByteArray kKeep = QByteArrayLiteral("an existing file that no failure may touch");
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QString tool() {
-    return buildPath(QStringLiteral("batch/oxlumen-batch"));
-}
-
-Run run(const QStringList& arguments) {
-    QProcess process;
-    process.start(tool(), arguments);
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+const BatchTool kTool;
 
 // A value program's header up to its name field, as a plug-in's own preset would carry it.
 PresetBytes programHeader(const QByteArray& id, std::uint32_t version, std::uint32_t numParams) {
@@ -121,36 +91,36 @@ private slots:
 
 void TestBatch::initTestCase() {
     QVERIFY(dir.isValid());
-    QVERIFY2(QFileInfo(tool()).isExecutable(), qPrintable(tool()));
+    QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
     QVERIFY2(QFile::exists(kRealPlugin), "install dpf-plugins-vst");
     // A value program and a value bank whose first program describes another plug-in than the bank header.
-    QVERIFY(writeFile(path("synth.fxp"), programHeader("ABCD", 1000, 200).name("x").zeros(800).bytes));
+    QVERIFY(writeFileBytes(path("synth.fxp"), programHeader("ABCD", 1000, 200).name("x").zeros(800).bytes));
     PresetBytes bank;
     bank.text("CcnK").be32(148 + 68).text("FxBk").be32(1).text("XXXX").be32(9).be32(1).zeros(128);
     bank.raw(programHeader("WxYz", 384, 3).name("OXL 0").zeros(12).bytes);
-    QVERIFY(writeFile(path("bank.fxb"), bank.bytes));
+    QVERIFY(writeFileBytes(path("bank.fxb"), bank.bytes));
     // What only a plug-in's library can describe, what describes nothing usable, and what is no preset.
     PresetBytes chunkProgram;
     chunkProgram.text("CcnK").be32(52).text("FPCh").be32(1).text("ChNk").be32(7).be32(4).name("x").be32(0);
-    QVERIFY(writeFile(path("chunk.fxp"), chunkProgram.bytes));
+    QVERIFY(writeFileBytes(path("chunk.fxp"), chunkProgram.bytes));
     PresetBytes chunkBank;
     chunkBank.text("CcnK").be32(152).text("FBCh").be32(1).text("ChNk").be32(7).be32(1).zeros(128).be32(0);
-    QVERIFY(writeFile(path("chunk.fxb"), chunkBank.bytes));
-    QVERIFY(writeFile(path("noparams.fxp"), programHeader("ABCD", 1, 0).name("x").bytes));
-    QVERIFY(
-        writeFile(path("noid.fxp"), programHeader(QByteArray("\0BCD", 4), 1, 2).name("x").zeros(8).bytes));
-    QVERIFY(writeFile(path("garbage.fxp"), QByteArrayLiteral("not a preset at all")));
-    QVERIFY(writeFile(path("plainfile"), QByteArrayLiteral("x")));
+    QVERIFY(writeFileBytes(path("chunk.fxb"), chunkBank.bytes));
+    QVERIFY(writeFileBytes(path("noparams.fxp"), programHeader("ABCD", 1, 0).name("x").bytes));
+    QVERIFY(writeFileBytes(path("noid.fxp"),
+                           programHeader(QByteArray("\0BCD", 4), 1, 2).name("x").zeros(8).bytes));
+    QVERIFY(writeFileBytes(path("garbage.fxp"), QByteArrayLiteral("not a preset at all")));
+    QVERIFY(writeFileBytes(path("plainfile"), QByteArrayLiteral("x")));
 }
 
 void TestBatch::versionAndHelp() {
-    const Run version = run({"--version"});
+    const BatchRun version = kTool.run({"--version"});
     QCOMPARE(version.exitCode, 0);
     const QByteArray word = sizeof(void*) == 8 ? "64 bits" : "32 bits";
     QCOMPARE(version.out, QByteArray("Oxlumen 0.2.6 - ") + word + "\n");
     QCOMPARE(version.err, QByteArray());
 
-    const Run help = run({"--help"});
+    const BatchRun help = kTool.run({"--help"});
     QCOMPARE(help.exitCode, 0);
     for (const char* word : {"info", "generate", "--bank", "--method", "--seed", "--name", "-o"})
         QVERIFY2(help.out.contains(word), word);
@@ -183,7 +153,7 @@ void TestBatch::info_data() {
 void TestBatch::info() {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
-    const Run r = run(arguments);
+    const BatchRun r = kTool.run(arguments);
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, expected);
@@ -229,10 +199,10 @@ void TestBatch::generateExactBytes() {
     QFETCH(QByteArray, expected);
     const QString out = path("exact.out");
     QFile::remove(out);
-    const Run r = run(QStringList{"generate"} + arguments + QStringList{"-o", out});
+    const BatchRun r = kTool.run(QStringList{"generate"} + arguments + QStringList{"-o", out});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray("The preset file: ") + out.toUtf8() + " has been created. Enjoy!\n");
-    QCOMPARE(contents(out), expected);
+    QCOMPARE(fileBytes(out), expected);
 }
 
 void TestBatch::sameAsWindow_data() {
@@ -304,35 +274,36 @@ void TestBatch::sameAsWindow() {
         arguments << "--bank" << QString::number(bank);
     if (!methodName.isEmpty())
         arguments << "--method" << methodName;
-    const Run r = run(arguments);
+    const BatchRun r = kTool.run(arguments);
     QCOMPARE(r.err, QByteArray("seed: ") + QByteArray::number(seed) + "\n");
     QCOMPARE(r.exitCode, 0);
     QVERIFY(!expected.data().isEmpty());
-    QCOMPARE(contents(path("tool.out")), expected.data());
+    QCOMPARE(fileBytes(path("tool.out")), expected.data());
 }
 
 void TestBatch::seedPrintedAndRepeatable() {
     const QStringList base{"generate", fixturePlugin("fx_chunk"), "--bank", "8", "--method", "total"};
-    const Run first = run(base + QStringList{"-o", path("a.fxb"), "--seed", "99"});
-    const Run second = run(base + QStringList{"-o", path("b.fxb"), "--seed", "99"});
-    const Run other = run(base + QStringList{"-o", path("c.fxb"), "--seed", "100"});
+    const BatchRun first = kTool.run(base + QStringList{"-o", path("a.fxb"), "--seed", "99"});
+    const BatchRun second = kTool.run(base + QStringList{"-o", path("b.fxb"), "--seed", "99"});
+    const BatchRun other = kTool.run(base + QStringList{"-o", path("c.fxb"), "--seed", "100"});
     QCOMPARE(first.exitCode, 0);
     QCOMPARE(first.err, QByteArray("seed: 99\n"));
-    QCOMPARE(contents(path("a.fxb")), contents(path("b.fxb")));
-    QVERIFY(contents(path("a.fxb")) != contents(path("c.fxb")));
+    QCOMPARE(fileBytes(path("a.fxb")), fileBytes(path("b.fxb")));
+    QVERIFY(fileBytes(path("a.fxb")) != fileBytes(path("c.fxb")));
 
     // Without a seed the time of day seeds the run, and the seed printed repeats it.
     const int earliest = ParamManager::timeOfDaySeed();
-    const Run unseeded = run(base + QStringList{"-o", path("d.fxb")});
+    const BatchRun unseeded = kTool.run(base + QStringList{"-o", path("d.fxb")});
     const int latest = ParamManager::timeOfDaySeed();
     QCOMPARE(unseeded.exitCode, 0);
     QVERIFY(unseeded.err.startsWith("seed: ") && unseeded.err.endsWith("\n"));
     const int printed = unseeded.err.mid(6, unseeded.err.size() - 7).toInt();
     if (latest >= earliest)
         QVERIFY(printed >= earliest && printed <= latest);
-    const Run repeated = run(base + QStringList{"-o", path("e.fxb"), "--seed", QString::number(printed)});
+    const BatchRun repeated =
+        kTool.run(base + QStringList{"-o", path("e.fxb"), "--seed", QString::number(printed)});
     QCOMPARE(repeated.exitCode, 0);
-    QCOMPARE(contents(path("e.fxb")), contents(path("d.fxb")));
+    QCOMPARE(fileBytes(path("e.fxb")), fileBytes(path("d.fxb")));
 }
 
 void TestBatch::progressOnlyOnTerminal() {
@@ -340,14 +311,15 @@ void TestBatch::progressOnlyOnTerminal() {
     QVERIFY2(!script.isEmpty(), "script (bsdutils) is part of every Debian system");
     for (const QString& plugin : {fixturePlugin("fx_params"), fixturePlugin("fx_chunk")}) {
         // Not a terminal: only the seed.
-        const Run quiet = run({"generate", plugin, "--bank", "10", "--seed", "3", "-o", path("quiet.fxb")});
+        const BatchRun quiet =
+            kTool.run({"generate", plugin, "--bank", "10", "--seed", "3", "-o", path("quiet.fxb")});
         QCOMPARE(quiet.exitCode, 0);
         QCOMPARE(quiet.err, QByteArray("seed: 3\n"));
 
         // On a terminal (script gives the tool one): a bar from empty to full, then the seed on its own
         // line, and the same file.
         const QString command = QStringLiteral("'%1' generate '%2' --bank 10 --seed 3 -o '%3' >/dev/null")
-                                    .arg(tool(), plugin, path("loud.fxb"));
+                                    .arg(BatchTool::program(), plugin, path("loud.fxb"));
         QProcess process;
         process.start(script, {"-qec", command, "/dev/null"});
         QVERIFY(process.waitForFinished(60000));
@@ -359,7 +331,7 @@ void TestBatch::progressOnlyOnTerminal() {
                      .match(QString::fromUtf8(shown))
                      .hasMatch(),
                  shown.constData());
-        QCOMPARE(contents(path("loud.fxb")), contents(path("quiet.fxb")));
+        QCOMPARE(fileBytes(path("loud.fxb")), fileBytes(path("quiet.fxb")));
     }
 }
 
@@ -441,18 +413,18 @@ void TestBatch::failures() {
     // No output file before: none after, and no temporary left beside it.
     QFile::remove(out);
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    Run r = run(arguments + output);
+    BatchRun r = kTool.run(arguments + output);
     QCOMPARE(r.err, message + "\n");
     QVERIFY(r.exitCode != 0);
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(strayFiles(before), QStringList());
 
     // An existing output file: unchanged.
-    QVERIFY(writeFile(out, kKeep));
-    r = run(arguments + output);
+    QVERIFY(writeFileBytes(out, kKeep));
+    r = kTool.run(arguments + output);
     QCOMPARE(r.err, message + "\n");
     QVERIFY(r.exitCode != 0);
-    QCOMPARE(contents(out), kKeep);
+    QCOMPARE(fileBytes(out), kKeep);
     QCOMPARE(strayFiles(before + QStringList{"failed.out"}), QStringList());
 }
 
@@ -476,10 +448,10 @@ void TestBatch::unwritableOutput() {
     if (bank)
         arguments << "--bank"
                   << "4";
-    const Run r = run(arguments);
+    const BatchRun r = kTool.run(arguments);
     QCOMPARE(r.err, QByteArray("Could not create the file\n"));
     QVERIFY(r.exitCode != 0);
-    QCOMPARE(contents(path("plainfile")), QByteArray("x"));
+    QCOMPARE(fileBytes(path("plainfile")), QByteArray("x"));
     QVERIFY(QFileInfo(dir.path()).isDir());
     QCOMPARE(strayFiles(before), QStringList());
 }

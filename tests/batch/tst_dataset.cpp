@@ -1,3 +1,4 @@
+#include "AudioProbe.h"
 #include "DatasetTestTools.h"
 #include "TestPaths.h"
 
@@ -5,6 +6,7 @@
 #include "render/ContactSheet.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +27,8 @@ constexpr float kCornerStart = 0.8f;
 constexpr float kQuiet = 0.01f;
 constexpr float kClipStart = 0.84f;
 constexpr float kClipEnd = 0.88f;
+// The synth's corners crash its worker.
+const BatchTool kTool({BatchTool::LeakCheck::On, true, kCuratedTimeoutMs});
 
 QString synth() {
     return fixturePlugin(QStringLiteral("fx_synth"));
@@ -49,7 +53,7 @@ QMap<QString, int> summaryCounts(const QByteArray& err) {
 
 PresetContents preset(const QString& path) {
     PresetContents parsed;
-    PresetContents::parse(contents(path), &parsed);
+    PresetContents::parse(fileBytes(path), &parsed);
     return parsed;
 }
 
@@ -75,9 +79,9 @@ private slots:
     void cornersNeverEnterTheBankAndItFills() {
         QTemporaryDir dir;
         const QString bank = dir.filePath("bank.fxb");
-        const Run r = run(QStringList{"generate", synth(), "--bank", "30", "--keep",
-                                      "audible,finite,unclipped", "--seed", "4", "-o", bank} +
-                          kShort);
+        const BatchRun r = kTool.run(QStringList{"generate", synth(), "--bank", "30", "--keep",
+                                                 "audible,finite,unclipped", "--seed", "4", "-o", bank} +
+                                     kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         // This seed meets every corner on its way to 30 programs.
         const QMap<QString, int> counts = summaryCounts(r.err);
@@ -102,9 +106,9 @@ private slots:
         QTemporaryDir dir;
         const QString bank = dir.filePath("chunk.fxb");
         const QString synthChunk = fixturePlugin(QStringLiteral("fx_synth_chunk"));
-        const Run r = run(QStringList{"generate", synthChunk, "--bank", "8", "--keep",
-                                      "audible,finite,unclipped", "--seed", "2", "-o", bank} +
-                          kShort);
+        const BatchRun r = kTool.run(QStringList{"generate", synthChunk, "--bank", "8", "--keep",
+                                                 "audible,finite,unclipped", "--seed", "2", "-o", bank} +
+                                     kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(summaryCounts(r.err).value("crashed"), 1);
         // The fixture's bank chunk: "SyBC", the count, then per program its name and three floats.
@@ -131,8 +135,8 @@ private slots:
         }
         QCOMPARE(at, chunk.size());
 
-        const Run tooMany =
-            run(QStringList{"generate", synthChunk, "--bank", "9", "--keep", "audible", "-o", bank} + kShort);
+        const BatchRun tooMany = kTool.run(
+            QStringList{"generate", synthChunk, "--bank", "9", "--keep", "audible", "-o", bank} + kShort);
         QCOMPARE(tooMany.exitCode, 1);
         QVERIFY2(tooMany.err.contains("the plug-in's bank has room for 8 programs, not 9; nothing written"),
                  tooMany.err.constData());
@@ -143,19 +147,19 @@ private slots:
         QTemporaryDir dir;
         // Corner lies in the NaN corner half of the time.
         const QString recipe = dir.filePath("half.json");
-        QVERIFY(writeFile(recipe, synthRecipe({uniform(0, 1), uniform(0.1, 1), uniform(0.7, 0.84)})));
+        QVERIFY(writeFileBytes(recipe, synthRecipe({uniform(0, 1), uniform(0.1, 1), uniform(0.7, 0.84)})));
         const QString bank = dir.filePath("bank.fxb");
         const QStringList command =
             QStringList{"generate", synth(),      "--recipe", recipe,   "--bank", "10", "--keep",
                         "finite",   "--attempts", "8",        "--seed", "2",      "-o", bank} +
             kShort;
-        const Run refused = run(command);
+        const BatchRun refused = kTool.run(command);
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains("programs passed --keep finite in 8 draws; nothing written"),
                  refused.err.constData());
         QVERIFY(!QFile::exists(bank));
 
-        const Run allowed = run(command + QStringList{"--allow-short"});
+        const BatchRun allowed = kTool.run(command + QStringList{"--allow-short"});
         QCOMPARE(allowed.exitCode, 0);
         const int kept = summaryCounts(allowed.err).value("kept");
         QVERIFY(kept > 0 && kept < 10);
@@ -170,25 +174,27 @@ private slots:
     void datasetRecordsCrashesAndHangsAndGoesOn() {
         QTemporaryDir dir;
         const QString out = dir.filePath("set");
-        const Run r = run(QStringList{"dataset", synth(), "-o", out, "--count", "20", "--seed", "5", "--keep",
-                                      "audible,finite,unclipped"} +
-                          kShort);
+        const BatchRun r = kTool.run(QStringList{"dataset", synth(), "-o", out, "--count", "20", "--seed",
+                                                 "5", "--keep", "audible,finite,unclipped"} +
+                                     kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY2(r.err.contains("timeout (no answer within 1.0 s; worker killed)"), r.err.constData());
         QVERIFY(r.err.contains("crashed (SIGSEGV)"));
-        const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
+        const QVector<QJsonObject> programs = jsonLines(out + "/programs.jsonl");
         QCOMPARE(programs.size(), 20);
         for (int i = 0; i < programs.size(); ++i) {
             const QJsonObject& line = programs.at(i);
             QCOMPARE(line.value("number").toInt(), i);
-            const QVector<float> values = floats(line.value("values"));
+            const QVector<float> values = jsonFloats(line.value("values"));
             QVERIFY(clearOfCorners(values));
             // The preset written holds the values reported, and the WAV the level reported.
             const PresetContents program = preset(out + "/" + line.value("preset").toString());
             QCOMPARE(line.value("preset").toString(),
                      QStringLiteral("presets/%1.fxp").arg(i, 6, 10, QChar('0')));
             QCOMPARE(program.programs.value(0).values, values);
-            const QVector<QVector<float>> audio = wavChannels(out + "/" + line.value("wav").toString());
+            AudioProbe::WavFacts wav;
+            QVERIFY(AudioProbe::readWav(out + "/" + line.value("wav").toString(), &wav));
+            const QVector<QVector<float>>& audio = wav.audio.channels;
             QCOMPARE(audio.size(), 2);
             const double peak = peakDbfs(audio);
             QVERIFY(peak > -60.0 && peak <= 0.0);
@@ -211,40 +217,42 @@ private slots:
         QFETCH(QStringList, command);
         QTemporaryDir dir;
         const QString recipe = dir.filePath("crash.json");
-        QVERIFY(writeFile(recipe, synthRecipe({uniform(0, 1), uniform(0.1, 1), constant(0.98)})));
+        QVERIFY(writeFileBytes(recipe, synthRecipe({uniform(0, 1), uniform(0.1, 1), constant(0.98)})));
         command.replaceInStrings(QRegularExpression("^OUT$"), dir.filePath("out"));
-        const Run r = run(command + QStringList{"--recipe", recipe, "--seed", "1"} + kShort);
+        const BatchRun r = kTool.run(command + QStringList{"--recipe", recipe, "--seed", "1"} + kShort);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err.count("crashed (SIGSEGV)"), 5);
         QVERIFY2(r.err.contains("\nstopped: the plug-in crashed or hung 5 times in a row\n"),
                  r.err.constData());
         QCOMPARE(summaryCounts(r.err).value("crashed"), 5);
-        QVERIFY(lines(dir.filePath("out/programs.jsonl")).isEmpty());
+        QVERIFY(jsonLines(dir.filePath("out/programs.jsonl")).isEmpty());
         QVERIFY(!QFileInfo(dir.filePath("out")).isFile());
     }
 
     void shardsMergeIntoTheUnshardedRun() {
         QTemporaryDir dir;
         const QString recipe = dir.filePath("tame.json");
-        QVERIFY(writeFile(recipe, tameRecipe()));
+        QVERIFY(writeFileBytes(recipe, tameRecipe()));
         const QStringList common = QStringList{"dataset", synth(),    "--count", "12",     "--seed",
                                                "9",       "--recipe", recipe,    "--keep", "audible,finite"} +
                                    kShort;
-        QVERIFY(run(common + QStringList{"-o", dir.filePath("whole")}).exitCode == 0);
+        QVERIFY(kTool.run(common + QStringList{"-o", dir.filePath("whole")}).exitCode == 0);
         QStringList shards;
         int programs = 0;
         for (int k = 0; k < 3; ++k) {
             shards << dir.filePath(QStringLiteral("shard%1").arg(k));
-            QCOMPARE(run(common + QStringList{"-o", shards.last(), "--shard", QStringLiteral("%1/3").arg(k)})
-                         .exitCode,
-                     0);
-            const QVector<QJsonObject> shardLines = lines(shards.last() + "/programs.jsonl");
+            QCOMPARE(
+                kTool.run(common + QStringList{"-o", shards.last(), "--shard", QStringLiteral("%1/3").arg(k)})
+                    .exitCode,
+                0);
+            const QVector<QJsonObject> shardLines = jsonLines(shards.last() + "/programs.jsonl");
             for (const QJsonObject& line : shardLines)
                 QCOMPARE(line.value("number").toInt() % 3, k);
             programs += shardLines.size();
         }
         QCOMPARE(programs, 12);
-        const Run merged = run(QStringList{"dataset", "--merge", "-o", dir.filePath("merged")} + shards);
+        const BatchRun merged =
+            kTool.run(QStringList{"dataset", "--merge", "-o", dir.filePath("merged")} + shards);
         QVERIFY2(merged.exitCode == 0, merged.err.constData());
         const QMap<QString, QByteArray> whole = tree(dir.filePath("whole"));
         QCOMPARE(whole.size(), 12 * 2 + 3); // presets, WAVs, programs.jsonl, run.json, one sheet
@@ -267,7 +275,7 @@ private slots:
         for (QString& shard : shards)
             shard = shardsDir.filePath(shard);
         const QString out = shardsDir.filePath("out");
-        const Run r = run(QStringList{"dataset", "--merge", "-o", out} + shards);
+        const BatchRun r = kTool.run(QStringList{"dataset", "--merge", "-o", out} + shards);
         QCOMPARE(r.exitCode, 1);
         // One line, the first (a sanitizer build may add its own report after it).
         QVERIFY2(r.err.split('\n').first().contains(message.toUtf8()), r.err.constData());
@@ -277,25 +285,26 @@ private slots:
     void killedRunResumesToTheSameFiles() {
         QTemporaryDir dir;
         const QString recipe = dir.filePath("tame.json");
-        QVERIFY(writeFile(recipe, tameRecipe()));
+        QVERIFY(writeFileBytes(recipe, tameRecipe()));
         const QStringList common =
             QStringList{"dataset", synth(),    "--count", "60",     "--seed",
                         "11",      "--recipe", recipe,    "--keep", "audible,distinct"} +
             kShort;
-        QVERIFY(run(common + QStringList{"-o", dir.filePath("whole")}).exitCode == 0);
+        QVERIFY(kTool.run(common + QStringList{"-o", dir.filePath("whole")}).exitCode == 0);
 
         const QString out = dir.filePath("killed");
         QProcess first;
-        first.setProcessEnvironment(environment());
-        first.start(tool(), common + QStringList{"-o", out});
+        const QStringList arguments = common + QStringList{"-o", out};
+        first.setProcessEnvironment(kTool.environment(arguments));
+        first.start(BatchTool::program(), arguments);
         QVERIFY(first.waitForStarted());
         QElapsedTimer clock;
         clock.start();
-        while (lines(out + "/programs.jsonl").size() < 20 && clock.elapsed() < 60000)
+        while (jsonLines(out + "/programs.jsonl").size() < 20 && clock.elapsed() < 60000)
             QThread::msleep(2);
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
-        const int done = lines(out + "/programs.jsonl").size();
+        const int done = jsonLines(out + "/programs.jsonl").size();
         QVERIFY2(done >= 20 && done < 60, qPrintable(QString::number(done)));
         // A power cut in the middle of a line leaves it unfinished.
         QFile jsonl(out + "/programs.jsonl");
@@ -303,7 +312,7 @@ private slots:
         QVERIFY(jsonl.write("{\"number\": 59, \"pres") > 0);
         jsonl.close();
 
-        const Run again = run(common + QStringList{"-o", out});
+        const BatchRun again = kTool.run(common + QStringList{"-o", out});
         QVERIFY2(again.exitCode == 0, again.err.constData());
         // Programs already whole were not drawn again.
         QVERIFY(summaryCounts(again.err).value("kept") <= 60 - done + 1);
@@ -313,12 +322,12 @@ private slots:
     void sheetsHoldAtMost400Programs() {
         QTemporaryDir dir;
         const QString recipe = dir.filePath("tame.json");
-        QVERIFY(writeFile(recipe, tameRecipe()));
+        QVERIFY(writeFileBytes(recipe, tameRecipe()));
         const QString out = dir.filePath("set");
-        const Run r = run({"dataset", synth(), "-o", out, "--count", "401", "--seed", "3", "--recipe", recipe,
-                           "--length", "0.02", "--tail", "0"});
+        const BatchRun r = kTool.run({"dataset", synth(), "-o", out, "--count", "401", "--seed", "3",
+                                      "--recipe", recipe, "--length", "0.02", "--tail", "0"});
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        QCOMPARE(lines(out + "/programs.jsonl").size(), 401);
+        QCOMPARE(jsonLines(out + "/programs.jsonl").size(), 401);
         const QImage first(out + "/sheet-000.png");
         const QImage second(out + "/sheet-001.png");
         QCOMPARE(first.size(), ContactSheet(400).image().size());
@@ -329,7 +338,7 @@ private slots:
     void initTestCase() {
         QVERIFY(shardsDir.isValid());
         const QString recipe = shardsDir.filePath("tame.json");
-        QVERIFY(writeFile(recipe, tameRecipe()));
+        QVERIFY(writeFileBytes(recipe, tameRecipe()));
         const QStringList common =
             QStringList{"dataset", synth(), "--count", "6", "--recipe", recipe} + kShort;
         struct Shard {
@@ -339,7 +348,7 @@ private slots:
         };
         for (const Shard& s : {Shard{"a0", "1", "0/3"}, Shard{"a1", "1", "1/3"}, Shard{"a2", "1", "2/3"},
                                Shard{"b2", "2", "2/3"}, Shard{"h1", "1", "1/2"}}) {
-            const Run r = run(
+            const BatchRun r = kTool.run(
                 common + QStringList{"-o", shardsDir.filePath(s.name), "--seed", s.seed, "--shard", s.shard});
             QVERIFY2(r.exitCode == 0, r.err.constData());
         }

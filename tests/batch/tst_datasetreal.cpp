@@ -1,3 +1,5 @@
+#include "../preset/PresetBytes.h"
+#include "AudioProbe.h"
 #include "DatasetTestTools.h"
 
 #include "dataset/Fingerprint.h"
@@ -6,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <QtTest>
-#include <cstring>
 
 // Curated programs of Debian's real plug-ins: a bank of 50 for Kars (dpf-plugins-vst) and a dataset of 50
 // for amsynth, every program audible and no two alike by their own decoded audio.
@@ -19,15 +20,18 @@ const QStringList kShort{"--length", "0.4", "--tail", "0.1"};
 // Kars sets little but its release apart from its volume: give the release a tail to show in.
 const QStringList kKarsShort{"--length", "0.25", "--tail", "0.5"};
 constexpr int kPrograms = 50;
+const BatchTool kTool({BatchTool::LeakCheck::Off, false, kCuratedTimeoutMs});
 constexpr double kAudibleDbfs = -60.0;
 
 // Every WAV audible and finite, and every pair further apart than a near-copy.
 void checkAudibleAndDistinct(const QStringList& wavs) {
     QVector<QVector<float>> prints;
     for (const QString& wav : wavs) {
-        int rate = 0;
-        const QVector<QVector<float>> audio = wavChannels(wav, &rate);
+        AudioProbe::WavFacts facts;
+        QVERIFY2(AudioProbe::readWav(wav, &facts), qPrintable(wav));
+        const QVector<QVector<float>>& audio = facts.audio.channels;
         QVERIFY2(!audio.isEmpty(), qPrintable(wav));
+        const int rate = facts.audio.rate;
         const double peak = peakDbfs(audio);
         QVERIFY2(peak > kAudibleDbfs, qPrintable(wav + ": " + QString::number(peak)));
         prints.append(Fingerprint::take(audio, rate));
@@ -48,13 +52,12 @@ private slots:
     void karsCuratedBank() {
         QTemporaryDir dir;
         const QString bank = dir.filePath("kars.fxb");
-        const Run r = run(QStringList{"generate", kKars, "--bank", QString::number(kPrograms), "--keep",
-                                      "audible,distinct", "--seed", "3", "-o", bank} +
-                              kKarsShort,
-                          true);
+        const BatchRun r = kTool.run(QStringList{"generate", kKars, "--bank", QString::number(kPrograms),
+                                                 "--keep", "audible,distinct", "--seed", "3", "-o", bank} +
+                                     kKarsShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         PresetContents written;
-        QCOMPARE(int(PresetContents::parse(contents(bank), &written)), int(PresetContents::Status::Ok));
+        QCOMPARE(int(PresetContents::parse(fileBytes(bank), &written)), int(PresetContents::Status::Ok));
         QCOMPARE(int(written.kind), int(PresetContents::Kind::Bank));
         QCOMPARE(written.fxId, QStringLiteral("DKrs"));
         QCOMPARE(written.programs.size(), kPrograms);
@@ -66,9 +69,9 @@ private slots:
             const QString program = dir.filePath(QStringLiteral("p%1.fxp").arg(p));
             QVERIFY(writeProgram(program, written.programs.at(p).values));
             const QString out = rendered + QString::number(p);
-            const Run one = run(QStringList{"render", kKars, program, "-o", out} + kKarsShort, true);
+            const BatchRun one = kTool.run(QStringList{"render", kKars, program, "-o", out} + kKarsShort);
             QVERIFY2(one.exitCode == 0, one.err.constData());
-            const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
+            const QVector<QJsonObject> programs = jsonLines(out + "/programs.jsonl");
             QCOMPARE(programs.size(), 1);
             wavs << out + "/" + programs.first().value("wav").toString();
         }
@@ -78,12 +81,12 @@ private slots:
     void amsynthCuratedDatasetOfSingleChunkPrograms() {
         QTemporaryDir dir;
         const QString out = dir.filePath("set");
-        const Run r = run(QStringList{"dataset", kAmsynth, "-o", out, "--count", QString::number(kPrograms),
-                                      "--keep", "audible,distinct", "--seed", "3"} +
-                              kShort,
-                          true);
+        const BatchRun r =
+            kTool.run(QStringList{"dataset", kAmsynth, "-o", out, "--count", QString::number(kPrograms),
+                                  "--keep", "audible,distinct", "--seed", "3"} +
+                      kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        const QVector<QJsonObject> programs = lines(out + "/programs.jsonl");
+        const QVector<QJsonObject> programs = jsonLines(out + "/programs.jsonl");
         QCOMPARE(programs.size(), kPrograms);
         QStringList wavs;
         for (int i = 0; i < kPrograms; ++i) {
@@ -91,7 +94,7 @@ private slots:
             QCOMPARE(line.value("number").toInt(), i);
             PresetContents program;
             QCOMPARE(
-                int(PresetContents::parse(contents(out + "/" + line.value("preset").toString()), &program)),
+                int(PresetContents::parse(fileBytes(out + "/" + line.value("preset").toString()), &program)),
                 int(PresetContents::Status::Ok));
             QCOMPARE(int(program.kind), int(PresetContents::Kind::ProgramChunk));
             QCOMPARE(program.fxId, QStringLiteral("amsy"));
@@ -104,10 +107,9 @@ private slots:
     void amsynthBankThatCannotHoldItsProgramsIsRefused() {
         QTemporaryDir dir;
         const QString bank = dir.filePath("amsynth.fxb");
-        const Run r = run(
+        const BatchRun r = kTool.run(
             QStringList{"generate", kAmsynth, "--bank", "4", "--keep", "audible", "--seed", "3", "-o", bank} +
-                kShort,
-            true);
+            kShort);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("programs filled, so the bank would not hold them; nothing written"),
                  r.err.constData());
@@ -117,24 +119,19 @@ private slots:
 private:
     // A value program of Kars holding values, as the window writes one.
     static bool writeProgram(const QString& path, const QVector<float>& values) {
-        QByteArray bytes("CcnK");
-        auto be32 = [&bytes](quint32 v) {
-            for (int shift = 24; shift >= 0; shift -= 8)
-                bytes.append(char((v >> shift) & 0xFF));
-        };
-        be32(quint32(48 + 4 * values.size()));
-        bytes.append("FxCk");
-        be32(1);
-        bytes.append("DKrs");
-        be32(1);
-        be32(quint32(values.size()));
-        bytes.append(QByteArray(28, '\0'));
-        for (float v : values) {
-            quint32 bits = 0;
-            std::memcpy(&bits, &v, sizeof bits);
-            be32(bits);
-        }
-        return writeFile(path, bytes);
+        const auto count = std::uint32_t(values.size());
+        PresetBytes bytes;
+        bytes.text("CcnK")
+            .be32(48 + 4 * count)
+            .text("FxCk")
+            .be32(1)
+            .text("DKrs")
+            .be32(1)
+            .be32(count)
+            .zeros(28);
+        for (float v : values)
+            bytes.f32(v);
+        return writeFileBytes(path, bytes.bytes);
     }
 };
 

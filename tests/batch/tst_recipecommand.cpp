@@ -1,5 +1,7 @@
 #include "../preset/PresetBytes.h"
-#include "BatchRun.h"
+#include "BatchTool.h"
+#include "FileBytes.h"
+#include "PresetPrograms.h"
 #include "TestPaths.h"
 
 #include "host/VstPluginHost.h"
@@ -23,6 +25,7 @@ namespace {
 const QString kEq = QStringLiteral("/usr/lib/vst/3BandEQ-vst.so");
 const QString kAmsynth = QStringLiteral("/usr/lib/vst/amsynth_vst.so");
 const QString kZyn = QStringLiteral("/usr/lib/vst/ZynAddSubFX.so");
+const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
 const QByteArray kKeep = QByteArrayLiteral("an existing file that no failure may touch");
 // What both recipe fixtures start from: parameter i at (i + 1) / 8.
 const QVector<float> kFixtureStart = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f};
@@ -139,7 +142,7 @@ private slots:
 
 void TestRecipeCommand::initTestCase() {
     QVERIFY(dir.isValid());
-    QVERIFY2(QFileInfo(batchTool()).isExecutable(), qPrintable(batchTool()));
+    QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
     for (const QString& real : {kEq, kAmsynth, kZyn})
         QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
     // The synths leak; kept mapped to the end, the leak check can name them and let them be (lsan.supp).
@@ -168,7 +171,7 @@ void TestRecipeCommand::infoJson_data() {
 
 void TestRecipeCommand::infoJson() {
     QFETCH(QString, file);
-    const BatchRun r = runBatch({"info", file, "--json"});
+    const BatchRun r = kTool.run({"info", file, "--json"});
     QCOMPARE(r.exitCode, 0);
     const QJsonObject o = jsonObject(r.out);
     QFETCH(QString, id);
@@ -193,7 +196,7 @@ void TestRecipeCommand::infoJson() {
 }
 
 void TestRecipeCommand::infoJsonParameters() {
-    const BatchRun loaded = runBatch({"info", values(), "--json"});
+    const BatchRun loaded = kTool.run({"info", values(), "--json"});
     QCOMPARE(loaded.exitCode, 0);
     const QJsonArray params = jsonObject(loaded.out).value("params").toArray();
     const QStringList names = {"Cutoff", "Master Tune", "Output", "Resonance", "Dry/Wet"};
@@ -208,7 +211,7 @@ void TestRecipeCommand::infoJsonParameters() {
 
     // A value preset tells no audio facts and no current values.
     QVERIFY(writeFileBytes(path("info.fxb"), valuePreset("RcPv", {kFixtureStart, kFixtureStart}, true)));
-    const BatchRun preset = runBatch({"info", path("info.fxb"), "--json"});
+    const BatchRun preset = kTool.run({"info", path("info.fxb"), "--json"});
     QCOMPARE(preset.exitCode, 0);
     const QJsonObject o = jsonObject(preset.out);
     QCOMPARE(o.value("id").toString(), QStringLiteral("RcPv"));
@@ -268,10 +271,10 @@ void TestRecipeCommand::plainRulesGiveTheWindowsBytes() {
     plain << "-o" << path("plain.out");
     if (!method.isEmpty())
         plain << "--method" << method;
-    const BatchRun a = runBatch(plain);
+    const BatchRun a = kTool.run(plain);
     QCOMPARE(a.exitCode, 0);
     const BatchRun b =
-        runBatch(QStringList(common) << "-o" << path("recipe.out") << "--recipe" << path("plain.json"));
+        kTool.run(QStringList(common) << "-o" << path("recipe.out") << "--recipe" << path("plain.json"));
     QCOMPARE(b.exitCode, 0);
     QCOMPARE(b.err, a.err);
     const QByteArray expected = fileBytes(path("plain.out"));
@@ -301,19 +304,20 @@ void TestRecipeCommand::recipeFileGivesTheSameFile() {
     QFETCH(QString, file);
     QFETCH(QStringList, options);
     const BatchRun made =
-        runBatch(QStringList{"recipe", file, "--no-default-locks", "-o", path("made.json")} + options);
+        kTool.run(QStringList{"recipe", file, "--no-default-locks", "-o", path("made.json")} + options);
     QCOMPARE(made.exitCode, 0);
     const QStringList generate = {"generate", file, "--bank", "3", "--seed", "99"};
-    QCOMPARE(runBatch(generate + QStringList{"-o", path("direct.fxb")} + options).exitCode, 0);
-    QCOMPARE(runBatch(generate + QStringList{"-o", path("again.fxb")} + options).exitCode, 0);
+    QCOMPARE(kTool.run(generate + QStringList{"-o", path("direct.fxb")} + options).exitCode, 0);
+    QCOMPARE(kTool.run(generate + QStringList{"-o", path("again.fxb")} + options).exitCode, 0);
     QCOMPARE(
-        runBatch(generate + QStringList{"-o", path("byfile.fxb"), "--recipe", path("made.json")}).exitCode,
+        kTool.run(generate + QStringList{"-o", path("byfile.fxb"), "--recipe", path("made.json")}).exitCode,
         0);
     const QByteArray direct = fileBytes(path("direct.fxb"));
     QVERIFY(!direct.isEmpty());
     QCOMPARE(fileBytes(path("byfile.fxb")), direct);
     QCOMPARE(fileBytes(path("again.fxb")), direct);
-    QCOMPARE(runBatch(QStringList{"generate", file, "--bank", "3", "--seed", "100", "-o", path("other.fxb")} +
+    QCOMPARE(kTool
+                 .run(QStringList{"generate", file, "--bank", "3", "--seed", "100", "-o", path("other.fxb")} +
                       options)
                  .exitCode,
              0);
@@ -354,7 +358,7 @@ void TestRecipeCommand::locksKeepTheBase() {
         args << "--lock" << QStringLiteral("^%1$").arg(QRegularExpression::escape(name));
     if (!bank.isEmpty())
         args << "--bank" << bank;
-    const BatchRun r = runBatch(args);
+    const BatchRun r = kTool.run(args);
     QCOMPARE(r.exitCode, 0);
     const QVector<QVector<float>> programs = programsOf(path("locked.out"), library);
     QCOMPARE(programs.size(), bank.isEmpty() ? 1 : bank.toInt());
@@ -390,7 +394,7 @@ void TestRecipeCommand::describedPresetGivesTheBase() {
     const QVector<float> described = {0.9f, 0.8f, 0.7f, 0.6f, 0.55f};
     QVERIFY(writeFileBytes(path("described.fxb"), valuePreset("RcPv", {described, kFixtureStart}, true)));
     QCOMPARE(
-        runBatch({"generate", path("described.fxb"), "-o", path("based.fxb"), "--bank", "3", "--lock", "."})
+        kTool.run({"generate", path("described.fxb"), "-o", path("based.fxb"), "--bank", "3", "--lock", "."})
             .exitCode,
         0);
     QCOMPARE(programsOf(path("based.fxb"), values()), QVector<QVector<float>>(3, described));
@@ -398,7 +402,8 @@ void TestRecipeCommand::describedPresetGivesTheBase() {
     QVERIFY(writeFileBytes(path("lockall.json"),
                            recipeFor("RcPv", 5, false, {{"method", "locked"}, {"value", double(0.1f)}})));
     for (const QString& file : {path("described.fxb"), values()}) {
-        QCOMPARE(runBatch({"generate", file, "-o", path("recorded.fxb"), "--bank", "2", "--recipe",
+        QCOMPARE(kTool
+                     .run({"generate", file, "-o", path("recorded.fxb"), "--bank", "2", "--recipe",
                            path("lockall.json")})
                      .exitCode,
                  0);
@@ -423,9 +428,9 @@ void TestRecipeCommand::defaultLocks() {
     QFETCH(QString, file);
     QFETCH(QStringList, lockedNames);
     QFETCH(QStringList, freeNames);
-    const BatchRun withDefaults = runBatch({"recipe", file});
+    const BatchRun withDefaults = kTool.run({"recipe", file});
     QCOMPARE(withDefaults.exitCode, 0);
-    const BatchRun without = runBatch({"recipe", file, "--no-default-locks"});
+    const BatchRun without = kTool.run({"recipe", file, "--no-default-locks"});
     QCOMPARE(without.exitCode, 0);
     const QJsonArray locked = jsonObject(withDefaults.out).value("parameters").toArray();
     const QJsonArray plain = jsonObject(without.out).value("parameters").toArray();
@@ -443,17 +448,17 @@ void TestRecipeCommand::defaultLocks() {
             QCOMPARE(p.value("method").toString(), QStringLiteral("uniform"));
     }
     // generate locks nothing unless told.
-    QCOMPARE(runBatch({"generate", file, "-o", path("d1.fxp"), "--seed", "3"}).exitCode, 0);
-    QCOMPARE(runBatch({"generate", file, "-o", path("d2.fxp"), "--seed", "3", "--lock", "^$"}).exitCode, 0);
+    QCOMPARE(kTool.run({"generate", file, "-o", path("d1.fxp"), "--seed", "3"}).exitCode, 0);
+    QCOMPARE(kTool.run({"generate", file, "-o", path("d2.fxp"), "--seed", "3", "--lock", "^$"}).exitCode, 0);
     QCOMPARE(fileBytes(path("d2.fxp")), fileBytes(path("d1.fxp")));
 }
 
 void TestRecipeCommand::aroundCentresOnTheBase() {
     const QVector<float> base = {0.02f, 0.5f, 0.98f, 0.3f, 0.7f};
     QVERIFY(writeFileBytes(path("centre.fxb"), valuePreset("RcPv", {kFixtureStart, base}, true)));
-    const BatchRun r =
-        runBatch({"generate", values(), "-o", path("around.fxb"), "--bank", "400", "--seed", "11", "--around",
-                  path("centre.fxb"), "--program", "1", "--amount", "0.05", "--lock", "resonance"});
+    const BatchRun r = kTool.run({"generate", values(), "-o", path("around.fxb"), "--bank", "400", "--seed",
+                                  "11", "--around", path("centre.fxb"), "--program", "1", "--amount", "0.05",
+                                  "--lock", "resonance"});
     QCOMPARE(r.exitCode, 0);
     const QVector<QVector<float>> programs = programsOf(path("around.fxb"), values());
     QCOMPARE(programs.size(), 400);
@@ -496,11 +501,11 @@ void TestRecipeCommand::aroundAChunkPreset() {
     if (bank)
         make << "--bank"
              << "4";
-    QCOMPARE(runBatch(make).exitCode, 0);
+    QCOMPARE(kTool.run(make).exitCode, 0);
     const QVector<float> base = programsOf(path(preset), library).value(program);
     QVERIFY(!base.isEmpty());
-    const BatchRun r = runBatch({"generate", library, "-o", path("near.fxp"), "--seed", "8", "--around",
-                                 path(preset), "--program", QString::number(program), "--amount", "0.001"});
+    const BatchRun r = kTool.run({"generate", library, "-o", path("near.fxp"), "--seed", "8", "--around",
+                                  path(preset), "--program", QString::number(program), "--amount", "0.001"});
     QCOMPARE(r.exitCode, 0);
     const QVector<float> near = programsOf(path("near.fxp"), library).value(0);
     QCOMPARE(near.size(), base.size());
@@ -529,8 +534,8 @@ void TestRecipeCommand::learntRanges() {
     QVERIFY(writeFileBytes(path("ranges/other.fxp"), valuePreset("XxXx", {seen.at(0)}, false)));
     QVERIFY(writeFileBytes(path("ranges/deeper/broken.fxp"), QByteArray(76, 'x')));
     QVERIFY(writeFileBytes(path("ranges/notes.txt"), "not a preset"));
-    const BatchRun r = runBatch({"generate", values(), "-o", path("learnt.fxb"), "--bank", "300", "--seed",
-                                 "2", "--learn", path("ranges")});
+    const BatchRun r = kTool.run({"generate", values(), "-o", path("learnt.fxb"), "--bank", "300", "--seed",
+                                  "2", "--learn", path("ranges")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.startsWith("learnt 5 programs from 3 files; skipped 1 of other plug-ins, 1 unreadable\n"),
              r.err.constData());
@@ -560,13 +565,13 @@ void TestRecipeCommand::learntRanges() {
     // A single file names itself, whatever its name ends with.
     QVERIFY(writeFileBytes(path("single.preset"), valuePreset("RcPv", {seen.at(0), seen.at(2)}, true)));
     const BatchRun single =
-        runBatch({"recipe", values(), "--no-default-locks", "--learn", path("single.preset")});
+        kTool.run({"recipe", values(), "--no-default-locks", "--learn", path("single.preset")});
     QCOMPARE(single.exitCode, 0);
     QCOMPARE(single.err,
              QByteArray("learnt 2 programs from 1 file; skipped 0 of other plug-ins, 0 unreadable\n"));
     // Paths after FILE, as a shell's wildcard gives them, are learnt from too.
-    const BatchRun several = runBatch({"recipe", values(), "--learn", path("single.preset"),
-                                       path("ranges/one.fxb"), path("ranges/deeper")});
+    const BatchRun several = kTool.run({"recipe", values(), "--learn", path("single.preset"),
+                                        path("ranges/one.fxb"), path("ranges/deeper")});
     QCOMPARE(several.exitCode, 0);
     QCOMPARE(several.err,
              QByteArray("learnt 5 programs from 3 files; skipped 0 of other plug-ins, 1 unreadable\n"));
@@ -580,7 +585,7 @@ void TestRecipeCommand::learntNormal() {
     const QVector<QVector<float>> seen = {
         {0.2f, 0.1f, 0.5f, 0.5f, 0.5f}, {0.4f, 0.3f, 0.5f, 0.5f, 0.5f}, {0.9f, 0.2f, 0.5f, 0.5f, 0.5f}};
     QVERIFY(writeFileBytes(path("normal/n.fxb"), valuePreset("RcPv", seen, true)));
-    const BatchRun r = runBatch(
+    const BatchRun r = kTool.run(
         {"recipe", values(), "--no-default-locks", "--learn", path("normal"), "--learn-as", "normal"});
     QCOMPARE(r.exitCode, 0);
     const QJsonArray params = jsonObject(r.out).value("parameters").toArray();
@@ -602,14 +607,14 @@ void TestRecipeCommand::learntNormal() {
 void TestRecipeCommand::learntFromChunks() {
     QVERIFY(QDir().mkpath(path("chunks")));
     QCOMPARE(
-        runBatch({"generate", chunks(), "-o", path("chunks/a.fxb"), "--bank", "4", "--seed", "31"}).exitCode,
+        kTool.run({"generate", chunks(), "-o", path("chunks/a.fxb"), "--bank", "4", "--seed", "31"}).exitCode,
         0);
-    QCOMPARE(runBatch({"generate", chunks(), "-o", path("chunks/b.fxp"), "--seed", "32"}).exitCode, 0);
+    QCOMPARE(kTool.run({"generate", chunks(), "-o", path("chunks/b.fxp"), "--seed", "32"}).exitCode, 0);
     QVector<QVector<float>> seen =
         programsOf(path("chunks/a.fxb"), chunks()) + programsOf(path("chunks/b.fxp"), chunks());
     QCOMPARE(seen.size(), 5);
-    const BatchRun r = runBatch({"generate", chunks(), "-o", path("fromchunks.fxb"), "--bank", "4", "--seed",
-                                 "3", "--learn", path("chunks")});
+    const BatchRun r = kTool.run({"generate", chunks(), "-o", path("fromchunks.fxb"), "--bank", "4", "--seed",
+                                  "3", "--learn", path("chunks")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.startsWith("learnt 5 programs from 2 files; skipped 0 of other plug-ins, 0 unreadable\n"),
              r.err.constData());
@@ -764,7 +769,7 @@ void TestRecipeCommand::failures() {
     const QString out = path("kept.fxp");
     QVERIFY(writeFileBytes(out, kKeep));
     const QStringList before = QDir(dir.path()).entryList(QDir::Files);
-    const BatchRun r = runBatch(arguments);
+    const BatchRun r = kTool.run(arguments);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
     QCOMPARE(r.err.count('\n'), 1);

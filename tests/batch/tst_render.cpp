@@ -1,5 +1,9 @@
 #include "AudioProbe.h"
-#include "BatchProcess.h"
+#include "BatchTool.h"
+#include "FileBytes.h"
+#include "JsonLines.h"
+#include "SynthChunk.h"
+#include "SynthPitch.h"
 #include "TestPaths.h"
 
 #include "preset/FxHeaderStruct.h"
@@ -18,20 +22,15 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 
 // The render command and generate --audition run as real processes; their WAVs, programs.jsonl and sheet
 // are decoded here, never taken from the tool's own report.
-using namespace BatchProcess;
 
 namespace {
 
 constexpr int kRate = 48000;
 const QStringList kShort{"--length", "0.5", "--tail", "0.25"};
-
-double sineHz(double freqValue) {
-    return 100.0 * std::pow(2.0, 6.0 * freqValue);
-}
+const BatchTool kTool;
 
 // A value program (one) or bank (several) for a three-parameter fixture synth.
 bool writeValuePreset(const QString& path, const QString& id, const QVector<QVector<float>>& programs) {
@@ -56,47 +55,22 @@ bool writeValuePreset(const QString& path, const QString& id, const QVector<QVec
     return programs.size() == 1 ? writer.writeProgram(1, draw) : writer.writeBank(programs.size(), draw);
 }
 
-void appendBE(QByteArray& out, quint32 value) {
-    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
-}
-
-// The chunk synth's bank chunk: "SyBC", the count, then name length, name and three floats per program.
+// The chunk synth's bank chunk: "SyBC", the count, then a record per program.
 QByteArray synthBankChunk(const QVector<QVector<float>>& programs) {
-    QByteArray chunk("SyBC");
-    appendBE(chunk, quint32(programs.size()));
-    for (int p = 0; p < programs.size(); ++p) {
-        const QByteArray name = "Chunk " + QByteArray::number(p + 1);
-        appendBE(chunk, quint32(name.size()));
-        chunk.append(name);
-        for (float value : programs[p]) {
-            quint32 bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            appendBE(chunk, bits);
-        }
-    }
-    return chunk;
+    PresetBytes chunk;
+    chunk.text("SyBC").be32(std::uint32_t(programs.size()));
+    for (int p = 0; p < programs.size(); ++p)
+        appendSynthRecord(chunk, "Chunk " + QByteArray::number(p + 1), programs[p]);
+    return chunk.bytes;
 }
 
-QList<QJsonObject> records(const QString& dir) {
-    QList<QJsonObject> result;
-    for (const QByteArray& line :
-         contents(QDir(dir).filePath(QStringLiteral("programs.jsonl"))).split('\n')) {
-        if (!line.isEmpty())
-            result << QJsonDocument::fromJson(line).object();
-    }
-    return result;
-}
-
-QVector<float> jsonValues(const QJsonObject& record) {
-    QVector<float> values;
-    for (const QJsonValue& value : record.value(QStringLiteral("values")).toArray())
-        values << float(value.toDouble());
-    return values;
+QVector<QJsonObject> records(const QString& dir) {
+    return jsonLines(QDir(dir).filePath(QStringLiteral("programs.jsonl")));
 }
 
 PresetContents parsed(const QString& path) {
     PresetContents preset;
-    PresetContents::parse(contents(path), &preset);
+    PresetContents::parse(fileBytes(path), &preset);
     return preset;
 }
 
@@ -161,18 +135,20 @@ void TestRender::initTestCase() {
     QVERIFY(writeValuePreset(path("noreplacing.fxp"), QStringLiteral("SyNr"), {{0.5f, 0.5f, 0.0f}}));
     QVERIFY(writeValuePreset(path("huge.fxb"), QStringLiteral("SyNt"),
                              QVector<QVector<float>>(10001, {0.5f, 0.5f, 0.0f})));
-    QVERIFY(writeFile(path("damaged.fxb"), QByteArray("CcnK\0\0\0\x10"
-                                                      "FxBk",
-                                                      12)));
-    QVERIFY(writeFile(path("blocker"), "a file where a folder would go"));
+    QVERIFY(writeFileBytes(path("damaged.fxb"), QByteArray("CcnK\0\0\0\x10"
+                                                           "FxBk",
+                                                           12)));
+    QVERIFY(writeFileBytes(path("blocker"), "a file where a folder would go"));
     // The generator writes what a plug-in without chunks hands out: a program around no bytes.
-    QCOMPARE(run({"generate", fixturePlugin("fx_synth_nochunk"), "-o", path("nochunk.fxp")}).exitCode, 0);
+    QCOMPARE(kTool.run({"generate", fixturePlugin("fx_synth_nochunk"), "-o", path("nochunk.fxp")}).exitCode,
+             0);
     QVERIFY(parsed(path("nochunk.fxp")).chunk.isEmpty());
 }
 
 void TestRender::rendersEveryProgramOfAValueBank() {
     const QString out = path("value");
-    const Run r = run(QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb"), "-o", out} + kShort);
+    const BatchRun r =
+        kTool.run(QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb"), "-o", out} + kShort);
     QCOMPARE(r.exitCode, 0);
     const QStringList expectedFiles =
         wavNames(6) + QStringList{QStringLiteral("programs.jsonl"), QStringLiteral("sheet.png")};
@@ -185,13 +161,13 @@ void TestRender::rendersEveryProgramOfAValueBank() {
         r.err.constData());
 
     const PresetContents preset = parsed(path("bank.fxb"));
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 6);
     for (int i = 0; i < 6; ++i) {
         const QJsonObject& line = lines[i];
         QCOMPARE(line.value("number").toInt(), i + 1);
         QCOMPARE(line.value("name").toString(), preset.programs[i].name);
-        QCOMPARE(jsonValues(line), preset.programs[i].values);
+        QCOMPARE(jsonFloats(line.value("values")), preset.programs[i].values);
         QCOMPARE(line.value("wav").toString(), wavNames(6)[i]);
 
         AudioProbe::WavFacts wav;
@@ -225,12 +201,12 @@ void TestRender::rendersEveryProgramOfAValueBank() {
 
 void TestRender::sameCommandSameBytes() {
     const QStringList base = QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb")} + kShort;
-    QCOMPARE(run(base + QStringList{"-o", path("same-a")}).exitCode, 0);
-    QCOMPARE(run(base + QStringList{"-o", path("same-b")}).exitCode, 0);
+    QCOMPARE(kTool.run(base + QStringList{"-o", path("same-a")}).exitCode, 0);
+    QCOMPARE(kTool.run(base + QStringList{"-o", path("same-b")}).exitCode, 0);
     for (const QString& name : wavNames(6) + QStringList{"programs.jsonl", "sheet.png"}) {
-        const QByteArray a = contents(QDir(path("same-a")).filePath(name));
+        const QByteArray a = fileBytes(QDir(path("same-a")).filePath(name));
         QVERIFY(!a.isEmpty());
-        QVERIFY2(a == contents(QDir(path("same-b")).filePath(name)), qPrintable(name));
+        QVERIFY2(a == fileBytes(QDir(path("same-b")).filePath(name)), qPrintable(name));
     }
 }
 
@@ -250,14 +226,14 @@ void TestRender::chunkBankRendersWhatItsChunkSays() {
     file.close();
 
     const QString out = path("chunk");
-    const Run r =
-        run(QStringList{"render", fixturePlugin("fx_synth_chunk"), path("chunk.fxb"), "-o", out} + kShort);
+    const BatchRun r = kTool.run(
+        QStringList{"render", fixturePlugin("fx_synth_chunk"), path("chunk.fxb"), "-o", out} + kShort);
     QCOMPARE(r.exitCode, 0);
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 8);
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(lines[i].value("name").toString(), QStringLiteral("Chunk %1").arg(i + 1));
-        QCOMPARE(jsonValues(lines[i]), programs[i]);
+        QCOMPARE(jsonFloats(lines[i].value("values")), programs[i]);
         AudioProbe::WavFacts wav;
         QVERIFY(AudioProbe::readWav(QDir(out).filePath(wavNames(8)[i]), &wav));
         QVERIFY(std::fabs(AudioProbe::peak(wav.audio.channels[0]) - programs[i][1]) < 0.01f);
@@ -268,10 +244,10 @@ void TestRender::chunkBankRendersWhatItsChunkSays() {
 
 void TestRender::generateAuditionsWhatItWrote() {
     const QString out = path("audition");
-    const Run r =
-        run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "4", "--method", "normal", "--seed",
-                        "7", "-o", path("auditioned.fxb"), "--audition", out, "--rate", "44100"} +
-            kShort);
+    const BatchRun r = kTool.run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "4", "--method",
+                                             "normal", "--seed", "7", "-o", path("auditioned.fxb"),
+                                             "--audition", out, "--rate", "44100"} +
+                                 kShort);
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.contains("auditioned.fxb"));
     const QList<QByteArray> errLines = r.err.trimmed().split('\n');
@@ -282,10 +258,10 @@ void TestRender::generateAuditionsWhatItWrote() {
 
     const PresetContents preset = parsed(path("auditioned.fxb"));
     QCOMPARE(preset.programs.size(), 4);
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 4);
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(jsonValues(lines[i]), preset.programs[i].values);
+        QCOMPARE(jsonFloats(lines[i].value("values")), preset.programs[i].values);
         AudioProbe::WavFacts wav;
         QVERIFY(AudioProbe::readWav(QDir(out).filePath(wavNames(4)[i]), &wav));
         QCOMPARE(wav.audio.rate, 44100);
@@ -298,16 +274,17 @@ void TestRender::generateAuditionsWhatItWrote() {
 
 void TestRender::recipeGenerationIsAuditionedToo() {
     const QString out = path("recipeAudition");
-    const Run r = run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "3", "--lock", "^level$",
-                                  "--seed", "11", "-o", path("recipe.fxb"), "--audition", out} +
-                      kShort);
+    const BatchRun r =
+        kTool.run(QStringList{"generate", fixturePlugin("fx_synth"), "--bank", "3", "--lock", "^level$",
+                              "--seed", "11", "-o", path("recipe.fxb"), "--audition", out} +
+                  kShort);
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.contains("rendered 3 programs"));
     const PresetContents preset = parsed(path("recipe.fxb"));
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(jsonValues(lines[i]), preset.programs[i].values);
+        QCOMPARE(jsonFloats(lines[i].value("values")), preset.programs[i].values);
         // The locked level is the plug-in's own, in every program.
         QCOMPARE(preset.programs[i].values[1], preset.programs[0].values[1]);
     }
@@ -376,7 +353,7 @@ void TestRender::refusals() {
     for (QString& argument : arguments)
         argument.replace("@TMP", dir.path()).replace("@OUT", out);
     const QStringList before = QDir(dir.path()).entryList(QDir::Files);
-    const Run r = run(arguments);
+    const BatchRun r = kTool.run(arguments);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.count('\n') == 1, r.err.constData());
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
@@ -401,10 +378,10 @@ void TestRender::realSynthBankAndSheet() {
     QStringList arguments{"generate", plugin, "-o", preset, "--seed", "5", "--audition", out};
     if (programs > 1)
         arguments << "--bank" << QString::number(programs);
-    const Run r = run(arguments + kShort);
+    const BatchRun r = kTool.run(arguments + kShort);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QDir(out).entryList({"*.wav"}, QDir::Files), wavNames(programs));
-    const QList<QJsonObject> lines = records(out);
+    const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), programs);
     for (const QJsonObject& line : lines)
         QVERIFY(line.value("finite").toBool());

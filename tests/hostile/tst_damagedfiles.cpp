@@ -57,14 +57,6 @@ class TestDamagedFiles : public QObject {
         return w.menuBar()->actions().at(1)->menu()->actions().at(position);
     }
 
-    static QStringList names(MainDialog& w) {
-        ParamManager* model = MainDialogTestAccess(w).params();
-        QStringList cells;
-        for (int r = 0; r < model->rowCount(); ++r)
-            cells << model->index(r, 0).data().toString();
-        return cells;
-    }
-
 private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(oxlumen);
@@ -222,7 +214,7 @@ private slots:
         emit access.listView()->doubleClicked(access.list()->index(0));
         QCOMPARE(driver.seen().size(), 1);
         QVERIFY(access.label()->text().contains("\nnumber of parameters: " + labelCount + "\n"));
-        QCOMPARE(names(w), rows);
+        QCOMPARE(MainDialogTestAccess(w).paramNames(), rows);
         QCOMPARE(access.generateButton()->isEnabled(), valid);
         QCOMPARE(access.host()->isLoaded(), loaded);
     }

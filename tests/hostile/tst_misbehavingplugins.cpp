@@ -35,14 +35,6 @@ class TestMisbehavingPlugins : public QObject {
         importAction(w)->trigger();
     }
 
-    static QStringList names(MainDialog& w) {
-        ParamManager* model = MainDialogTestAccess(w).params();
-        QStringList cells;
-        for (int r = 0; r < model->rowCount(); ++r)
-            cells << model->index(r, 0).data().toString();
-        return cells;
-    }
-
     // The lines a storm of host requests leaves in the log: each opcode's answer, and the two requests the
     // host sends back for the sample rate and the block size.
     static QStringList stormLines() {
@@ -133,7 +125,7 @@ private slots:
         import(w, driver, fixturePlugin("fx_name_fill"));
         QVERIFY(driver.problems().isEmpty());
         QCOMPARE(access.list()->index(0).data().toString(), cut);
-        QCOMPARE(names(w), QStringList({cut, cut, cut}));
+        QCOMPARE(MainDialogTestAccess(w).paramNames(), QStringList({cut, cut, cut}));
     }
 
     // Counts the record reports are taken as reported; only a plausible one sizes the table.
@@ -179,7 +171,7 @@ private slots:
         QVERIFY(driver.problems().isEmpty());
         QVERIFY(access.host()->isLoaded());
         QCOMPARE(access.host()->numPrograms(), count);
-        QCOMPARE(names(w), QStringList({"p0", "p1", "p2"}));
+        QCOMPARE(MainDialogTestAccess(w).paramNames(), QStringList({"p0", "p1", "p2"}));
         // Programs outside the reported count are never selected; the plug-in still gives its chunk.
         FixtureLog log;
         access.host()->setProgram(count);
@@ -255,7 +247,7 @@ private slots:
         import(w, driver, fixturePlugin("fx_host_storm"));
         QVERIFY(driver.problems().isEmpty());
         QCOMPARE(access.list()->index(0).data().toString(), QString("OxlStorm"));
-        QCOMPARE(names(w), QStringList({"p0", "p1"}));
+        QCOMPARE(MainDialogTestAccess(w).paramNames(), QStringList({"p0", "p1"}));
         QVERIFY(access.host()->isLoaded());
     }
 };

@@ -1,3 +1,5 @@
+#include "FloatBits.h"
+#include "ParamRows.h"
 #include "ScriptedDraws.h"
 
 #include "params/ParamManager.h"
@@ -5,28 +7,13 @@
 
 #include <QtTest>
 
-#include <cstring>
-
 Q_DECLARE_METATYPE(QVector<ParamSetting>)
 
 namespace {
 
-quint32 bitsOf(float value) {
-    quint32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 ParamSetting setting(eRandomMode mode, float min, float max, float mid = 0.5f, float dev = 0.2f,
                      float val = 0.3f) {
-    ParamSetting s = ParamManager::rebuildSetting(QStringLiteral("p"));
-    s.mode = mode;
-    s.min = min;
-    s.max = max;
-    s.mid = mid;
-    s.dev = dev;
-    s.val = val;
-    return s;
+    return paramSetting(QStringLiteral("p"), mode, min, max, mid, dev, val);
 }
 
 void fill(ParamManager& model, const QVector<ParamSetting>& rows) {

@@ -1,3 +1,6 @@
+#include "FloatBits.h"
+#include "ParamRows.h"
+
 #include "params/ParamManager.h"
 #include "params/ParamValueDelegate.h"
 #include "params/RandomModeDelegate.h"
@@ -11,27 +14,12 @@
 #include <QTableView>
 #include <QtTest>
 
-#include <cstring>
-
 Q_DECLARE_METATYPE(ParamSetting)
 
 namespace {
-quint32 bitsOf(float f) {
-    quint32 b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
+// A row of the one parameter these editors are shown.
 ParamSetting setting(eRandomMode mode, float min, float max, float mid, float dev, float val) {
-    ParamSetting s;
-    s.name = QStringLiteral("Cutoff");
-    s.mode = mode;
-    s.min = min;
-    s.max = max;
-    s.mid = mid;
-    s.dev = dev;
-    s.val = val;
-    return s;
+    return paramSetting(QStringLiteral("Cutoff"), mode, min, max, mid, dev, val);
 }
 
 bool sameSetting(const ParamSetting& a, const ParamSetting& b) {

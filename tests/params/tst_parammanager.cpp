@@ -1,3 +1,5 @@
+#include "FloatBits.h"
+#include "ParamRows.h"
 #include "ScriptedDraws.h"
 
 #include "params/ParamManager.h"
@@ -11,33 +13,13 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 
 Q_DECLARE_METATYPE(ParamSetting)
 
 namespace {
-quint32 bitsOf(float f) {
-    quint32 b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-ParamSetting setting(const QString& name, eRandomMode mode, float min, float max, float mid, float dev,
-                     float val) {
-    ParamSetting s;
-    s.name = name;
-    s.mode = mode;
-    s.min = min;
-    s.max = max;
-    s.mid = mid;
-    s.dev = dev;
-    s.val = val;
-    return s;
-}
-
 // What the table is rebuilt with for a new plug-in.
 ParamSetting rebuilt(const QString& name) {
-    return setting(name, Uniform, 0.0f, 1.0f, 0.5f, 0.01f, 0.0f);
+    return paramSetting(name, Uniform, 0.0f, 1.0f, 0.5f, 0.01f, 0.0f);
 }
 
 QString describe(const ParamSetting& s) {
@@ -266,13 +248,13 @@ void TestParamManager::data_data() {
     QTest::newRow("val, decoration") << constant << 2 << decoration << QVariant();
 
     // Six significant digits, trailing zeros dropped, exponent for small numbers.
-    QTest::newRow("six digits") << setting(QString(), Normal, 0, 0, 0.123456789f, 0.000012345f, 0) << 2
+    QTest::newRow("six digits") << paramSetting(QString(), Normal, 0, 0, 0.123456789f, 0.000012345f, 0) << 2
                                 << display << QVariant(QStringLiteral("mid: 0.123457"));
-    QTest::newRow("exponent") << setting(QString(), Normal, 0, 0, 0, 0.00001f, 0) << 3 << display
+    QTest::newRow("exponent") << paramSetting(QString(), Normal, 0, 0, 0, 0.00001f, 0) << 3 << display
                               << QVariant(QStringLiteral("dev: 1e-05"));
-    QTest::newRow("one third") << setting(QString(), Uniform, 1.0f / 3.0f, 1, 0, 0, 0) << 2 << display
+    QTest::newRow("one third") << paramSetting(QString(), Uniform, 1.0f / 3.0f, 1, 0, 0, 0) << 2 << display
                                << QVariant(QStringLiteral("min: 0.333333"));
-    QTest::newRow("large") << setting(QString(), Constant, 0, 0, 0, 0, 1234567.0f) << 2 << display
+    QTest::newRow("large") << paramSetting(QString(), Constant, 0, 0, 0, 0, 1234567.0f) << 2 << display
                            << QVariant(QStringLiteral("val: 1.23457e+06"));
     QTest::newRow("tool tip") << uniform << 1 << int(Qt::ToolTipRole) << QVariant();
     QTest::newRow("font") << uniform << 2 << int(Qt::FontRole) << QVariant();
@@ -361,7 +343,7 @@ void TestParamManager::flags() {
     QFETCH(int, expected);
     ParamManager model;
     model.resize(1);
-    model.setParam(1, setting(QStringLiteral("x"), eRandomMode(mode), 0, 1, 0.5f, 0.01f, 0));
+    model.setParam(1, paramSetting(QStringLiteral("x"), eRandomMode(mode), 0, 1, 0.5f, 0.01f, 0));
     QCOMPARE(int(model.flags(model.index(0, column))), expected);
 }
 
@@ -372,9 +354,9 @@ void TestParamManager::setData_data() {
     QTest::addColumn<ParamSetting>("after");
 
     const QString n = QStringLiteral("Gain");
-    const ParamSetting u = setting(n, Uniform, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f);
-    const ParamSetting g = setting(n, Normal, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f);
-    const ParamSetting c = setting(n, Constant, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f);
+    const ParamSetting u = paramSetting(n, Uniform, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f);
+    const ParamSetting g = paramSetting(n, Normal, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f);
+    const ParamSetting c = paramSetting(n, Constant, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f);
 
     QTest::newRow("name is not edited") << u << 0 << QVariant(QStringLiteral("Other")) << u;
     QTest::newRow("mode to normal") << u << 1 << QVariant(1) << g;
@@ -383,27 +365,31 @@ void TestParamManager::setData_data() {
     QTest::newRow("mode 5 is kept") << g << 1 << QVariant(5) << g;
     QTest::newRow("mode -1 is kept") << c << 1 << QVariant(-1) << c;
 
-    QTest::newRow("min") << u << 2 << QVariant(0.1f) << setting(n, Uniform, 0.1f, 0.6f, 0.5f, 0.01f, 0.3f);
+    QTest::newRow("min") << u << 2 << QVariant(0.1f)
+                         << paramSetting(n, Uniform, 0.1f, 0.6f, 0.5f, 0.01f, 0.3f);
     QTest::newRow("min above max stops at max")
-        << setting(n, Uniform, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f) << 2 << QVariant(0.8f)
-        << setting(n, Uniform, 0.6f, 0.6f, 0.5f, 0.01f, 0.3f);
+        << paramSetting(n, Uniform, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f) << 2 << QVariant(0.8f)
+        << paramSetting(n, Uniform, 0.6f, 0.6f, 0.5f, 0.01f, 0.3f);
     QTest::newRow("min equal to max")
-        << u << 2 << QVariant(0.6f) << setting(n, Uniform, 0.6f, 0.6f, 0.5f, 0.01f, 0.3f);
-    QTest::newRow("max") << u << 3 << QVariant(0.9f) << setting(n, Uniform, 0.2f, 0.9f, 0.5f, 0.01f, 0.3f);
+        << u << 2 << QVariant(0.6f) << paramSetting(n, Uniform, 0.6f, 0.6f, 0.5f, 0.01f, 0.3f);
+    QTest::newRow("max") << u << 3 << QVariant(0.9f)
+                         << paramSetting(n, Uniform, 0.2f, 0.9f, 0.5f, 0.01f, 0.3f);
     QTest::newRow("max below min stops at min")
-        << setting(n, Uniform, 0.6f, 0.7f, 0.5f, 0.01f, 0.3f) << 3 << QVariant(0.2f)
-        << setting(n, Uniform, 0.6f, 0.6f, 0.5f, 0.01f, 0.3f);
+        << paramSetting(n, Uniform, 0.6f, 0.7f, 0.5f, 0.01f, 0.3f) << 3 << QVariant(0.2f)
+        << paramSetting(n, Uniform, 0.6f, 0.6f, 0.5f, 0.01f, 0.3f);
     QTest::newRow("max equal to min")
-        << u << 3 << QVariant(0.2f) << setting(n, Uniform, 0.2f, 0.2f, 0.5f, 0.01f, 0.3f);
+        << u << 3 << QVariant(0.2f) << paramSetting(n, Uniform, 0.2f, 0.2f, 0.5f, 0.01f, 0.3f);
     // Compared in double precision: 0.6 as a double lies below the float nearest 0.6.
     QTest::newRow("min as double just below max")
-        << u << 2 << QVariant(0.6) << setting(n, Uniform, 0.6f, 0.6f, 0.5f, 0.01f, 0.3f);
-    QTest::newRow("mid") << g << 2 << QVariant(0.75f) << setting(n, Normal, 0.2f, 0.6f, 0.75f, 0.01f, 0.3f);
-    QTest::newRow("dev") << g << 3 << QVariant(0.2f) << setting(n, Normal, 0.2f, 0.6f, 0.5f, 0.2f, 0.3f);
-    QTest::newRow("val") << c << 2 << QVariant(0.9f) << setting(n, Constant, 0.2f, 0.6f, 0.5f, 0.01f, 0.9f);
+        << u << 2 << QVariant(0.6) << paramSetting(n, Uniform, 0.6f, 0.6f, 0.5f, 0.01f, 0.3f);
+    QTest::newRow("mid") << g << 2 << QVariant(0.75f)
+                         << paramSetting(n, Normal, 0.2f, 0.6f, 0.75f, 0.01f, 0.3f);
+    QTest::newRow("dev") << g << 3 << QVariant(0.2f) << paramSetting(n, Normal, 0.2f, 0.6f, 0.5f, 0.2f, 0.3f);
+    QTest::newRow("val") << c << 2 << QVariant(0.9f)
+                         << paramSetting(n, Constant, 0.2f, 0.6f, 0.5f, 0.01f, 0.9f);
     QTest::newRow("constant's second cell") << c << 3 << QVariant(0.9f) << c;
-    QTest::newRow("text that is no number")
-        << c << 2 << QVariant(QStringLiteral("abc")) << setting(n, Constant, 0.2f, 0.6f, 0.5f, 0.01f, 0.0f);
+    QTest::newRow("text that is no number") << c << 2 << QVariant(QStringLiteral("abc"))
+                                            << paramSetting(n, Constant, 0.2f, 0.6f, 0.5f, 0.01f, 0.0f);
 }
 
 void TestParamManager::setData() {
@@ -437,7 +423,7 @@ void TestParamManager::setDataRefusesOtherRoles() {
     QFETCH(int, role);
     ParamManager model;
     model.resize(1);
-    const ParamSetting before = setting(QStringLiteral("Gain"), Uniform, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f);
+    const ParamSetting before = paramSetting(QStringLiteral("Gain"), Uniform, 0.2f, 0.6f, 0.5f, 0.01f, 0.3f);
     model.setParam(1, before);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     for (int column = 0; column < 4; ++column)
@@ -470,7 +456,7 @@ void TestParamManager::setParam() {
     ParamManager model;
     model.resize(3);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    const ParamSetting s = setting(QStringLiteral("Resonance"), Normal, 0.1f, 0.2f, 0.3f, 0.04f, 0.5f);
+    const ParamSetting s = paramSetting(QStringLiteral("Resonance"), Normal, 0.1f, 0.2f, 0.3f, 0.04f, 0.5f);
     model.setParam(2, s);
     COMPARE_SETTING(model.param(2), s);
     COMPARE_SETTING(model.param(1), ParamSetting());
@@ -505,7 +491,7 @@ void TestParamManager::drawConstantTakesNoDraw() {
     ScriptedDraws draws;
     ParamManager model(draws.generator());
     model.resize(1);
-    model.setParam(1, setting(QStringLiteral("c"), Constant, 0, 1, 0.5f, 0.01f, 0.123456789f));
+    model.setParam(1, paramSetting(QStringLiteral("c"), Constant, 0, 1, 0.5f, 0.01f, 0.123456789f));
     QCOMPARE(bitsOf(model.drawValue(0)), bitsOf(0.123456789f));
     QCOMPARE(draws.taken(), 0);
 }
@@ -529,7 +515,7 @@ void TestParamManager::drawUniform() {
     ScriptedDraws draws({raw});
     ParamManager model(draws.generator());
     model.resize(1);
-    model.setParam(1, setting(QStringLiteral("u"), Uniform, min, max, 0.5f, 0.01f, 0));
+    model.setParam(1, paramSetting(QStringLiteral("u"), Uniform, min, max, 0.5f, 0.01f, 0));
     QCOMPARE(bitsOf(model.drawValue(0)), expected);
     QCOMPARE(draws.taken(), 1);
 }
@@ -554,7 +540,7 @@ void TestParamManager::drawNormalRetries() {
     ScriptedDraws draws(script);
     ParamManager model(draws.generator());
     model.resize(1);
-    model.setParam(1, setting(QStringLiteral("n"), Normal, 0, 1, 0.95f, 0.1f, 0));
+    model.setParam(1, paramSetting(QStringLiteral("n"), Normal, 0, 1, 0.95f, 0.1f, 0));
     QCOMPARE(bitsOf(model.drawValue(0)), expected);
     QCOMPARE(draws.taken(), 2 * qMin(outside + 1, 100));
 }
@@ -564,7 +550,7 @@ void TestParamManager::drawNormalRejectsNotANumber() {
     ScriptedDraws draws({0, 1, 20000, 1});
     ParamManager model(draws.generator());
     model.resize(1);
-    model.setParam(1, setting(QStringLiteral("n"), Normal, 0, 1, 0.3f, 0.0f, 0));
+    model.setParam(1, paramSetting(QStringLiteral("n"), Normal, 0, 1, 0.3f, 0.0f, 0));
     QCOMPARE(bitsOf(model.drawValue(0)), bitsOf(0.3f));
     QCOMPARE(draws.taken(), 4);
 }
@@ -572,8 +558,8 @@ void TestParamManager::drawNormalRejectsNotANumber() {
 void TestParamManager::drawNormalWithoutSpreadGivesMid() {
     ParamManager model(7);
     model.resize(2);
-    model.setParam(1, setting(QStringLiteral("a"), Normal, 0, 1, 0.0f, 0.0f, 0));
-    model.setParam(2, setting(QStringLiteral("b"), Normal, 0, 1, 0.625f, 0.0f, 0));
+    model.setParam(1, paramSetting(QStringLiteral("a"), Normal, 0, 1, 0.0f, 0.0f, 0));
+    model.setParam(2, paramSetting(QStringLiteral("b"), Normal, 0, 1, 0.625f, 0.0f, 0));
     for (int i = 0; i < 1000; ++i) {
         QCOMPARE(model.drawValue(0), 0.0f);
         QCOMPARE(bitsOf(model.drawValue(1)), bitsOf(0.625f));
@@ -583,7 +569,7 @@ void TestParamManager::drawNormalWithoutSpreadGivesMid() {
 void TestParamManager::drawNormalStaysInsideTwoSpreads() {
     ParamManager model(1234);
     model.resize(1);
-    model.setParam(1, setting(QStringLiteral("n"), Normal, 0, 1, 0.5f, 0.2f, 0));
+    model.setParam(1, paramSetting(QStringLiteral("n"), Normal, 0, 1, 0.5f, 0.2f, 0));
     float lowest = 1.0f;
     float highest = 0.0f;
     for (int i = 0; i < 100000; ++i) {
@@ -607,8 +593,8 @@ void TestParamManager::drawOutsideGivesZero() {
     ScriptedDraws draws;
     ParamManager model(draws.generator());
     model.resize(2);
-    model.setParam(1, setting(QStringLiteral("c"), Constant, 0, 1, 0.5f, 0.01f, 0.7f));
-    model.setParam(2, setting(QStringLiteral("c"), Constant, 0, 1, 0.5f, 0.01f, 0.7f));
+    model.setParam(1, paramSetting(QStringLiteral("c"), Constant, 0, 1, 0.5f, 0.01f, 0.7f));
+    model.setParam(2, paramSetting(QStringLiteral("c"), Constant, 0, 1, 0.5f, 0.01f, 0.7f));
     QCOMPARE(bitsOf(model.drawValue(index)), bitsOf(0.0f));
     QCOMPARE(draws.taken(), 0);
 }
@@ -616,9 +602,9 @@ void TestParamManager::drawOutsideGivesZero() {
 void TestParamManager::drawKeepsTheSettings() {
     ParamManager model(99);
     model.resize(3);
-    const ParamSetting rows[] = {setting(QStringLiteral("u"), Uniform, 0.2f, 0.4f, 0.5f, 0.01f, 0),
-                                 setting(QStringLiteral("n"), Normal, 0, 1, 0.5f, 0.3f, 0),
-                                 setting(QStringLiteral("c"), Constant, 0, 1, 0.5f, 0.01f, 0.9f)};
+    const ParamSetting rows[] = {paramSetting(QStringLiteral("u"), Uniform, 0.2f, 0.4f, 0.5f, 0.01f, 0),
+                                 paramSetting(QStringLiteral("n"), Normal, 0, 1, 0.5f, 0.3f, 0),
+                                 paramSetting(QStringLiteral("c"), Constant, 0, 1, 0.5f, 0.01f, 0.9f)};
     for (int row = 0; row < 3; ++row)
         model.setParam(row + 1, rows[row]);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -637,7 +623,7 @@ void TestParamManager::seededModelsRepeatTheirDraws() {
     for (ParamManager* model : {&first, &second, &other}) {
         model->resize(2);
         model->setParam(1, rebuilt(QStringLiteral("u")));
-        model->setParam(2, setting(QStringLiteral("n"), Normal, 0, 1, 0.5f, 0.1f, 0));
+        model->setParam(2, paramSetting(QStringLiteral("n"), Normal, 0, 1, 0.5f, 0.1f, 0));
     }
     QVector<float> a, b, c;
     for (int i = 0; i < 50; ++i) {
@@ -683,8 +669,8 @@ void TestParamManager::setRandomModeForAll() {
     const int n = 5;
     model.resize(n);
     for (int row = 1; row <= n; ++row)
-        model.setParam(row, setting(QStringLiteral("p%1").arg(row), eRandomMode(row % 3), 0.3f, 0.4f, 0.2f,
-                                    0.05f, 0.7f));
+        model.setParam(row, paramSetting(QStringLiteral("p%1").arg(row), eRandomMode(row % 3), 0.3f, 0.4f,
+                                         0.2f, 0.05f, 0.7f));
 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.setRandomModeForAll(eRandomMode(mode));
@@ -695,8 +681,8 @@ void TestParamManager::setRandomModeForAll() {
     QCOMPARE(draws.taken(), 0);
 
     for (int row = 1; row <= n; ++row) {
-        COMPARE_SETTING(model.param(row), setting(QStringLiteral("p%1").arg(row), eRandomMode(mode), 0.0f,
-                                                  1.0f, 0.5f, 0.1f, 0.5f));
+        COMPARE_SETTING(model.param(row), paramSetting(QStringLiteral("p%1").arg(row), eRandomMode(mode),
+                                                       0.0f, 1.0f, 0.5f, 0.1f, 0.5f));
         QCOMPARE(model.data(model.index(row - 1, 2)).toString(), second);
         QCOMPARE(model.data(model.index(row - 1, 3)).toString(), third);
         QCOMPARE(int(model.flags(model.index(row - 1, 3))), thirdFlags);
@@ -705,8 +691,8 @@ void TestParamManager::setRandomModeForAll() {
     // Once more gives the same settings.
     model.setRandomModeForAll(eRandomMode(mode));
     for (int row = 1; row <= n; ++row)
-        COMPARE_SETTING(model.param(row), setting(QStringLiteral("p%1").arg(row), eRandomMode(mode), 0.0f,
-                                                  1.0f, 0.5f, 0.1f, 0.5f));
+        COMPARE_SETTING(model.param(row), paramSetting(QStringLiteral("p%1").arg(row), eRandomMode(mode),
+                                                       0.0f, 1.0f, 0.5f, 0.1f, 0.5f));
 }
 
 void TestParamManager::setRandomModeForAllOnAnEmptyTable() {
@@ -740,8 +726,9 @@ void TestParamManager::totalRandomDrawsEveryRow() {
 
     const float half = 0x1.fffcp-2f; // 16383 / 32767 in single precision
     COMPARE_SETTING(model.param(1),
-                    setting(QStringLiteral("Attack"), Constant, half, half, 1.0f, 0.2f, 0.0f));
-    COMPARE_SETTING(model.param(2), setting(QStringLiteral("Decay"), Uniform, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f));
+                    paramSetting(QStringLiteral("Attack"), Constant, half, half, 1.0f, 0.2f, 0.0f));
+    COMPARE_SETTING(model.param(2),
+                    paramSetting(QStringLiteral("Decay"), Uniform, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f));
     // min from raw 10000, max = uniform(min, 1) from raw 324, mid from 16384, dev = uniform(0, 0.2)
     // from 16384, val from 1.
     const float min = 0x1.388272p-2f;
@@ -749,7 +736,8 @@ void TestParamManager::totalRandomDrawsEveryRow() {
     const float mid = 0x1.0002p-1f;
     const float dev = 0x1.999ccep-4f;
     const float val = 0x1.0002p-15f;
-    COMPARE_SETTING(model.param(3), setting(QStringLiteral("Sustain"), Constant, min, max, mid, dev, val));
+    COMPARE_SETTING(model.param(3),
+                    paramSetting(QStringLiteral("Sustain"), Constant, min, max, mid, dev, val));
 }
 
 void TestParamManager::totalRandomRejectsTheTwoHighestRawDraws_data() {

@@ -1,3 +1,4 @@
+#include "FloatBits.h"
 #include "ScriptedDraws.h"
 
 #include "params/RandomGenerator.h"
@@ -5,20 +6,9 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
-quint32 bitsOf(float f) {
-    quint32 b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-quint64 bitsOf(double d) {
-    quint64 b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 const double kInf = std::numeric_limits<double>::infinity();
 // -ln(12055 / 32767), the largest exponential draw the bell-shaped routine accepts, and twice it.

@@ -6,20 +6,17 @@
 
 #include "AudioProbe.h"
 #include "FixtureLog.h"
+#include "SynthChunk.h"
+#include "SynthPitch.h"
 #include "TestPaths.h"
 
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 constexpr int kRate = 48000;
-
-double sineHz(float freqValue) {
-    return 100.0 * std::pow(2.0, 6.0 * freqValue);
-}
 
 PresetContents valueBank(const QString& id, const QVector<QVector<float>>& programs) {
     PresetContents preset;
@@ -30,21 +27,6 @@ PresetContents valueBank(const QString& id, const QVector<QVector<float>>& progr
     for (int i = 0; i < programs.size(); ++i)
         preset.programs.append({QStringLiteral("P%1").arg(i), programs.at(i)});
     return preset;
-}
-
-void appendBE(QByteArray& out, quint32 value) {
-    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
-}
-
-// One program record of the chunk synth: name length, name, three floats.
-void appendRecord(QByteArray& out, const QByteArray& name, const QVector<float>& values) {
-    appendBE(out, quint32(name.size()));
-    out.append(name);
-    for (float value : values) {
-        quint32 bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        appendBE(out, bits);
-    }
 }
 
 RenderSettings shortSettings() {
@@ -284,8 +266,9 @@ void TestRenderer::programChunkRendersWhatItSays() {
     preset.kind = PresetContents::Kind::ProgramChunk;
     preset.fxId = QStringLiteral("SyNc");
     const QVector<float> values{0.75f, 0.4f, 0.1f};
-    preset.chunk = QByteArray("SyPC");
-    appendRecord(preset.chunk, "Bright", values);
+    PresetBytes chunk;
+    appendSynthRecord(chunk.text("SyPC"), "Bright", values);
+    preset.chunk = chunk.bytes;
     Renderer renderer(host, shortSettings());
     QString error;
     QVERIFY(renderer.start(&error));
@@ -307,13 +290,14 @@ void TestRenderer::bankChunkGoesInOnceThenPrograms() {
     preset.kind = PresetContents::Kind::BankChunk;
     preset.fxId = QStringLiteral("SyNc");
     preset.numPrograms = 8;
-    preset.chunk = QByteArray("SyBC");
-    appendBE(preset.chunk, 8);
+    PresetBytes chunk;
+    chunk.text("SyBC").be32(8);
     QVector<QVector<float>> programs;
     for (int i = 0; i < 8; ++i) {
         programs.append({i / 8.0f, 0.2f + i / 20.0f, 0.0f});
-        appendRecord(preset.chunk, "Bank " + QByteArray::number(i), programs.last());
+        appendSynthRecord(chunk, "Bank " + QByteArray::number(i), programs.last());
     }
+    preset.chunk = chunk.bytes;
     Renderer renderer(host, shortSettings());
     QString error;
     QVERIFY(renderer.start(&error));

@@ -1,63 +1,31 @@
 #pragma once
 
-#include "BatchProcess.h"
+#include "BatchTool.h"
+#include "FileBytes.h"
+#include "JsonLines.h"
 #include "TestPaths.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
-// What the curated-run tests share: the batch tool run as a real process, whole directories read back,
-// JSON lines and WAV files decoded independently of the tool.
+// What the curated-run tests share: whole directories read back, JSON lines decoded and WAV levels measured
+// independently of the tool.
 namespace datasettest {
 
-using BatchProcess::contents;
-using BatchProcess::Run;
-using BatchProcess::tool;
-using BatchProcess::writeFile;
-
-// The sanitizer build would catch the fixture's SIGSEGV itself; let it kill the worker as in a normal build.
-// Debian's synths leak, and once their library is closed the leak checker can no longer name them for
-// tests/lsan.supp: runs of those (foreignLeaks) leave leak checking out.
-inline QProcessEnvironment environment(bool foreignLeaks = false) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("handle_segv=0") +
-                   (foreignLeaks ? QStringLiteral(":detect_leaks=0") : QString()));
-    return env;
-}
-
-// BatchProcess::run with that environment and a longer time limit.
-inline Run run(const QStringList& arguments, bool foreignLeaks = false, int timeoutMs = 240000) {
-    QProcess process;
-    process.setProcessEnvironment(environment(foreignLeaks));
-    process.start(tool(), arguments);
-    Run result;
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
+// A curated run renders every candidate it draws: longer than one plain generate.
+constexpr int kCuratedTimeoutMs = 240000;
 
 // Every file under dir, by its path relative to dir, with its bytes.
 inline QMap<QString, QByteArray> tree(const QString& dir) {
@@ -66,27 +34,9 @@ inline QMap<QString, QByteArray> tree(const QString& dir) {
     const QDir root(dir);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(root.relativeFilePath(path), contents(path));
+        files.insert(root.relativeFilePath(path), fileBytes(path));
     }
     return files;
-}
-
-// The JSON objects of a JSON-lines file; a line that is not an object comes back empty.
-inline QVector<QJsonObject> lines(const QString& path) {
-    QVector<QJsonObject> objects;
-    const QList<QByteArray> pieces = contents(path).split('\n');
-    for (const QByteArray& line : pieces) {
-        if (!line.isEmpty())
-            objects.append(QJsonDocument::fromJson(line).object());
-    }
-    return objects;
-}
-
-inline QVector<float> floats(const QJsonValue& value) {
-    QVector<float> out;
-    for (const QJsonValue& v : value.toArray())
-        out.append(float(v.toDouble()));
-    return out;
 }
 
 // A recipe for the fixture synth: each parameter's method and numbers, Freq, Level, Corner in that order.
@@ -109,27 +59,6 @@ inline QJsonObject uniform(double min, double max) {
 }
 inline QJsonObject constant(double value) {
     return QJsonObject{{"method", "constant"}, {"value", value}};
-}
-
-// Planar samples of a WAV file, read with libsndfile; empty when it cannot be read.
-inline QVector<QVector<float>> wavChannels(const QString& path, int* rate = nullptr) {
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> interleaved(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
-    sf_close(file);
-    if (read != info.frames)
-        return {};
-    QVector<QVector<float>> channels(info.channels, QVector<float>(int(info.frames)));
-    for (sf_count_t f = 0; f < info.frames; ++f) {
-        for (int c = 0; c < info.channels; ++c)
-            channels[c][int(f)] = interleaved[size_t(f) * size_t(info.channels) + size_t(c)];
-    }
-    if (rate)
-        *rate = info.samplerate;
-    return channels;
 }
 
 // The largest magnitude in dBFS; minus infinity for zeros, NaN when a sample is not finite.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/ParamManager.h"
 #include "ui/MainDialog.h"
 
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableView>
 #include <QToolBar>
 
@@ -33,6 +35,13 @@ public:
     QString& dirOxl() const { return w.dirOxl; }
     QString& dirPatch() const { return w.dirPatch; }
     QString translatorName() const { return w.translatorName; }
+    // The parameter table's first column, as the window shows it.
+    QStringList paramNames() const {
+        QStringList names;
+        for (int r = 0; r < w.paramManager->rowCount(); ++r)
+            names << w.paramManager->index(r, 0).data().toString();
+        return names;
+    }
 
 private:
     MainDialog& w;

@@ -28,14 +28,6 @@ class TestStaleListEntry : public QObject {
         return w.menuBar()->actions().at(1)->menu()->actions().at(1);
     }
 
-    static QStringList names(MainDialog& w) {
-        ParamManager* model = MainDialogTestAccess(w).params();
-        QStringList cells;
-        for (int r = 0; r < model->rowCount(); ++r)
-            cells << model->index(r, 0).data().toString();
-        return cells;
-    }
-
 private slots:
     void initTestCase() { Q_INIT_RESOURCE(oxlumen); }
 
@@ -104,7 +96,7 @@ private slots:
 
         QVERIFY(access.host()->isLoaded());
         QCOMPARE(access.host()->numParams(), own);
-        const QStringList shown = names(w);
+        const QStringList shown = MainDialogTestAccess(w).paramNames();
         QCOMPARE(shown.size(), listed);
         QCOMPARE(shown.first(), firstName);
         QCOMPARE(shown.at(own - 1), lastOwnName);

@@ -1,0 +1,12 @@
+#include "dataset/WholeFile.h"
+
+#include <QSaveFile>
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = QStringLiteral("%1: cannot be written").arg(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,52 @@
+#include "BatchTool.h"
+
+#include "TestPaths.h"
+
+#include <QProcess>
+
+namespace {
+const QString kDebianPluginDir = QStringLiteral("/usr/lib/vst/");
+const QString kAsanOptions = QStringLiteral("ASAN_OPTIONS");
+
+bool namesDebianPlugin(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(kDebianPluginDir))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QString BatchTool::program() {
+    return buildPath(QStringLiteral("batch/oxlumen-batch"));
+}
+
+QProcessEnvironment BatchTool::environment(const QStringList& arguments) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList added;
+    if (options.crashingPlugin)
+        added << QStringLiteral("handle_segv=0");
+    if (options.leakCheck == LeakCheck::Off ||
+        (options.leakCheck == LeakCheck::OffForDebianPlugins && namesDebianPlugin(arguments)))
+        added << QStringLiteral("detect_leaks=0");
+    if (added.isEmpty())
+        return environment;
+    const QString asan = environment.value(kAsanOptions);
+    if (!asan.isEmpty())
+        added.prepend(asan);
+    environment.insert(kAsanOptions, added.join(QLatin1Char(':')));
+    return environment;
+}
+
+BatchRun BatchTool::run(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment(arguments));
+    process.start(program(), arguments);
+    BatchRun result;
+    if (!process.waitForFinished(options.timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "BatchRun.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The command-line tool run as a real process, with what the sanitizer build must be told about the run.
+class BatchTool {
+public:
+    static constexpr int kDefaultTimeoutMs = 60000;
+
+    // Debian's plug-ins keep memory they never free, and the tool unloads them before the leak check could
+    // name them; our own code paths are leak-checked with the fixtures.
+    enum class LeakCheck {
+        On,
+        OffForDebianPlugins, // off when an argument names a library under /usr/lib/vst
+        Off,
+    };
+    struct Options {
+        LeakCheck leakCheck = LeakCheck::On;
+        // The sanitizer would catch a crashing fixture's SIGSEGV itself; let it kill the worker as in a
+        // normal build.
+        bool crashingPlugin = false;
+        int timeoutMs = kDefaultTimeoutMs;
+    };
+
+    BatchTool() = default;
+    explicit BatchTool(const Options& options) : options(options) {}
+
+    static QString program();
+    QProcessEnvironment environment(const QStringList& arguments) const;
+    BatchRun run(const QStringList& arguments) const;
+
+private:
+    Options options;
+};
