@@ -32,7 +32,7 @@ QByteArray lineOf(const QJsonObject& object) {
 
 bool syncToDisk(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+    return file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) == 0;
 }
 } // namespace
 
@@ -138,7 +138,7 @@ bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) 
     QFile file(path(kLinesFile));
     const QByteArray bytes = lineOf(line);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-        !file.flush() || ::fsync(file.handle()) != 0) {
+        !file.flush() || ::fdatasync(file.handle()) != 0) {
         *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
         return false;
     }
