@@ -93,7 +93,7 @@ int WorkerCommand::run(const QStringList& arguments) {
             plugin.render(request.value(QStringLiteral("preset")).toString(),
                           request.value(QStringLiteral("wav")).toString(), &reply, &failure);
         fresh = false;
-        const bool sent = rendered ? channel.send(reply.toJson()) : channel.error(failure);
+        const bool sent = rendered ? channel.send(reply.toWire()) : channel.error(failure);
         if (!sent) {
             status = kFailure;
             break;

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -18,44 +19,58 @@ QJsonArray floats(const QVector<float>& values) {
         array.append(double(v));
     return array;
 }
-bool floatsOf(const QJsonValue& value, QVector<float>* out) {
-    if (!value.isArray())
+QString floatBytes(const QVector<float>& values) {
+    const QByteArray bytes(reinterpret_cast<const char*>(values.constData()),
+                           int(values.size() * sizeof(float)));
+    return QString::fromLatin1(bytes.toBase64());
+}
+bool floatsOfBytes(const QJsonValue& value, QVector<float>* out) {
+    if (!value.isString())
         return false;
-    const QJsonArray array = value.toArray();
-    out->clear();
-    out->reserve(array.size());
-    for (const QJsonValue& v : array) {
-        if (!v.isDouble())
-            return false;
-        out->append(float(v.toDouble()));
-    }
+    const QByteArray bytes = QByteArray::fromBase64(value.toString().toLatin1());
+    if (bytes.size() % int(sizeof(float)) != 0)
+        return false;
+    out->resize(bytes.size() / int(sizeof(float)));
+    std::memcpy(out->data(), bytes.constData(), std::size_t(bytes.size()));
     return true;
+}
+
+QJsonObject measures(const RenderReply& reply) {
+    QJsonObject object;
+    object.insert(QStringLiteral("peak_dbfs"), number(reply.peakDbfs));
+    object.insert(QStringLiteral("loudness_lufs"), number(reply.loudnessLufs));
+    object.insert(QStringLiteral("finite"), reply.finite);
+    object.insert(QStringLiteral("silent"), reply.silent);
+    object.insert(QStringLiteral("clipped"), reply.clipped);
+    return object;
 }
 } // namespace
 
 QJsonObject RenderReply::toJson() const {
-    QJsonObject object;
+    QJsonObject object = measures(*this);
     object.insert(QStringLiteral("values"), floats(values));
-    object.insert(QStringLiteral("peak_dbfs"), number(peakDbfs));
-    object.insert(QStringLiteral("loudness_lufs"), number(loudnessLufs));
-    object.insert(QStringLiteral("finite"), finite);
-    object.insert(QStringLiteral("silent"), silent);
-    object.insert(QStringLiteral("clipped"), clipped);
     object.insert(QStringLiteral("fingerprint"), floats(fingerprint));
     return object;
 }
 
-bool RenderReply::fromJson(const QJsonObject& object, RenderReply* reply) {
+QJsonObject RenderReply::toWire() const {
+    QJsonObject object = measures(*this);
+    object.insert(QStringLiteral("values"), floatBytes(values));
+    object.insert(QStringLiteral("fingerprint"), floatBytes(fingerprint));
+    return object;
+}
+
+bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
     RenderReply r;
-    if (!floatsOf(object.value(QStringLiteral("values")), &r.values) ||
-        !floatsOf(object.value(QStringLiteral("fingerprint")), &r.fingerprint))
+    if (!floatsOfBytes(object.value(QStringLiteral("values")), &r.values) ||
+        !floatsOfBytes(object.value(QStringLiteral("fingerprint")), &r.fingerprint))
         return false;
-    r.peakDbfs = numberOf(object.value(QStringLiteral("peak_dbfs")));
-    r.loudnessLufs = numberOf(object.value(QStringLiteral("loudness_lufs")));
     for (const char* key : {"finite", "silent", "clipped"}) {
         if (!object.value(QLatin1String(key)).isBool())
             return false;
     }
+    r.peakDbfs = numberOf(object.value(QStringLiteral("peak_dbfs")));
+    r.loudnessLufs = numberOf(object.value(QStringLiteral("loudness_lufs")));
     r.finite = object.value(QStringLiteral("finite")).toBool();
     r.silent = object.value(QStringLiteral("silent")).toBool();
     r.clipped = object.value(QStringLiteral("clipped")).toBool();

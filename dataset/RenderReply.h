@@ -5,7 +5,7 @@
 #include <QVector>
 
 // What a worker answers for one rendered program: the values read back from the plug-in, the measures of
-// its samples and its spectral fingerprint. It travels as one JSON line.
+// its samples and its spectral fingerprint.
 struct RenderReply {
     QVector<float> values;
     double peakDbfs = 0.0;
@@ -15,7 +15,12 @@ struct RenderReply {
     bool clipped = false;
     QVector<float> fingerprint;
 
-    // Measures that are not finite (the loudness of silence) travel as null and come back as -infinity.
+    // The readable form a dataset's programs.jsonl keeps. Measures that are not finite (the loudness of
+    // silence) are written as null.
     QJsonObject toJson() const;
-    static bool fromJson(const QJsonObject& object, RenderReply* reply);
+    // The form that travels from the worker as a JSON line: the same measures, and the two lists as base64 of
+    // their floats' bytes (worker and client are one executable), which costs far less than printing and
+    // parsing hundreds of numbers for every program. Null measures come back as -infinity.
+    QJsonObject toWire() const;
+    static bool fromWire(const QJsonObject& object, RenderReply* reply);
 };

@@ -80,9 +80,9 @@ private slots:
         reply.finite = false;
         reply.silent = true;
         reply.fingerprint = {0.5f, -0.25f};
-        const QByteArray line = QJsonDocument(reply.toJson()).toJson(QJsonDocument::Compact);
+        const QByteArray line = QJsonDocument(reply.toWire()).toJson(QJsonDocument::Compact);
         RenderReply back;
-        QVERIFY(RenderReply::fromJson(QJsonDocument::fromJson(line).object(), &back));
+        QVERIFY(RenderReply::fromWire(QJsonDocument::fromJson(line).object(), &back));
         QCOMPARE(back.values, reply.values);
         QVERIFY(std::isinf(back.peakDbfs) && back.peakDbfs < 0);
         QCOMPARE(back.loudnessLufs, -23.5);
@@ -90,7 +90,11 @@ private slots:
         QCOMPARE(back.silent, true);
         QCOMPARE(back.clipped, false);
         QCOMPARE(back.fingerprint, reply.fingerprint);
-        QVERIFY(!RenderReply::fromJson(QJsonDocument::fromJson("{\"values\":[1]}").object(), &back));
+        // A list whose bytes are not whole floats, or given as numbers, is refused.
+        QJsonObject cut = reply.toWire();
+        cut.insert(QStringLiteral("values"), QString::fromLatin1(QByteArray("abc").toBase64()));
+        QVERIFY(!RenderReply::fromWire(cut, &back));
+        QVERIFY(!RenderReply::fromWire(reply.toJson(), &back));
     }
 
     void summaryCountsEveryReason() {
