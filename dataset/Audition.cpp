@@ -4,10 +4,28 @@ Audition::Audition(WorkerClient& worker, const KeepRules& rules, int timeoutMs, 
                    QTextStream& report)
     : worker(worker), rules(rules), timeoutMs(timeoutMs), summary(summary), report(report) {}
 
-Audition::Verdict Audition::judge(const QString& label, const QString& presetPath, const QString& wavPath,
-                                  const QVector<QVector<float>>& kept) {
+void Audition::submit(qint64 key, const QString& presetPath, const QString& wavPath) {
+    inFlight.enqueue(key);
+    worker.send(presetPath, wavPath);
+}
+
+void Audition::finish() {
+    worker.stop();
+    inFlight.clear();
+    answered.clear();
+}
+
+Audition::Verdict Audition::judge(qint64 key, const QString& label, const QVector<QVector<float>>& kept) {
+    while (!answered.contains(key)) {
+        if (inFlight.isEmpty()) {
+            failure = QStringLiteral("%1 was never rendered").arg(label);
+            return Verdict::Stop;
+        }
+        const qint64 front = inFlight.dequeue();
+        answered.insert(front, worker.receive(timeoutMs));
+    }
     summary.drew();
-    const WorkerClient::Outcome outcome = worker.render(presetPath, wavPath, timeoutMs);
+    const WorkerClient::Outcome outcome = answered.take(key);
     switch (outcome.kind) {
     case WorkerClient::Outcome::Kind::Rendered: {
         lostInARow = 0;

@@ -4,13 +4,17 @@
 #include "dataset/RunSummary.h"
 #include "dataset/WorkerClient.h"
 
+#include <QHash>
+#include <QQueue>
 #include <QString>
 #include <QTextStream>
 #include <QVector>
 
 // Renders drawn programs in a worker and judges them by the keep rules, counting everything in the
 // summary. A crash or hang costs the program being rendered; after kMaxLostInARow of them in a row the
-// run must stop.
+// run must stop. Programs are submitted ahead of their judging, so that the worker renders the next while
+// the last one's files are written; the summary and the losses in a row count them as they are judged,
+// whatever order they were rendered in.
 class Audition {
 public:
     static constexpr int kMaxLostInARow = 5;
@@ -26,9 +30,15 @@ public:
     Audition(WorkerClient& worker, const KeepRules& rules, int timeoutMs, RunSummary& summary,
              QTextStream& report);
 
-    // Renders presetPath (and writes wavPath when not empty); kept holds the fingerprints kept so far.
-    Verdict judge(const QString& label, const QString& presetPath, const QString& wavPath,
-                  const QVector<QVector<float>>& kept);
+    // Sends presetPath to be rendered (and wavPath written when not empty); key names it for judge().
+    void submit(qint64 key, const QString& presetPath, const QString& wavPath);
+    // Judges the program submitted as key once its answer came, keeping the answers of those submitted
+    // before it for their own turn; kept holds the fingerprints kept so far.
+    Verdict judge(qint64 key, const QString& label, const QVector<QVector<float>>& kept);
+    // Whether key was submitted and not judged yet.
+    bool waiting(qint64 key) const { return inFlight.contains(key) || answered.contains(key); }
+    // Drops what was submitted and not judged, and ends the worker.
+    void finish();
     // The answer of the last program judged Kept or Rejected.
     const RenderReply& reply() const { return last; }
     QString error() const { return failure; }
@@ -42,4 +52,6 @@ private:
     int lostInARow = 0;
     RenderReply last;
     QString failure;
+    QQueue<qint64> inFlight;
+    QHash<qint64, WorkerClient::Outcome> answered;
 };

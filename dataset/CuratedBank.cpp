@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QQueue>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -51,7 +52,9 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
         *error = QStringLiteral("no temporary directory for the programs to audition");
         return kFailure;
     }
-    const QString presetPath = scratch.filePath(QStringLiteral("program.fxp"));
+    // The draw being judged and the next one, which waits in the worker meanwhile.
+    const QString presetPaths[2] = {scratch.filePath(QStringLiteral("program-0.fxp")),
+                                    scratch.filePath(QStringLiteral("program-1.fxp"))};
     ProgramWriter writer(description, host);
     if (bankPrograms > 0 && description.isChunk && writer.bankCount(wanted) < wanted) {
         *error = QStringLiteral("the plug-in's bank has room for %1 programs, not %2; nothing written")
@@ -67,19 +70,30 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
     // What the plug-in made of each kept program's values (it may snap them), to check the bank against.
     QVector<QVector<float>> heard;
     QVector<QVector<float>> fingerprints;
-    for (int d = 0; d < draws && values.size() < wanted; ++d) {
+    QQueue<QVector<float>> submitted;
+    const auto submit = [&](int d) {
         QVector<float> drawn;
         draw(&drawn);
-        QFile file(presetPath);
+        const QString& path = presetPaths[d % 2];
+        QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             writer.writeProgram(&file, kProgramNumber, drawn) != ProgramWriter::Result::Written ||
             !file.flush()) {
-            *error = QStringLiteral("%1: cannot be written").arg(presetPath);
-            return kFailure;
+            *error = QStringLiteral("%1: cannot be written").arg(path);
+            return false;
         }
-        file.close();
+        audition.submit(d, path, QString());
+        submitted.enqueue(drawn);
+        return true;
+    };
+    if (!submit(0))
+        return kFailure;
+    for (int d = 0; d < draws && values.size() < wanted; ++d) {
+        if (d + 1 < draws && !submit(d + 1))
+            return kFailure;
+        const QVector<float> drawn = submitted.dequeue();
         const Audition::Verdict verdict =
-            audition.judge(QStringLiteral("draw %1").arg(d + 1), presetPath, QString(), fingerprints);
+            audition.judge(d, QStringLiteral("draw %1").arg(d + 1), fingerprints);
         if (verdict == Audition::Verdict::Stop) {
             report << summary.line() << '\n';
             report.flush();
@@ -92,7 +106,7 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
             fingerprints.append(audition.reply().fingerprint);
         }
     }
-    worker.stop();
+    audition.finish();
     report << summary.line() << '\n';
     report.flush();
 

@@ -65,27 +65,49 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     RunSummary summary;
     Audition audition(worker, rules, timeoutMs, summary, report);
     ProgramWriter writer(recipe.plugin, host);
+
+    QVector<int> todo;
+    for (int i = shardIndex; i < count; i += shardCount) {
+        if (!done.contains(i))
+            todo.append(i);
+    }
+    const auto key = [](int i, int attempt) { return (qint64(i) << 32) | qint64(attempt); };
+    const auto presetPart = [&folder](int i) {
+        return DatasetFolder::partName(folder.path(DatasetFolder::presetFile(i)));
+    };
+    const auto wavPart = [&folder](int i) {
+        return DatasetFolder::partName(folder.path(DatasetFolder::wavFile(i)));
+    };
+    const auto submit = [&](int i, int attempt) {
+        RandomGenerator generator(ProgramSeed::derive(seed, i, attempt));
+        RecipeSampler sampler(recipe, generator);
+        QVector<float> values;
+        sampler.draw(&values);
+        if (!writePreset(writer, presetPart(i), i, values)) {
+            *error = QStringLiteral("%1: cannot be written").arg(presetPart(i));
+            return false;
+        }
+        audition.submit(key(i, attempt), presetPart(i), wavPart(i));
+        return true;
+    };
+
     QVector<int> missing;
     bool stopped = false;
-
-    for (int i = shardIndex; i < count && !stopped; i += shardCount) {
-        if (done.contains(i))
-            continue;
-        const QString presetPart = DatasetFolder::partName(folder.path(DatasetFolder::presetFile(i)));
-        const QString wavPart = DatasetFolder::partName(folder.path(DatasetFolder::wavFile(i)));
+    int t = 0;
+    for (; t < todo.size() && !stopped; ++t) {
+        const int i = todo.at(t);
         bool passed = false;
         for (int attempt = 0; attempt < attempts && !passed; ++attempt) {
-            const int programSeed = ProgramSeed::derive(seed, i, attempt);
-            RandomGenerator generator(programSeed);
-            RecipeSampler sampler(recipe, generator);
-            QVector<float> values;
-            sampler.draw(&values);
-            if (!writePreset(writer, presetPart, i, values)) {
-                *error = QStringLiteral("%1: cannot be written").arg(presetPart);
+            if (!audition.waiting(key(i, attempt)) && !submit(i, attempt))
                 return kFailure;
-            }
+            // The next program's first draw waits in the worker, which renders it while this one's files
+            // are written; whatever becomes of this one, that draw is the next program's.
+            if (t + 1 < todo.size() && !audition.waiting(key(todo.at(t + 1), 0)) &&
+                !submit(todo.at(t + 1), 0))
+                return kFailure;
+            const int programSeed = ProgramSeed::derive(seed, i, attempt);
             const QString label = QStringLiteral("program %1 (seed %2)").arg(i).arg(programSeed);
-            const Audition::Verdict verdict = audition.judge(label, presetPart, wavPart, kept);
+            const Audition::Verdict verdict = audition.judge(key(i, attempt), label, kept);
             if (verdict == Audition::Verdict::Stop) {
                 *error = audition.error();
                 stopped = true;
@@ -108,10 +130,15 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         }
         if (!passed && !stopped)
             missing.append(i);
-        QFile::remove(presetPart);
-        QFile::remove(wavPart);
+        QFile::remove(presetPart(i));
+        QFile::remove(wavPart(i));
     }
-    worker.stop();
+    audition.finish();
+    // A run that stopped leaves the next program's draw behind.
+    if (t < todo.size()) {
+        QFile::remove(presetPart(todo.at(t)));
+        QFile::remove(wavPart(todo.at(t)));
+    }
 
     QString sheetError;
     if (!folder.writeSheets(done.values().toVector(), &sheetError) && error->isEmpty())

@@ -44,8 +44,14 @@ QString WorkerClient::signalName(int signal) {
 }
 
 void WorkerClient::stop() {
+    const bool busy = !requests.isEmpty();
+    requests.clear();
     if (process.state() == QProcess::NotRunning)
         return;
+    if (busy) {
+        killWorker();
+        return;
+    }
     process.closeWriteChannel();
     if (!process.waitForFinished(kStopGraceMs))
         killWorker();
@@ -94,50 +100,81 @@ WorkerClient::Outcome WorkerClient::lost(Wait wait) {
     return outcome;
 }
 
-WorkerClient::Outcome WorkerClient::render(const QString& presetPath, const QString& wavPath, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray line;
-    if (!ready) {
-        if (process.state() != QProcess::NotRunning)
-            killWorker();
-        process.start(program, arguments);
-        if (!process.waitForStarted(timeoutMs)) {
-            Outcome outcome;
-            outcome.error = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
-            return outcome;
-        }
-        const Wait wait = readLine(timeoutMs, &line);
-        if (wait != Wait::Line)
-            return lost(wait);
-        const QJsonObject hello = objectOf(line);
-        if (!hello.value(kReadyKey).toBool()) {
-            Outcome outcome;
-            outcome.error = hello.value(kErrorKey).toString(QStringLiteral("the worker did not start"));
-            stop();
-            return outcome;
-        }
-        ready = true;
+bool WorkerClient::start(int timeoutMs, Outcome* failed) {
+    if (process.state() != QProcess::NotRunning)
+        killWorker();
+    frontSince.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs)) {
+        failed->error = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+        return false;
     }
+    QByteArray line;
+    const Wait wait = readLine(timeoutMs - frontSince.elapsed(), &line);
+    if (wait != Wait::Line) {
+        *failed = lost(wait);
+        return false;
+    }
+    const QJsonObject hello = objectOf(line);
+    if (!hello.value(kReadyKey).toBool()) {
+        failed->error = hello.value(kErrorKey).toString(QStringLiteral("the worker did not start"));
+        killWorker();
+        return false;
+    }
+    ready = true;
+    for (const Request& request : qAsConst(requests))
+        write(request);
+    return true;
+}
 
-    QJsonObject request;
-    request.insert(QStringLiteral("preset"), presetPath);
-    request.insert(QStringLiteral("wav"), wavPath);
-    process.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    const Wait wait = readLine(timeoutMs - clock.elapsed(), &line);
+void WorkerClient::write(const Request& request) {
+    QJsonObject object;
+    object.insert(QStringLiteral("preset"), request.presetPath);
+    object.insert(QStringLiteral("wav"), request.wavPath);
+    process.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void WorkerClient::send(const QString& presetPath, const QString& wavPath) {
+    requests.enqueue({presetPath, wavPath});
+    if (requests.size() == 1)
+        frontSince.start();
+    if (ready)
+        write(requests.last());
+}
+
+WorkerClient::Outcome WorkerClient::receive(int timeoutMs) {
+    Outcome outcome;
+    if (requests.isEmpty()) {
+        outcome.error = QStringLiteral("no program was sent to the worker");
+        return outcome;
+    }
+    if (!ready && !start(timeoutMs, &outcome)) {
+        requests.dequeue();
+        frontSince.start();
+        return outcome;
+    }
+    QByteArray line;
+    const Wait wait = readLine(timeoutMs - frontSince.elapsed(), &line);
+    requests.dequeue();
+    // The worker goes on with the next request now, or a fresh one will.
+    frontSince.start();
     if (wait != Wait::Line)
         return lost(wait);
     const QJsonObject answer = objectOf(line);
-    Outcome outcome;
     if (answer.contains(kErrorKey)) {
         outcome.error = answer.value(kErrorKey).toString();
         return outcome;
     }
-    if (!RenderReply::fromJson(answer, &outcome.reply)) {
+    if (!RenderReply::fromWire(answer, &outcome.reply)) {
         outcome.error = QStringLiteral("the worker's answer is not readable");
         killWorker();
         return outcome;
     }
     outcome.kind = Outcome::Kind::Rendered;
     return outcome;
+}
+
+WorkerClient::Outcome WorkerClient::render(const QString& presetPath, const QString& wavPath, int timeoutMs) {
+    send(presetPath, wavPath);
+    return receive(timeoutMs);
 }

@@ -2,13 +2,19 @@
 
 #include "dataset/RenderReply.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QQueue>
 #include <QString>
 #include <QStringList>
 
 // Renders programs in a worker process (oxlumen-batch worker ...) over a pipe, one JSON line per request
 // and per answer, so that a plug-in that crashes or hangs takes only the worker with it. A lost worker is
 // replaced by a fresh one, with the plug-in loaded again, at the next request.
+//
+// Requests may be sent ahead of their answers: the worker then goes from one program to the next without
+// waiting for the client, which meanwhile writes and syncs the files of the last one. Answers come in the
+// order of the requests; the requests behind a lost program go to the fresh worker.
 class WorkerClient {
 public:
     struct Outcome {
@@ -30,10 +36,17 @@ public:
     WorkerClient(const WorkerClient&) = delete;
     WorkerClient& operator=(const WorkerClient&) = delete;
 
-    // Renders the preset file at presetPath (its first program); writes the WAV when wavPath is not empty.
-    // timeoutMs bounds the whole request, the worker's start included.
+    // Asks for the preset file at presetPath (its first program) to be rendered, and the WAV written when
+    // wavPath is not empty.
+    void send(const QString& presetPath, const QString& wavPath);
+    // The outcome of the oldest request not answered yet. timeoutMs bounds it from when the worker could
+    // begin on it: since the last answer was taken, or since the worker was started for it.
+    Outcome receive(int timeoutMs);
+    int pending() const { return int(requests.size()); }
+    // send() and receive() for one program.
     Outcome render(const QString& presetPath, const QString& wavPath, int timeoutMs);
-    // Ends the worker (it leaves when its input closes).
+    // Ends the worker (it leaves when its input closes); one still busy with requests no one will take is
+    // killed, and they are dropped.
     void stop();
 
     // "SIGSEGV" for 11, and so on; "signal N" for others.
@@ -41,12 +54,22 @@ public:
 
 private:
     enum class Wait { Line, Died, TimedOut };
+    struct Request {
+        QString presetPath;
+        QString wavPath;
+    };
     Wait readLine(qint64 deadlineMs, QByteArray* line);
     Outcome lost(Wait wait);
+    // Starts a worker, waits for its greeting within timeoutMs and hands it every request not answered.
+    bool start(int timeoutMs, Outcome* failed);
+    void write(const Request& request);
     void killWorker();
 
     QString program;
     QStringList arguments;
     QProcess process;
     bool ready = false;
+    QQueue<Request> requests;
+    // Since when the worker could work on the oldest request.
+    QElapsedTimer frontSince;
 };

@@ -1,0 +1,99 @@
+#include "BatchTool.h"
+#include "TestPaths.h"
+
+#include "dataset/WorkerClient.h"
+#include "host/PluginDescription.h"
+#include "host/VstPluginHost.h"
+#include "recipe/ProgramWriter.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Requests sent ahead of their answers, through the real worker and the fixture synth: answers come in
+// order, and a program that crashes or hangs costs only itself, not the requests queued behind it.
+namespace {
+QString synth() {
+    return fixturePlugin(QStringLiteral("fx_synth"));
+}
+// Freq, Level, Corner: the synth crashes from Corner 0.96 and hangs from 0.92.
+const QVector<float> kCrash{0.3f, 0.5f, 0.97f};
+const QVector<float> kHang{0.3f, 0.5f, 0.93f};
+constexpr int kLimitMs = 2000;
+} // namespace
+
+class TestWorkerClient : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // The sanitizer build would catch the crashing fixture's SIGSEGV itself; let it kill the worker.
+        const BatchTool tool({BatchTool::LeakCheck::On, true, BatchTool::kDefaultTimeoutMs});
+        const QString asan = tool.environment({}).value(QStringLiteral("ASAN_OPTIONS"));
+        qputenv("ASAN_OPTIONS", asan.toLocal8Bit());
+        QVERIFY(dir.isValid());
+    }
+
+    void lossCostsOnlyItsOwnProgram_data() {
+        QTest::addColumn<QVector<float>>("bad");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("crash") << kCrash << int(WorkerClient::Outcome::Kind::Crashed);
+        QTest::newRow("hang") << kHang << int(WorkerClient::Outcome::Kind::Timeout);
+    }
+    void lossCostsOnlyItsOwnProgram() {
+        QFETCH(QVector<float>, bad);
+        QFETCH(int, kind);
+        const QVector<QVector<float>> programs{
+            {0.1f, 0.2f, 0.0f}, {0.2f, 0.3f, 0.1f}, bad, {0.4f, 0.6f, 0.3f}, {0.5f, 0.7f, 0.4f}};
+        WorkerClient worker(BatchTool::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
+        for (int p = 0; p < programs.size(); ++p)
+            worker.send(preset(p, programs.at(p)), QString());
+        QCOMPARE(worker.pending(), programs.size());
+        for (int p = 0; p < programs.size(); ++p) {
+            const WorkerClient::Outcome outcome = worker.receive(kLimitMs);
+            if (programs.at(p) == bad) {
+                QCOMPARE(int(outcome.kind), kind);
+                if (kind == int(WorkerClient::Outcome::Kind::Crashed))
+                    QCOMPARE(outcome.error, QStringLiteral("SIGSEGV"));
+                continue;
+            }
+            QVERIFY2(outcome.kind == WorkerClient::Outcome::Kind::Rendered, qPrintable(outcome.error));
+            // Each answer belongs to its own request: the values the plug-in took are that preset's.
+            QCOMPARE(outcome.reply.values, programs.at(p));
+        }
+        QCOMPARE(worker.pending(), 0);
+        QCOMPARE(int(worker.receive(kLimitMs).kind), int(WorkerClient::Outcome::Kind::Failed));
+    }
+
+    void requestsLeftWithAHungWorkerAreDropped() {
+        WorkerClient worker(BatchTool::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
+        worker.send(preset(0, {0.1f, 0.2f, 0.0f}), QString());
+        QCOMPARE(int(worker.receive(kLimitMs).kind), int(WorkerClient::Outcome::Kind::Rendered));
+        worker.send(preset(1, kHang), QString());
+        worker.send(preset(2, {0.2f, 0.3f, 0.1f}), QString());
+        worker.stop();
+        QCOMPARE(worker.pending(), 0);
+        // A later request goes to a fresh worker.
+        const QVector<float> after{0.6f, 0.4f, 0.2f};
+        const WorkerClient::Outcome outcome = worker.render(preset(3, after), QString(), kLimitMs);
+        QVERIFY2(outcome.kind == WorkerClient::Outcome::Kind::Rendered, qPrintable(outcome.error));
+        QCOMPARE(outcome.reply.values, after);
+    }
+
+private:
+    QString preset(int number, const QVector<float>& values) {
+        VstPluginHost host;
+        if (host.load(synth()) != 0)
+            return QString();
+        ProgramWriter writer(PluginDescription::fromLoadedPlugin(host, synth()), host);
+        const QString path = dir.filePath(QStringLiteral("p%1.fxp").arg(number));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            writer.writeProgram(&file, number, values) != ProgramWriter::Result::Written)
+            return QString();
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+QTEST_GUILESS_MAIN(TestWorkerClient)
+#include "tst_workerclient.moc"
