@@ -12,10 +12,26 @@
 
 #include <cstdio>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
+// Allocations below this come from the heap, which keeps up to kKeptHeapBytes of freed memory.
+constexpr int kHeapAllocationBytes = 64 * 1024 * 1024;
+constexpr int kKeptHeapBytes = 256 * 1024 * 1024;
+
+// Every program frees and allocates the same large buffers again (the plug-in's, the audio, the
+// analysis'); reusing freed memory spares the page faults of mapping them afresh, which cost as much as a
+// fifth of a light synth's program.
+void keepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kHeapAllocationBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+#endif
+}
 
 class Channel {
 public:
@@ -37,6 +53,7 @@ private:
 } // namespace
 
 int WorkerCommand::run(const QStringList& arguments) {
+    keepFreedMemory();
     // The protocol keeps the real standard output; the plug-in's own prints go to standard error.
     QFile out;
     const int protocol = ::dup(STDOUT_FILENO);

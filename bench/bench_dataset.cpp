@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // Curated runs on the fixture synths: how dataset --shard scales over P processes against one process doing
@@ -23,9 +25,6 @@
 namespace {
 bool shortRun() {
     return qEnvironmentVariableIsSet("OXL_BENCH_SHORT");
-}
-QString synth() {
-    return fixturePlugin(QStringLiteral("fx_synth"));
 }
 // A synth that does known work per frame, as real ones do, so that a shard's time is its rendering.
 QString workingSynth() {
@@ -76,12 +75,44 @@ double runShards(const QString& dir, int count, int processes) {
     return ok ? bench::secondsSince(start) : -1.0;
 }
 
+// The machine's own ceiling: one thread's fixed arithmetic alone against the same on each of threads at
+// once, until the last ends. Other tenants' load and the slowest core show here as they do in the shards.
+double parallelLoopEfficiency(int threads) {
+    const auto work = [] {
+        double sum = 0.0;
+        for (long i = 0; i < 40000000; ++i)
+            sum += std::sin(double(i) * 1e-7);
+        benchmark::DoNotOptimize(sum);
+    };
+    const auto timed = [&work](int count) {
+        const bench::Clock::time_point start = bench::Clock::now();
+        std::vector<std::thread> running;
+        for (int t = 0; t < count; ++t)
+            running.emplace_back(work);
+        for (std::thread& thread : running)
+            thread.join();
+        return bench::secondsSince(start);
+    };
+    const double alone = timed(1);
+    return alone / timed(threads);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_ShardScaling(benchmark::State& state) {
     const int processes = int(state.range(0));
-    const int count = shortRun() ? 4 * processes : 24 * processes;
-    // The two sides alternate which goes first; the median of the rounds' speedups is reported.
-    const int rounds = shortRun() ? 1 : 3;
-    std::vector<double> speedups;
+    const int count = shortRun() ? 4 * processes : 16 * processes;
+    // The two sides alternate which goes first; the median of the rounds' speedups is reported, with the
+    // machine's own ceiling measured in the same rounds.
+    const int rounds = shortRun() ? 1 : 5;
+    std::vector<double> efficiencies;
+    std::vector<double> ceilings;
+    std::vector<double> relative;
     for (auto _ : state) {
         double shardedTotal = 0.0;
         for (int round = 0; round < rounds; ++round) {
@@ -100,77 +131,101 @@ void BM_ShardScaling(benchmark::State& state) {
                 state.SkipWithError("a dataset run failed");
                 return;
             }
-            speedups.push_back(single / sharded);
+            efficiencies.push_back(single / sharded / processes);
+            ceilings.push_back(parallelLoopEfficiency(processes));
+            relative.push_back(efficiencies.back() / ceilings.back());
             shardedTotal += sharded;
         }
         state.SetIterationTime(shardedTotal / rounds);
     }
-    std::sort(speedups.begin(), speedups.end());
-    const double speedup = speedups.empty() ? 0.0 : speedups[speedups.size() / 2];
     state.counters["programs"] = count;
-    state.counters["speedup"] = speedup;
-    state.counters["efficiency"] = speedup / processes;
-    state.counters["efficiency_min"] = speedups.empty() ? 0.0 : speedups.front() / processes;
+    state.counters["efficiency"] = median(efficiencies);
+    state.counters["efficiency_min"] = *std::min_element(efficiencies.begin(), efficiencies.end());
+    state.counters["efficiency_max"] = *std::max_element(efficiencies.begin(), efficiencies.end());
+    state.counters["machine_efficiency"] = median(ceilings);
+    // Round by round, how much of what the machine gave independent threads the shards turned into speed.
+    state.counters["efficiency/machine"] = median(relative);
 }
 
 // Renders the presets once in-process and once through a worker, alternating, for the same work: a fresh
-// load, the program set, the note rendered, measured and fingerprinted.
-void BM_WorkerCost(benchmark::State& state) {
+// load, the program set, the note rendered, measured and fingerprinted. On the fixture synth, whose own
+// sound costs next to nothing, and on Debian's Kars, a light real synth.
+void BM_WorkerCost(benchmark::State& state, const QString& library) {
     const int programs = shortRun() ? 3 : 12;
     QTemporaryDir dir;
     RenderSettings settings;
     settings.length = shortRun() ? 0.25 : 1.0;
     settings.tail = settings.length;
     VstPluginHost host;
-    if (!dir.isValid() || host.load(synth()) != 0) {
-        state.SkipWithError("no fixture synth");
+    if (!dir.isValid() || host.load(library) != 0) {
+        state.SkipWithError("the synth is not installed");
         return;
     }
-    ProgramWriter writer(PluginDescription::fromLoadedPlugin(host, synth()), host);
+    ProgramWriter writer(PluginDescription::fromLoadedPlugin(host, library), host);
     QStringList presets;
     for (int p = 0; p < programs; ++p) {
         presets << dir.filePath(QStringLiteral("p%1.fxp").arg(p));
         QFile file(presets.last());
-        const QVector<float> values{float(p) / programs, 0.5f, 0.1f};
+        // Another mix of values for every program, below the fixture's corners (from 0.8) so none hangs.
+        QVector<float> values(host.numParams());
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = float(0.75 * std::fmod(0.37 * p + 0.11 * i + 0.05, 1.0));
         if (!file.open(QIODevice::WriteOnly) ||
             writer.writeProgram(&file, p, values) != ProgramWriter::Result::Written) {
             state.SkipWithError("presets not written");
             return;
         }
     }
+    // Neither side may find the library already mapped: each program's load is a real one.
+    host.unload();
     const QStringList renderArguments{"--length", QString::number(settings.length), "--tail",
                                       QString::number(settings.tail)};
-    WorkerClient worker(tool(), QStringList{"worker", synth()} + renderArguments);
+    WorkerClient worker(tool(), QStringList{"worker", library} + renderArguments);
     constexpr int kNoLimitMs = 600000;
     // The worker's start is paid once per run, not per program.
     worker.render(presets.first(), QString(), kNoLimitMs);
-    FreshRender inProcess(synth(), settings);
-    std::vector<double> overheads;
+    FreshRender inProcess(library, settings);
+    const auto renderInProcess = [&]() {
+        for (const QString& preset : presets) {
+            RenderReply reply;
+            QString error;
+            if (!inProcess.load(&error) || !inProcess.render(preset, QString(), &reply, &error))
+                return false;
+        }
+        return true;
+    };
+    // As a dataset run does: the next program waits in the worker while the last answer is taken.
+    const auto renderInWorker = [&]() {
+        worker.send(presets.first(), QString());
+        for (int p = 0; p < presets.size(); ++p) {
+            if (p + 1 < presets.size())
+                worker.send(presets.at(p + 1), QString());
+            if (worker.receive(kNoLimitMs).kind != WorkerClient::Outcome::Kind::Rendered)
+                return false;
+        }
+        return true;
+    };
+    // The two sides alternate which goes first, so that a slow spell of the shared machine falls on both.
+    bench::Samples local;
+    bench::Samples remote;
+    bool localFirst = true;
     for (auto _ : state) {
-        RenderReply reply;
-        QString error;
-        bench::Clock::time_point start = bench::Clock::now();
-        for (const QString& preset : presets) {
-            if (!inProcess.load(&error) || !inProcess.render(preset, QString(), &reply, &error)) {
-                state.SkipWithError(qPrintable(error));
+        for (int side = 0; side < 2; ++side) {
+            const bool isLocal = (side == 0) == localFirst;
+            const bench::Clock::time_point start = bench::Clock::now();
+            if (!(isLocal ? renderInProcess() : renderInWorker())) {
+                state.SkipWithError(isLocal ? "the in-process render failed" : "the worker did not render");
                 return;
             }
+            const double seconds = bench::secondsSince(start);
+            (isLocal ? local : remote).add(seconds);
+            if (!isLocal)
+                state.SetIterationTime(seconds);
         }
-        const double local = bench::secondsSince(start);
-        start = bench::Clock::now();
-        for (const QString& preset : presets) {
-            if (worker.render(preset, QString(), kNoLimitMs).kind != WorkerClient::Outcome::Kind::Rendered) {
-                state.SkipWithError("the worker did not render");
-                return;
-            }
-        }
-        const double remote = bench::secondsSince(start);
-        overheads.push_back(remote / local - 1.0);
-        state.SetIterationTime(remote);
+        localFirst = !localFirst;
     }
-    std::sort(overheads.begin(), overheads.end());
+    bench::reportAgainstBaseline(state, "worker", remote, local);
     state.counters["programs"] = programs;
-    state.counters["overhead"] = overheads.empty() ? 0.0 : overheads[overheads.size() / 2];
 }
 } // namespace
 
@@ -182,7 +237,12 @@ BENCHMARK(BM_ShardScaling)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorkerCost)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WorkerCost, fx_synth, fixturePlugin(QStringLiteral("fx_synth")))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WorkerCost, Kars, QStringLiteral("/usr/lib/vst/Kars-vst.so"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
