@@ -383,7 +383,8 @@ void processReplacing(vst2::AEffect* effect, float** inputs, float** outputs, st
                 sample = std::nanf("");
             outputs[channel][frame] = sample;
         }
-        fx->workPhase += step;
+        // At one pace for every program, so the work does not depend on the program either.
+        fx->workPhase += kTwoPi * kBaseFrequency / fx->rate;
         if (fx->workPhase >= kTwoPi)
             fx->workPhase -= kTwoPi;
         if (FS_SYNTH && fx->gate) {
