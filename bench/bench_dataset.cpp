@@ -173,7 +173,7 @@ void BM_ShardScaling(benchmark::State& state) {
 
 // Renders the presets once in-process and once through a worker, alternating, for the same work: a fresh
 // load, the program set, the note rendered, measured and fingerprinted. On the fixture synth, whose own
-// sound costs next to nothing, and on Debian's Kars, a light real synth.
+// sound costs next to nothing, on Debian's Kars, a light real synth, and on amsynth, a fuller one.
 void BM_WorkerCost(benchmark::State& state, const QString& library) {
     const int programs = shortRun() ? 3 : 12;
     QTemporaryDir dir;
@@ -268,6 +268,9 @@ BENCHMARK_CAPTURE(BM_WorkerCost, fx_synth, fixturePlugin(QStringLiteral("fx_synt
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WorkerCost, Kars, QStringLiteral("/usr/lib/vst/Kars-vst.so"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WorkerCost, amsynth, QStringLiteral("/usr/lib/vst/amsynth_vst.so"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
