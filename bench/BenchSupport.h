@@ -39,6 +39,7 @@ public:
         return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
     }
     double minimum() const { return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end()); }
+    double maximum() const { return times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()); }
     // The times in the order they were added: the n-th of two sides that alternate ran side by side.
     const std::vector<double>& all() const { return times; }
 

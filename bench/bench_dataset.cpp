@@ -15,7 +15,6 @@
 
 #include <sched.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -121,22 +120,15 @@ private:
     bool pinned = false;
 };
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void BM_ShardScaling(benchmark::State& state) {
     const int processes = int(state.range(0));
     const int count = shortRun() ? 4 * processes : 16 * processes;
     // The two sides alternate which goes first; the median of the rounds' speedups is reported, with the
     // machine's own ceiling measured in the same rounds.
     const int rounds = shortRun() ? 1 : 5;
-    std::vector<double> efficiencies;
-    std::vector<double> ceilings;
-    std::vector<double> relative;
+    bench::Samples efficiencies;
+    bench::Samples ceilings;
+    bench::Samples relative;
     for (auto _ : state) {
         double shardedTotal = 0.0;
         for (int round = 0; round < rounds; ++round) {
@@ -155,20 +147,22 @@ void BM_ShardScaling(benchmark::State& state) {
                 state.SkipWithError("a dataset run failed");
                 return;
             }
-            efficiencies.push_back(single / sharded / processes);
-            ceilings.push_back(parallelLoopEfficiency(processes));
-            relative.push_back(efficiencies.back() / ceilings.back());
+            const double efficiency = single / sharded / processes;
+            const double ceiling = parallelLoopEfficiency(processes);
+            efficiencies.add(efficiency);
+            ceilings.add(ceiling);
+            relative.add(efficiency / ceiling);
             shardedTotal += sharded;
         }
         state.SetIterationTime(shardedTotal / rounds);
     }
     state.counters["programs"] = count;
-    state.counters["efficiency"] = median(efficiencies);
-    state.counters["efficiency_min"] = *std::min_element(efficiencies.begin(), efficiencies.end());
-    state.counters["efficiency_max"] = *std::max_element(efficiencies.begin(), efficiencies.end());
-    state.counters["machine_efficiency"] = median(ceilings);
+    state.counters["efficiency"] = efficiencies.median();
+    state.counters["efficiency_min"] = efficiencies.minimum();
+    state.counters["efficiency_max"] = efficiencies.maximum();
+    state.counters["machine_efficiency"] = ceilings.median();
     // Round by round, how much of what the machine gave independent threads the shards turned into speed.
-    state.counters["efficiency/machine"] = median(relative);
+    state.counters["efficiency/machine"] = relative.median();
 }
 
 // Renders the presets once in-process and once through a worker, alternating, for the same work: a fresh
@@ -210,7 +204,8 @@ void BM_WorkerCost(benchmark::State& state, const QString& library) {
     WorkerClient worker(tool(), QStringList{"worker", library} + renderArguments);
     constexpr int kNoLimitMs = 600000;
     // The worker's start is paid once per run, not per program.
-    worker.render(presets.first(), QString(), kNoLimitMs);
+    worker.send(presets.first(), QString());
+    worker.receive(kNoLimitMs);
     FreshRender inProcess(library, settings);
     const auto renderInProcess = [&]() {
         for (const QString& preset : presets) {

@@ -35,8 +35,6 @@ public:
     // Judges the program submitted as key once its answer came, keeping the answers of those submitted
     // before it for their own turn; kept holds the fingerprints kept so far.
     Verdict judge(qint64 key, const QString& label, const QVector<QVector<float>>& kept);
-    // Whether key was submitted and not judged yet.
-    bool waiting(qint64 key) const { return inFlight.contains(key) || answered.contains(key); }
     // Drops what was submitted and not judged, and ends the worker.
     void finish();
     // The answer of the last program judged Kept or Rejected.

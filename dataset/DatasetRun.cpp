@@ -94,16 +94,17 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     QVector<int> missing;
     bool stopped = false;
     int t = 0;
+    if (!todo.isEmpty() && !submit(todo.first(), 0))
+        return kFailure;
     for (; t < todo.size() && !stopped; ++t) {
         const int i = todo.at(t);
+        // The next program's first draw waits in the worker, which renders it while this one's files are
+        // written; whatever becomes of this one, that draw is the next program's.
+        if (t + 1 < todo.size() && !submit(todo.at(t + 1), 0))
+            return kFailure;
         bool passed = false;
         for (int attempt = 0; attempt < attempts && !passed; ++attempt) {
-            if (!audition.waiting(key(i, attempt)) && !submit(i, attempt))
-                return kFailure;
-            // The next program's first draw waits in the worker, which renders it while this one's files
-            // are written; whatever becomes of this one, that draw is the next program's.
-            if (t + 1 < todo.size() && !audition.waiting(key(todo.at(t + 1), 0)) &&
-                !submit(todo.at(t + 1), 0))
+            if (attempt > 0 && !submit(i, attempt))
                 return kFailure;
             const int programSeed = ProgramSeed::derive(seed, i, attempt);
             const QString label = QStringLiteral("program %1 (seed %2)").arg(i).arg(programSeed);

@@ -173,8 +173,3 @@ WorkerClient::Outcome WorkerClient::receive(int timeoutMs) {
     outcome.kind = Outcome::Kind::Rendered;
     return outcome;
 }
-
-WorkerClient::Outcome WorkerClient::render(const QString& presetPath, const QString& wavPath, int timeoutMs) {
-    send(presetPath, wavPath);
-    return receive(timeoutMs);
-}

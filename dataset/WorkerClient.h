@@ -43,8 +43,6 @@ public:
     // begin on it: since the last answer was taken, or since the worker was started for it.
     Outcome receive(int timeoutMs);
     int pending() const { return int(requests.size()); }
-    // send() and receive() for one program.
-    Outcome render(const QString& presetPath, const QString& wavPath, int timeoutMs);
     // Ends the worker (it leaves when its input closes); one still busy with requests no one will take is
     // killed, and they are dropped.
     void stop();

@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(worker.pending(), 0);
         // A later request goes to a fresh worker.
         const QVector<float> after{0.6f, 0.4f, 0.2f};
-        const WorkerClient::Outcome outcome = worker.render(preset(3, after), QString(), kLimitMs);
+        worker.send(preset(3, after), QString());
+        const WorkerClient::Outcome outcome = worker.receive(kLimitMs);
         QVERIFY2(outcome.kind == WorkerClient::Outcome::Kind::Rendered, qPrintable(outcome.error));
         QCOMPARE(outcome.reply.values, after);
     }
