@@ -1,5 +1,6 @@
 #include "batch/BatchTool.h"
 
+#include "batch/BreedCommand.h"
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
 #include "batch/KeepCommand.h"
@@ -70,6 +71,9 @@ int BatchTool::run(const QStringList& arguments) {
         return recipe(parsed);
     case BatchArguments::Command::Render:
         return render(parsed);
+    case BatchArguments::Command::Breed:
+    case BatchArguments::Command::Morph:
+        return breed(parsed);
     }
     return kFailure;
 }
@@ -230,7 +234,8 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
     return commitPreset(file, written, seed, out, err);
 }
 
-int BatchTool::commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err) {
+int BatchTool::commitPreset(QSaveFile& file, bool written, std::optional<int> seed, QTextStream& out,
+                            QTextStream& err) {
     if (!written)
         file.cancelWriting();
     if (!written || !file.commit()) {
@@ -238,11 +243,39 @@ int BatchTool::commitPreset(QSaveFile& file, bool written, int seed, QTextStream
         err.flush();
         return kFailure;
     }
-    err << QStringLiteral("seed: ") << seed << '\n';
-    err.flush();
+    if (seed) {
+        err << QStringLiteral("seed: ") << *seed << '\n';
+        err.flush();
+    }
     out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
     out.flush();
     return kSuccess;
+}
+
+int BatchTool::breed(const BatchArguments& arguments) {
+    FxHeaderStruct description;
+    if (!describeForDrawing(arguments, &description))
+        return kFailure;
+    const bool morph = arguments.command == BatchArguments::Command::Morph;
+    const std::optional<int> seed =
+        morph ? std::nullopt
+              : std::optional<int>(arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed());
+    ProgramWriter::Values values;
+    BreedCommand command(err, host);
+    if (!(morph ? command.morph(arguments, description, &values)
+                : command.breed(arguments, description, *seed, &values)))
+        return kFailure;
+    if (arguments.keep.rules.any())
+        return KeepCommand(out, err, host)
+            .run(arguments, description, *seed, [values](QVector<float>* program) { values(0, program); });
+    const bool audition = !arguments.audition.isEmpty();
+    if (audition && !canAudition(arguments.file))
+        return kFailure;
+    const int status =
+        RecipeCommand(out, err, showProgress, host).write(arguments, description, seed, values);
+    if (status != kSuccess || !audition)
+        return status;
+    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
 }
 
 bool BatchTool::canAudition(const QString& file) {

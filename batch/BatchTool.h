@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QSaveFile;
 class QTextStream;
 
@@ -25,7 +27,9 @@ public:
     static QString oneLine(const QString& text);
     // Commits a written preset and reports the seed and the window's message; a failed write leaves the
     // output as it was. The exit status.
-    static int commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err);
+    // The seed is reported when the values were drawn.
+    static int commitPreset(QSaveFile& file, bool written, std::optional<int> seed, QTextStream& out,
+                            QTextStream& err);
 
 private:
     int info(const BatchArguments& arguments);
@@ -36,6 +40,8 @@ private:
     // describe(), then refuses what the window could not generate for; false once reported.
     bool describeForDrawing(const BatchArguments& arguments, FxHeaderStruct* description);
     int render(const BatchArguments& arguments);
+    // breed and morph: their values written as generate writes its draws.
+    int breed(const BatchArguments& arguments);
     // Whether generate's --audition can render with the plug-in FILE loaded; false once reported.
     bool canAudition(const QString& file);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
