@@ -4,6 +4,7 @@
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
 #include "batch/KeepCommand.h"
+#include "batch/MatchCommand.h"
 #include "batch/ProgressDevice.h"
 #include "batch/RecipeCommand.h"
 #include "batch/RenderCommand.h"
@@ -50,6 +51,8 @@ int BatchTool::run(const QStringList& arguments) {
         return WorkerCommand::run(arguments);
     if (arguments.value(1) == QLatin1String("dataset"))
         return DatasetCommand(out, err, host).run(arguments);
+    if (arguments.value(1) == QLatin1String("match"))
+        return MatchCommand(out, err, showProgress, host).run(arguments);
     BatchArguments parsed;
     QString error;
     if (!BatchArguments::parse(arguments, &parsed, &error))

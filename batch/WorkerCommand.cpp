@@ -3,6 +3,7 @@
 #include "batch/RenderOptions.h"
 #include "dataset/FreshRender.h"
 #include "dataset/RenderReply.h"
+#include "dataset/WavReader.h"
 #include "render/RenderSettings.h"
 
 #include <QCommandLineParser>
@@ -65,6 +66,10 @@ int WorkerCommand::run(const QStringList& arguments) {
 
     QCommandLineParser parser;
     addRenderOptions(parser);
+    const QCommandLineOption target(QStringLiteral("target"),
+                                    QStringLiteral("Answer each program's distance from this WAV."),
+                                    QStringLiteral("WAV"));
+    parser.addOption(target);
     parser.addPositionalArgument(QStringLiteral("worker"), QStringLiteral("worker"));
     parser.addPositionalArgument(QStringLiteral("library"), QStringLiteral("The plug-in library."));
     if (!parser.parse(arguments)) {
@@ -83,6 +88,14 @@ int WorkerCommand::run(const QStringList& arguments) {
         return kFailure;
     }
     FreshRender plugin(positional.at(1), settings);
+    if (parser.isSet(target)) {
+        RenderedAudio sound;
+        if (!WavReader::read(parser.value(target), &sound, &error)) {
+            channel.error(error);
+            return kFailure;
+        }
+        plugin.setTarget(sound);
+    }
     if (!plugin.load(&error)) {
         channel.error(error);
         return kFailure;

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -42,6 +43,12 @@ bool FreshRender::load(QString* error) {
     }
     renderer = std::make_unique<Renderer>(host, settings);
     return renderer->start(error);
+}
+
+void FreshRender::setTarget(const RenderedAudio& sound) {
+    target = sound;
+    distance = std::make_unique<SpectralDistance>();
+    targetChannels = -1;
 }
 
 bool FreshRender::render(const QString& presetPath, const QString& wavPath, RenderReply* reply,
@@ -79,5 +86,16 @@ bool FreshRender::render(const QString& presetPath, const QString& wavPath, Rend
     reply->silent = measures.silent;
     reply->clipped = measures.clipped;
     reply->fingerprint = Fingerprint::take(audio.channels, settings.rate);
+    if (distance) {
+        RenderedAudio reference;
+        RenderedAudio candidate;
+        SpectralDistance::comparable(target, audio, &reference, &candidate);
+        if (targetChannels != audio.channels.size()) {
+            targetSpectra = distance->spectra(reference);
+            targetChannels = audio.channels.size();
+        }
+        const double d = SpectralDistance::between(targetSpectra, distance->spectra(candidate));
+        reply->distance = measures.finite && std::isfinite(d) ? d : kWorstDistance;
+    }
     return wavPath.isEmpty() || writeWav(wavPath, audio, error);
 }

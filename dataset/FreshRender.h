@@ -3,6 +3,8 @@
 #include "dataset/RenderReply.h"
 #include "host/VstPluginHost.h"
 #include "render/RenderSettings.h"
+#include "render/RenderedAudio.h"
+#include "render/SpectralDistance.h"
 
 #include <QString>
 
@@ -25,6 +27,11 @@ public:
     // Renders the first program of the preset at presetPath through the loaded plug-in, and writes the WAV
     // when wavPath is not empty.
     bool render(const QString& presetPath, const QString& wavPath, RenderReply* reply, QString* error);
+    // Compares every program rendered with target from now on (RenderReply::distance).
+    void setTarget(const RenderedAudio& target);
+
+    // What a sound that is not finite is from any target: worse than any real sound's distance.
+    static constexpr double kWorstDistance = 1000.0;
 
 private:
     void release();
@@ -33,4 +40,9 @@ private:
     RenderSettings settings;
     VstPluginHost host;
     std::unique_ptr<Renderer> renderer;
+    // The target, and its spectra for renderings of targetChannels channels (-1: none made yet).
+    std::unique_ptr<SpectralDistance> distance;
+    RenderedAudio target;
+    SpectralDistance::Spectra targetSpectra;
+    int targetChannels = -1;
 };

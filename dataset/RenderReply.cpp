@@ -57,6 +57,8 @@ QJsonObject RenderReply::toWire() const {
     QJsonObject object = measures(*this);
     object.insert(QStringLiteral("values"), floatBytes(values));
     object.insert(QStringLiteral("fingerprint"), floatBytes(fingerprint));
+    if (distance >= 0.0)
+        object.insert(QStringLiteral("distance"), distance);
     return object;
 }
 
@@ -74,6 +76,7 @@ bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
     r.finite = object.value(QStringLiteral("finite")).toBool();
     r.silent = object.value(QStringLiteral("silent")).toBool();
     r.clipped = object.value(QStringLiteral("clipped")).toBool();
+    r.distance = object.value(QStringLiteral("distance")).toDouble(-1.0);
     *reply = r;
     return true;
 }

@@ -14,6 +14,8 @@ struct RenderReply {
     bool silent = false;
     bool clipped = false;
     QVector<float> fingerprint;
+    // With a target to match (worker --target): the spectral distance from it; negative without one.
+    double distance = -1.0;
 
     // The readable form a dataset's programs.jsonl keeps. Measures that are not finite (the loudness of
     // silence) are written as null.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The search for the values whose sound is nearest a target: CMA-ES (pagmo's) on the box [0, 1]^n,
+// restarted from a fresh random point with twice the population whenever it stalls (IPOP), until the
+// budget of renders is spent. Every generation is handed whole to the evaluator, which may render its
+// candidates in parallel; the search is a function of the seed and the distances alone.
+class MatchSearch {
+public:
+    struct Options {
+        std::vector<double> start; // the first mean, one value per moving parameter, in [0, 1]
+        double sigma = 0.3;        // the first step size
+        int budget = 2000;         // renders, the start's included
+        unsigned seed = 0;
+    };
+    // The distances of candidates, in order; false stops the search (error set).
+    using Evaluate = std::function<bool(const std::vector<std::vector<double>>& candidates,
+                                        std::vector<double>* distances, QString* error)>;
+    struct Generation {
+        int renders = 0;   // spent so far
+        double best = 0.0; // the best distance so far
+        double seconds = 0.0;
+        int population = 0; // this generation's size (it doubles at each restart)
+    };
+    using Progress = std::function<void(const Generation&)>;
+    struct Result {
+        std::vector<double> best;
+        double bestDistance = 0.0;
+        double startDistance = 0.0;
+        int renders = 0;
+        int restarts = 0;
+        std::vector<Generation> generations;
+    };
+
+    // The first population size for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5.
+    static int populationSize(int n);
+    // The fewest renders a search can do: the start and one generation.
+    static int smallestBudget(int n) { return 1 + populationSize(n); }
+
+    // False with the error when evaluate stopped it, or the optimiser refused the problem.
+    static bool run(const Options& options, const Evaluate& evaluate, const Progress& progress,
+                    Result* result, QString* error);
+};
