@@ -42,8 +42,9 @@ namespace {
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
 constexpr int kDefaultBudget = 2000;
-// The first step when the search does not start around a preset: about a third of every range.
-constexpr double kDefaultSigma = 0.3;
+// The first step when the search does not start around a preset: it refines the nearest scout, which
+// wider steps in many dimensions would leave for random places.
+constexpr double kDefaultSigma = 0.1;
 constexpr int kMaxJobs = 256;
 const QString kOutput = QStringLiteral("output");
 const QString kBudget = QStringLiteral("budget");
@@ -240,14 +241,14 @@ int MatchCommand::run(const QStringList& arguments) {
     }
     if (moving.isEmpty())
         return fail(QStringLiteral("every parameter is locked: nothing to search"));
-    const int smallest = MatchSearch::smallestBudget(moving.size());
+    const bool scout = recipeOptions.around.isEmpty();
+    const int smallest = MatchSearch::smallestBudget(moving.size(), scout);
     if (budget < smallest)
         return fail(QStringLiteral("--budget %1: below one generation; %2 parameters move, which needs at "
-                                   "least %3 renders (the start and a generation of %4)")
+                                   "least %3 renders")
                         .arg(budget)
                         .arg(moving.size())
-                        .arg(smallest)
-                        .arg(smallest - 1));
+                        .arg(smallest));
 
     QStringList renderArguments = givenRenderArguments(parser);
     renderArguments << QStringLiteral("--rate") << QString::number(target.rate) << QStringLiteral("--target")
@@ -300,6 +301,7 @@ int MatchCommand::run(const QStringList& arguments) {
     options.start = start;
     options.sigma = recipeOptions.hasAmount ? double(recipeOptions.amount) : kDefaultSigma;
     options.budget = budget;
+    options.scout = scout;
     options.seed = unsigned(seed);
     MatchSearch::Result result;
     QElapsedTimer clock;

@@ -16,10 +16,15 @@ namespace {
 // A run has stalled when its best improved by less than this for kStallBase + kStallPerDimension * n / λ
 // generations in a row.
 constexpr double kStallImprovement = 1e-3;
-constexpr int kStallBase = 10;
-constexpr int kStallPerDimension = 30;
+constexpr int kStallBase = 5;
+constexpr int kStallPerDimension = 10;
+// Candidates outside the box are rendered at its nearest point and pay this per squared unit outside, so
+// that the optimiser's own distribution stays unclipped and is led back inside.
+constexpr double kOutsidePenalty = 1.0;
 // Steps this small no longer change a sound: pagmo ends the run, and it restarts.
 constexpr double kSmallestStep = 1e-4;
+// A restart searches afresh from a random point: with a step of about a third of every range.
+constexpr double kRestartSigma = 0.3;
 
 // pagmo's CMA-ES evaluates a generation one candidate after another. To hand a generation to the
 // evaluator whole, each generation runs twice on the same state: a copy of the optimiser draws it while
@@ -70,6 +75,13 @@ int MatchSearch::populationSize(int n) {
     return std::max(5, 4 + int(std::floor(3.0 * std::log(double(std::max(1, n))))));
 }
 
+int MatchSearch::smallestBudget(int n, bool scout) {
+    int budget = populationSize(n) + 1;
+    while (firstBatch(budget, scout) + populationSize(n) > budget)
+        ++budget;
+    return budget;
+}
+
 bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Progress& progress,
                       Result* result, QString* error) {
     QElapsedTimer clock;
@@ -77,11 +89,26 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     const size_t n = options.start.size();
     Result r;
     std::vector<double> distances;
-    if (!evaluate({options.start}, &distances, error))
+    std::mt19937 draws(options.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // The start and the scouts, one batch.
+    std::vector<std::vector<double>> first{options.start};
+    // A fifth of the budget first goes to uniform draws over the whole box; the first run starts from the
+    // nearest of those and the start: a search that starts in the wrong basin rarely leaves it.
+    const int scouts = firstBatch(options.budget, options.scout) - 1;
+    for (int i = 0; i < scouts; ++i) {
+        std::vector<double> x(n);
+        for (double& v : x)
+            v = unit(draws);
+        first.push_back(x);
+    }
+    if (!evaluate(first, &distances, error))
         return false;
-    r.best = options.start;
-    r.bestDistance = r.startDistance = distances.at(0);
-    r.renders = 1;
+    r.startDistance = distances.at(0);
+    const size_t nearest = size_t(std::min_element(distances.begin(), distances.end()) - distances.begin());
+    r.best = first[nearest];
+    r.bestDistance = distances[nearest];
+    r.renders = int(first.size());
     const auto report = [&](int population) {
         Generation g;
         g.renders = r.renders;
@@ -94,8 +121,6 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     };
     report(1);
 
-    std::mt19937 restartPoints(options.seed);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     int lambda = populationSize(int(n));
     try {
         for (int restart = 0; r.renders + lambda <= options.budget; ++restart, lambda *= 2) {
@@ -103,12 +128,12 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
             pagmo::problem problem(LedgerProblem{ledger, n});
             // ftol 0: the population starts as copies of one point, whose equal distances must not end the
             // run.
-            pagmo::cmaes algorithm(1u, -1.0, -1.0, -1.0, -1.0, options.sigma, 0.0, kSmallestStep, true, true,
-                                   runSeed(options.seed, restart));
-            std::vector<double> mean = options.start;
+            pagmo::cmaes algorithm(1u, -1.0, -1.0, -1.0, -1.0, restart == 0 ? options.sigma : kRestartSigma,
+                                   0.0, kSmallestStep, true, false, runSeed(options.seed, restart));
+            std::vector<double> mean = r.best;
             if (restart > 0)
                 for (double& v : mean)
-                    v = unit(restartPoints);
+                    v = unit(draws);
             // Only the mean matters to the first generation; these distances are never compared.
             pagmo::population population(problem);
             for (int i = 0; i < lambda; ++i)
@@ -125,10 +150,21 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
                 draft.evolve(population);
                 if (ledger->candidates.empty())
                     break; // converged: pagmo left before drawing
-                if (!evaluate(ledger->candidates, &distances, error))
+                std::vector<std::vector<double>> inside = ledger->candidates;
+                std::vector<double> outside(inside.size(), 0.0);
+                for (size_t i = 0; i < inside.size(); ++i) {
+                    for (double& v : inside[i]) {
+                        const double clamped = std::clamp(v, 0.0, 1.0);
+                        outside[i] += (v - clamped) * (v - clamped);
+                        v = clamped;
+                    }
+                }
+                if (!evaluate(inside, &distances, error))
                     return false;
                 ledger->recording = false;
                 ledger->distances = distances;
+                for (size_t i = 0; i < distances.size(); ++i)
+                    ledger->distances[i] += kOutsidePenalty * outside[i];
                 ledger->next = 0;
                 population = algorithm.evolve(population);
                 if (ledger->mismatch) {
@@ -141,7 +177,7 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
                     generationBest = std::min(generationBest, distances[i]);
                     if (distances[i] < r.bestDistance) {
                         r.bestDistance = distances[i];
-                        r.best = ledger->candidates[i];
+                        r.best = inside[i];
                     }
                 }
                 if (generationBest < runBest - kStallImprovement * std::max(1e-9, std::fabs(runBest)) ||
