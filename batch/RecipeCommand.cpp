@@ -5,6 +5,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
+#include "preset/ChunkReadBack.h"
 #include "recipe/ProgramWriter.h"
 #include "recipe/RecipeBuilder.h"
 #include "recipe/RecipeSampler.h"
@@ -72,13 +73,14 @@ int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruc
     ProgramWriter writer(description, host);
     ProgramWriter::Result result = ProgramWriter::Result::WriteFailed;
     TerminalProgress bar(err);
+    int held = 0;
     if (arguments.bankPrograms > 0) {
         ProgramWriter::Progress progress;
         if (showProgress)
             progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
         result = writer.writeBank(
             &file, arguments.bankPrograms, [&sampler](int, QVector<float>* values) { sampler.draw(values); },
-            progress);
+            progress, &held);
     } else {
         QVector<float> values;
         sampler.draw(&values);
@@ -89,6 +91,11 @@ int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruc
     if (result == ProgramWriter::Result::NoPrograms) {
         file.cancelWriting();
         return fail(WindowTexts::bankRefused().text);
+    }
+    const int filled = writer.bankCount(arguments.bankPrograms);
+    if (result == ProgramWriter::Result::Written && arguments.bankPrograms > 0 && held < filled) {
+        file.cancelWriting();
+        return fail(ChunkReadBack::refusal(held, filled));
     }
     return BatchTool::commitPreset(file, result == ProgramWriter::Result::Written, seed, out, err);
 }
