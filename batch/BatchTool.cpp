@@ -1,5 +1,6 @@
 #include "batch/BatchTool.h"
 
+#include "batch/CommandReport.h"
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
 #include "batch/KeepCommand.h"
@@ -8,16 +9,16 @@
 #include "batch/RenderCommand.h"
 #include "batch/TerminalProgress.h"
 #include "batch/WorkerCommand.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
+#include "generate/PresetGenerator.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
 #include "render/Renderer.h"
+#include "texts/AppVersion.h"
 #include "texts/WindowTexts.h"
-#include "ui/AppVersion.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -36,12 +37,6 @@ constexpr int kNotAPluginCode = 4;
 
 BatchTool::BatchTool(QTextStream& out, QTextStream& err, bool showProgress)
     : out(out), err(err), showProgress(showProgress) {}
-
-QString BatchTool::oneLine(const QString& text) {
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
 
 int BatchTool::run(const QStringList& arguments) {
     // The worker and dataset commands read command lines of their own.
@@ -75,7 +70,7 @@ int BatchTool::run(const QStringList& arguments) {
 }
 
 int BatchTool::fail(const QString& text) {
-    err << oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
@@ -227,22 +222,7 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
         written = generator.writeProgramChunk(&file, kProgramNumber);
     }
     bar.finish();
-    return commitPreset(file, written, seed, out, err);
-}
-
-int BatchTool::commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err) {
-    if (!written)
-        file.cancelWriting();
-    if (!written || !file.commit()) {
-        err << oneLine(WindowTexts::presetCreateFailure().text) << '\n';
-        err.flush();
-        return kFailure;
-    }
-    err << QStringLiteral("seed: ") << seed << '\n';
-    err.flush();
-    out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
-    out.flush();
-    return kSuccess;
+    return CommandReport::commitPreset(file, written, seed, out, err);
 }
 
 bool BatchTool::canAudition(const QString& file) {

@@ -1,6 +1,6 @@
 #include "batch/RecipeCommand.h"
 
-#include "batch/BatchTool.h"
+#include "batch/CommandReport.h"
 #include "batch/TerminalProgress.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
@@ -24,7 +24,7 @@ RecipeCommand::RecipeCommand(QTextStream& out, QTextStream& err, bool showProgre
     : out(out), err(err), showProgress(showProgress), host(host) {}
 
 int RecipeCommand::fail(const QString& text) {
-    err << BatchTool::oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
@@ -90,5 +90,5 @@ int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruc
         file.cancelWriting();
         return fail(WindowTexts::bankRefused().text);
     }
-    return BatchTool::commitPreset(file, result == ProgramWriter::Result::Written, seed, out, err);
+    return CommandReport::commitPreset(file, result == ProgramWriter::Result::Written, seed, out, err);
 }

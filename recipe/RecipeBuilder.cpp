@@ -1,6 +1,6 @@
 #include "recipe/RecipeBuilder.h"
 
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
 #include "recipe/LearntValues.h"
