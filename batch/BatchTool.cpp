@@ -1,5 +1,6 @@
 #include "batch/BatchTool.h"
 
+#include "batch/BreedCommand.h"
 #include "batch/CommandReport.h"
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
@@ -25,6 +26,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int kFailure = 1;
@@ -65,6 +67,9 @@ int BatchTool::run(const QStringList& arguments) {
         return recipe(parsed);
     case BatchArguments::Command::Render:
         return render(parsed);
+    case BatchArguments::Command::Breed:
+    case BatchArguments::Command::Morph:
+        return breed(parsed);
     }
     return kFailure;
 }
@@ -223,6 +228,32 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
     }
     bar.finish();
     return CommandReport::commitPreset(file, written, seed, out, err);
+}
+
+int BatchTool::breed(const BatchArguments& arguments) {
+    FxHeaderStruct description;
+    if (!describeForDrawing(arguments, &description))
+        return kFailure;
+    const bool morph = arguments.command == BatchArguments::Command::Morph;
+    const std::optional<int> seed =
+        morph ? std::nullopt
+              : std::optional<int>(arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed());
+    ProgramWriter::Values values;
+    BreedCommand command(err, host);
+    if (!(morph ? command.morph(arguments, description, &values)
+                : command.breed(arguments, description, *seed, &values)))
+        return kFailure;
+    if (arguments.keep.rules.any())
+        return KeepCommand(out, err, host)
+            .run(arguments, description, *seed, [values](QVector<float>* program) { values(0, program); });
+    const bool audition = !arguments.audition.isEmpty();
+    if (audition && !canAudition(arguments.file))
+        return kFailure;
+    const int status =
+        RecipeCommand(out, err, showProgress, host).write(arguments, description, seed, values);
+    if (status != kSuccess || !audition)
+        return status;
+    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
 }
 
 bool BatchTool::canAudition(const QString& file) {

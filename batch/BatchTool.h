@@ -29,6 +29,8 @@ private:
     // describe(), then refuses what the window could not generate for; false once reported.
     bool describeForDrawing(const BatchArguments& arguments, FxHeaderStruct* description);
     int render(const BatchArguments& arguments);
+    // breed and morph: their values written as generate writes its draws.
+    int breed(const BatchArguments& arguments);
     // Whether generate's --audition can render with the plug-in FILE loaded; false once reported.
     bool canAudition(const QString& file);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.

@@ -16,7 +16,8 @@ QString CommandReport::oneLine(const QString& text) {
     return line;
 }
 
-int CommandReport::commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err) {
+int CommandReport::commitPreset(QSaveFile& file, bool written, std::optional<int> seed, QTextStream& out,
+                                QTextStream& err) {
     if (!written)
         file.cancelWriting();
     if (!written || !file.commit()) {
@@ -24,8 +25,10 @@ int CommandReport::commitPreset(QSaveFile& file, bool written, int seed, QTextSt
         err.flush();
         return kFailure;
     }
-    err << QStringLiteral("seed: ") << seed << '\n';
-    err.flush();
+    if (seed) {
+        err << QStringLiteral("seed: ") << *seed << '\n';
+        err.flush();
+    }
     out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
     out.flush();
     return kSuccess;

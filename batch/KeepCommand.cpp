@@ -30,13 +30,21 @@ int KeepCommand::fail(const QString& text) {
     return kFailure;
 }
 
+bool KeepCommand::canKeep(const BatchArguments& arguments) {
+    if (!host.isLoaded()) {
+        fail(QStringLiteral("%1: --keep renders through the plug-in: give its library.").arg(arguments.file));
+        return false;
+    }
+    if (!arguments.audition.isEmpty()) {
+        fail(QStringLiteral("--keep and --audition do not combine: render the bank written with render."));
+        return false;
+    }
+    return true;
+}
+
 int KeepCommand::generate(const BatchArguments& arguments, const FxHeaderStruct& description) {
-    if (!host.isLoaded())
-        return fail(
-            QStringLiteral("%1: --keep renders through the plug-in: give its library.").arg(arguments.file));
-    if (!arguments.audition.isEmpty())
-        return fail(
-            QStringLiteral("--keep and --audition do not combine: render the bank written with render."));
+    if (!canKeep(arguments))
+        return kFailure;
     const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
 
     // The recipe road draws as generate --recipe does; otherwise the window's table as plain generate.
@@ -68,6 +76,13 @@ int KeepCommand::generate(const BatchArguments& arguments, const FxHeaderStruct&
         };
     }
 
+    return run(arguments, description, seed, draw);
+}
+
+int KeepCommand::run(const BatchArguments& arguments, const FxHeaderStruct& description, int seed,
+                     const CuratedBank::Draw& draw) {
+    if (!canKeep(arguments))
+        return kFailure;
     CuratedBank bank;
     bank.description = description;
     bank.output = arguments.output;
