@@ -449,7 +449,10 @@ void TestRecipeCommand::defaultLocks() {
     }
     // generate locks nothing unless told.
     QCOMPARE(kTool.run({"generate", file, "-o", path("d1.fxp"), "--seed", "3"}).exitCode, 0);
-    QCOMPARE(kTool.run({"generate", file, "-o", path("d2.fxp"), "--seed", "3", "--lock", "^$"}).exitCode, 0);
+    QCOMPARE(kTool.run({"recipe", file, "--no-default-locks", "-o", path("d0.json")}).exitCode, 0);
+    QCOMPARE(kTool.run({"generate", file, "-o", path("d2.fxp"), "--seed", "3", "--recipe", path("d0.json")})
+                 .exitCode,
+             0);
     QCOMPARE(fileBytes(path("d2.fxp")), fileBytes(path("d1.fxp")));
 }
 
@@ -578,6 +581,13 @@ void TestRecipeCommand::learntRanges() {
     const QJsonObject second = jsonObject(single.out).value("parameters").toArray().at(1).toObject();
     QCOMPARE(second.value("method").toString(), QStringLiteral("constant"));
     QCOMPARE(second.value("value").toDouble(), double(0.5f));
+    // A file named twice, or reached again through its folder or another spelling of its path, counts once.
+    const BatchRun twice =
+        kTool.run({"recipe", values(), "--learn", path("single.preset"), path("single.preset"),
+                   path("ranges/one.fxb"), path("ranges"), path("ranges/deeper/../one.fxb")});
+    QCOMPARE(twice.exitCode, 0);
+    QCOMPARE(twice.err,
+             QByteArray("learnt 7 programs from 4 files; skipped 1 of other plug-ins, 1 unreadable\n"));
 }
 
 void TestRecipeCommand::learntNormal() {
@@ -650,6 +660,30 @@ void TestRecipeCommand::failures_data() {
         return QStringList{"generate", values(), "-o", out, "--recipe", recipeFile};
     };
     QTest::newRow("not JSON") << generate(recipe("r1.json", "{\"format\": ")) << "r1.json: not JSON";
+    QTest::newRow("not JSON, placed by line and column")
+        << generate(recipe("r12.json", "{\n  \"format\": \"oxlumen-recipe\",\n  \"version\": 1x\n}\n"))
+        << "r12.json: not JSON (unterminated object at line 3, column 16)";
+    QTest::newRow("unknown key") << generate(recipe("r13.json", edited("\"min\"", "\"mni\"")))
+                                 << "r13.json: parameters[0].mni: unknown key";
+    // Named as the plug-in names its parameters, but one entry names another's.
+    QJsonArray named;
+    for (const char* name : {"Cutoff", "Master Tune", "Output", "Resonance", "Dry/Wet"}) {
+        QJsonObject entry = uniform;
+        entry.insert("index", named.size());
+        entry.insert("name", name);
+        named.append(entry);
+    }
+    QJsonObject misnamed = named.at(3).toObject();
+    misnamed.insert("name", "Resonanse");
+    named.replace(3, misnamed);
+    QJsonObject document = QJsonDocument::fromJson(good).object();
+    document.insert("parameters", named);
+    QTest::newRow("name of another parameter")
+        << generate(recipe("r14.json", QJsonDocument(document).toJson()))
+        << "r14.json: parameters[3].name: 'Resonanse' is not the plug-in's name for index 3 ('Resonance')";
+    QTest::newRow("lock that matches nothing")
+        << QStringList{"generate", values(), "-o", out, "--lock", "cut", "--lock", "^filter_atack$"}
+        << "--lock ^filter_atack$: matches no parameter name";
     QTest::newRow("another format") << generate(recipe("r2.json", edited("oxlumen-recipe", "other")))
                                     << "r2.json: format: 'other' is not \"oxlumen-recipe\"";
     QTest::newRow("newer version") << generate(recipe("r3.json", recipeFor("RcPv", 5, false, uniform, 2)))
