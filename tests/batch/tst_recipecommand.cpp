@@ -209,8 +209,9 @@ void TestRecipeCommand::infoJsonParameters() {
         QCOMPARE(p.value("value").toDouble(), double(kFixtureStart.at(i)));
     }
 
-    // A value preset tells no audio facts and no current values.
-    QVERIFY(writeFileBytes(path("info.fxb"), valuePreset("RcPv", {kFixtureStart, kFixtureStart}, true)));
+    // A value preset tells no audio facts and no current values, but what each program holds.
+    const QVector<float> second = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
+    QVERIFY(writeFileBytes(path("info.fxb"), valuePreset("RcPv", {kFixtureStart, second}, true)));
     const BatchRun preset = kTool.run({"info", path("info.fxb"), "--json"});
     QCOMPARE(preset.exitCode, 0);
     const QJsonObject o = jsonObject(preset.out);
@@ -221,6 +222,17 @@ void TestRecipeCommand::infoJsonParameters() {
     const QJsonObject first = o.value("params").toArray().at(0).toObject();
     QCOMPARE(first.value("index").toInt(), 0);
     QVERIFY(!first.contains("value"));
+    const QJsonArray list = o.value("program_list").toArray();
+    QCOMPARE(list.size(), 2);
+    for (int p = 0; p < 2; ++p) {
+        const QJsonObject program = list.at(p).toObject();
+        QCOMPARE(program.value("number").toInt(), p);
+        QCOMPARE(program.value("name").toString(), QStringLiteral("mine"));
+        QVector<float> values;
+        for (const QJsonValue& v : program.value("values").toArray())
+            values.append(float(v.toDouble()));
+        QCOMPARE(values, p == 0 ? kFixtureStart : second);
+    }
 }
 
 void TestRecipeCommand::plainRulesGiveTheWindowsBytes_data() {
