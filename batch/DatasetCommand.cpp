@@ -5,6 +5,7 @@
 #include "batch/RenderOptions.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
+#include "dataset/Interruption.h"
 #include "dataset/ShardMerge.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
@@ -163,7 +164,15 @@ int DatasetCommand::run(const QStringList& arguments) {
     run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
     err << QStringLiteral("seed: ") << run.seed << '\n';
     err.flush();
+    // An interrupted run stops between programs with whole files, so that the same command resumes it.
+    Interruption::watch();
     const int status = run.run(host, err, &error);
+    if (Interruption::caught() != 0) {
+        fail(QStringLiteral("interrupted by %1: the programs finished are kept; the same command resumes "
+                            "the run")
+                 .arg(Interruption::signalName()));
+        return Interruption::exitStatus();
+    }
     if (!error.isEmpty())
         return fail(error);
     if (status == kSuccess) {
