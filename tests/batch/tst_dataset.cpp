@@ -72,6 +72,19 @@ QByteArray tameRecipe() {
     return synthRecipe({uniform(0, 1), uniform(0.1, 1), uniform(0, 0.79)});
 }
 
+// Starts the tool on arguments and waits (at most 60 s) until the run in out holds lines programs.
+bool startUntilLines(QProcess& process, const QStringList& arguments, const QString& out, int lines) {
+    process.setProcessEnvironment(kTool.environment(arguments));
+    process.start(BatchTool::program(), arguments);
+    if (!process.waitForStarted())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (jsonLines(out + "/programs.jsonl").size() < lines && clock.elapsed() < 60000)
+        QThread::msleep(2);
+    return jsonLines(out + "/programs.jsonl").size() >= lines;
+}
+
 } // namespace
 
 class TestDataset : public QObject {
@@ -295,14 +308,8 @@ private slots:
 
         const QString out = dir.filePath("killed");
         QProcess first;
-        const QStringList arguments = common + QStringList{"-o", out};
-        first.setProcessEnvironment(kTool.environment(arguments));
-        first.start(BatchTool::program(), arguments);
-        QVERIFY(first.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        while (jsonLines(out + "/programs.jsonl").size() < 20 && clock.elapsed() < 60000)
-            QThread::msleep(2);
+        QVERIFY2(startUntilLines(first, common + QStringList{"-o", out}, out, 20),
+                 "no 20 programs written within 60 s");
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
         const int done = jsonLines(out + "/programs.jsonl").size();
@@ -348,15 +355,8 @@ private slots:
 
         const QString out = dir.filePath("interrupted");
         QProcess first;
-        const QStringList arguments = common + QStringList{"-o", out};
-        first.setProcessEnvironment(kTool.environment(arguments));
-        first.start(BatchTool::program(), arguments);
-        QVERIFY(first.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        while (jsonLines(out + "/programs.jsonl").size() < 5 && clock.elapsed() < 60000)
-            QThread::msleep(2);
-        QVERIFY2(jsonLines(out + "/programs.jsonl").size() >= 5, "no 5 programs written within 60 s");
+        QVERIFY2(startUntilLines(first, common + QStringList{"-o", out}, out, 5),
+                 "no 5 programs written within 60 s");
         ::kill(pid_t(first.processId()), signal);
         QVERIFY2(first.waitForFinished(60000), "the interrupted run did not end within 60 s");
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
