@@ -54,8 +54,9 @@ void addFileArguments(CommandSpec& spec) {
 }
 
 void addLearnArguments(CommandSpec& spec) {
-    spec.addArgument(QStringLiteral("PATH"),
-                     QStringLiteral("With --learn: more paths to learn from, as a shell's wildcard gives them."));
+    spec.addArgument(
+        QStringLiteral("PATH"),
+        QStringLiteral("With --learn: more paths to learn from, as a shell's wildcard gives them."));
 }
 
 CommandSpec infoSpec() {
@@ -77,8 +78,9 @@ CommandSpec generateSpec() {
     spec.summary = QStringLiteral("Writes a program (.fxp) or a bank (.fxb) of random values for the plug-in "
                                   "FILE, as the window does.");
     spec.usage = QStringLiteral("FILE [PATH...] -o OUT [options]");
-    spec.add(output(QStringLiteral("The preset file to write: a program (.fxp), or with --bank a bank (.fxb)."),
-                    QStringLiteral("OUT")));
+    spec.add(
+        output(QStringLiteral("The preset file to write: a program (.fxp), or with --bank a bank (.fxb)."),
+               QStringLiteral("OUT")));
     spec.add({kBank, QStringLiteral("Write a bank of N programs, 1 to 1000, instead of a program."),
               QStringLiteral("N")});
     spec.add({kMethod,
@@ -89,7 +91,8 @@ CommandSpec generateSpec() {
                             .arg(seedRange()));
     spec.add(nameOption());
     addRecipeOptions(spec, false);
-    spec.add({kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
+    spec.add(
+        {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
     addRenderOptions(spec, {kAudition, kKeep});
     addKeepOptions(spec, QStringLiteral("At most M draws in all (default 10 per program)."), {kKeep});
     addFileArguments(spec);
@@ -103,7 +106,8 @@ CommandSpec recipeSpec() {
     spec.summary = QStringLiteral("Writes the recipe its options describe: how each parameter of the plug-in "
                                   "FILE is drawn.");
     spec.usage = QStringLiteral("FILE [PATH...] [-o RECIPE] [options]");
-    spec.add(output(QStringLiteral("The recipe to write (default: standard output)."), QStringLiteral("RECIPE")));
+    spec.add(
+        output(QStringLiteral("The recipe to write (default: standard output)."), QStringLiteral("RECIPE")));
     spec.add(nameOption());
     addRecipeOptions(spec, true);
     addFileArguments(spec);
@@ -114,8 +118,9 @@ CommandSpec recipeSpec() {
 CommandSpec renderSpec() {
     CommandSpec spec;
     spec.name = QStringLiteral("render");
-    spec.summary = QStringLiteral("Renders every program of PRESET through the plug-in LIBRARY into a folder: "
-                                  "a WAV each, their measures and a contact sheet.");
+    spec.summary =
+        QStringLiteral("Renders every program of PRESET through the plug-in LIBRARY into a folder: "
+                       "a WAV each, their measures and a contact sheet.");
     spec.usage = QStringLiteral("LIBRARY PRESET -o DIR [options]");
     spec.add(output(QStringLiteral("The folder to render into."), QStringLiteral("DIR")));
     addRenderOptions(spec);
@@ -160,6 +165,16 @@ const CommandSpec& BatchArguments::spec(Command command) {
         return render;
     }
     return render;
+}
+
+bool BatchArguments::commandOf(const CommandSpec& spec, Command* command) {
+    for (const Command each : {Command::Info, Command::Generate, Command::Recipe, Command::Render}) {
+        if (&spec == &BatchArguments::spec(each)) {
+            *command = each;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool BatchArguments::read(Command command, const CommandLine& line, BatchArguments* result, QString* error) {

@@ -42,6 +42,8 @@ struct BatchArguments {
 
     // Each command's options and arguments.
     static const CommandSpec& spec(Command command);
+    // The command spec declares; false for a command of its own (dataset, worker).
+    static bool commandOf(const CommandSpec& spec, Command* command);
     // Reads a command line parsed by spec(command); false with a one-line error for what it cannot do.
     static bool read(Command command, const CommandLine& line, BatchArguments* result, QString* error);
 };

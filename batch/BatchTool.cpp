@@ -61,7 +61,8 @@ int BatchTool::run(const QStringList& arguments) {
         }
     }
     if (word.isEmpty() || word.startsWith(QLatin1Char('-')))
-        return fail(QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help)."));
+        return fail(
+            QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help)."));
     const CommandSpec* spec = BatchCommands::find(word);
     if (spec == nullptr)
         return fail(QStringLiteral("Unknown command '%1' (see --help for the commands).").arg(word));
@@ -79,24 +80,21 @@ int BatchTool::run(const QStringList& arguments) {
     if (spec == &DatasetCommand::spec())
         return DatasetCommand(out, err, host).run(line);
 
-    for (const BatchArguments::Command command :
-         {BatchArguments::Command::Info, BatchArguments::Command::Generate, BatchArguments::Command::Recipe,
-          BatchArguments::Command::Render}) {
-        if (spec != &BatchArguments::spec(command))
-            continue;
-        BatchArguments parsed;
-        if (!BatchArguments::read(command, line, &parsed, &error))
-            return fail(error);
-        switch (command) {
-        case BatchArguments::Command::Info:
-            return info(parsed);
-        case BatchArguments::Command::Generate:
-            return generate(parsed);
-        case BatchArguments::Command::Recipe:
-            return recipe(parsed);
-        case BatchArguments::Command::Render:
-            return render(parsed);
-        }
+    BatchArguments::Command command = BatchArguments::Command::Info;
+    BatchArguments parsed;
+    if (!BatchArguments::commandOf(*spec, &command))
+        return kFailure;
+    if (!BatchArguments::read(command, line, &parsed, &error))
+        return fail(error);
+    switch (command) {
+    case BatchArguments::Command::Info:
+        return info(parsed);
+    case BatchArguments::Command::Generate:
+        return generate(parsed);
+    case BatchArguments::Command::Recipe:
+        return recipe(parsed);
+    case BatchArguments::Command::Render:
+        return render(parsed);
     }
     return kFailure;
 }

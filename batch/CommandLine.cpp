@@ -14,14 +14,16 @@ QString needsText(const QStringList& needs) {
 
 CommandLine::CommandLine(const CommandSpec& spec)
     : spec(spec), help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")) {
-    parser.setApplicationDescription(spec.summary);
+    // Without its line break: the parser adds one.
+    parser.setApplicationDescription(CommandSpec::wrapped(spec.summary, 0).chopped(1));
     for (const CommandSpec::Option& entry : spec.options) {
         if (entry.needs.isEmpty()) {
             parser.addOption(entry.option);
             continue;
         }
         QCommandLineOption option = entry.option;
-        option.setDescription(option.description() + QStringLiteral(" Needs %1.").arg(needsText(entry.needs)));
+        option.setDescription(option.description() +
+                              QStringLiteral(" Needs %1.").arg(needsText(entry.needs)));
         parser.addOption(option);
     }
     parser.addOption(help);

@@ -1,5 +1,9 @@
 #include "batch/CommandSpec.h"
 
+namespace {
+constexpr int kLineWidth = 79;
+} // namespace
+
 void CommandSpec::add(const QCommandLineOption& option, const QStringList& needs) {
     options.append({option, needs});
 }
@@ -25,4 +29,20 @@ QStringList CommandSpec::optionList() const {
 
 QString CommandSpec::typed(const QString& optionName) {
     return (optionName.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + optionName;
+}
+
+QString CommandSpec::wrapped(const QString& text, int indent) {
+    const QString margin(indent, QLatin1Char(' '));
+    QString lines;
+    QString line = margin;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (line.size() > indent && line.size() + 1 + word.size() > kLineWidth) {
+            lines += line + QLatin1Char('\n');
+            line = margin;
+        }
+        if (line.size() > indent)
+            line += QLatin1Char(' ');
+        line += word;
+    }
+    return lines + line + QLatin1Char('\n');
 }

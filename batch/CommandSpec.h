@@ -33,6 +33,8 @@ struct CommandSpec {
     bool declares(const QString& optionName) const;
     // Every option as typed in its shortest form ("-o", "--bank"), in declaration order.
     QStringList optionList() const;
+    // text's words wrapped into lines of at most 79 characters, each indented by indent blanks.
+    static QString wrapped(const QString& text, int indent);
     // How an option is typed: "-o" for a one-letter name, "--bank" otherwise.
     static QString typed(const QString& optionName);
 };

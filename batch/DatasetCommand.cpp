@@ -68,17 +68,20 @@ const CommandSpec& DatasetCommand::spec() {
     static const CommandSpec spec = [] {
         CommandSpec made;
         made.name = QStringLiteral("dataset");
-        made.summary = QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, or joins "
-                                      "the shards of one (--merge).");
+        made.summary =
+            QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, or joins "
+                           "the shards of one (--merge).");
         made.usage = QStringLiteral("LIBRARY -o DIR --count C [options] | --merge -o DIR SHARD...");
         made.add({{kOutputLetter, kOutput},
                   QStringLiteral("The dataset folder to write (or merge into)."),
                   QStringLiteral("DIR")});
-        made.add({kCount, QStringLiteral("Programs in the whole dataset, 1 to 1000000."), QStringLiteral("C")});
+        made.add(
+            {kCount, QStringLiteral("Programs in the whole dataset, 1 to 1000000."), QStringLiteral("C")});
         addSeedOption(made, QStringLiteral("Seed of the run, %1; program i draws from a seed derived from it "
                                            "and i.")
                                 .arg(seedRange()));
-        made.add({kShard, QStringLiteral("Write only the programs with i mod N = K."), QStringLiteral("K/N")});
+        made.add(
+            {kShard, QStringLiteral("Write only the programs with i mod N = K."), QStringLiteral("K/N")});
         made.add({kMerge, QStringLiteral("Join the shard folders given into DIR.")});
         addKeepOptions(made, QStringLiteral("At most M draws per program (default 10)."));
         addRecipeOptions(made, false);
@@ -100,8 +103,9 @@ int DatasetCommand::run(const CommandLine& line) {
         // Merging only joins what the shards hold: any other option would go unused.
         for (const QString& given : line.givenOptions()) {
             if (given != kOutputLetter && given != kOutput && given != kMerge)
-                return fail(QStringLiteral("dataset --merge takes -o DIR and the shard folders alone, not %1.")
-                                .arg(CommandSpec::typed(given)));
+                return fail(
+                    QStringLiteral("dataset --merge takes -o DIR and the shard folders alone, not %1.")
+                        .arg(CommandSpec::typed(given)));
         }
         QString error;
         if (!ShardMerge::merge(positional, dir, &error))

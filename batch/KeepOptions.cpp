@@ -32,8 +32,7 @@ void addKeepOptions(CommandSpec& spec, const QString& attempts, const QStringLis
               QStringLiteral("TESTS")});
     spec.add({kAttempts, attempts, QStringLiteral("M")}, needs);
     spec.add({kAllowShort, QStringLiteral("Write what passed when the draws run out.")}, needs);
-    spec.add({kTimeout,
-              QStringLiteral("Seconds one program may take (default 10 x its audio, at least 5)."),
+    spec.add({kTimeout, QStringLiteral("Seconds one program may take (default 10 x its audio, at least 5)."),
               QStringLiteral("S")},
              needs);
 }

@@ -22,12 +22,14 @@ void addRecipeOptions(CommandSpec& spec, bool defaultLocks) {
                              "value; repeatable."),
               QStringLiteral("REGEX")});
     if (defaultLocks)
-        spec.add({kNoDefaultLocks, QStringLiteral("Leave out the default locks of level, gain, volume, master, "
-                                                  "bypass, dry/wet and tuning names.")});
-    spec.add({kLearn,
-              QStringLiteral("Learn each parameter's range from the presets (.fxp, .fxb) of a file or folder; "
-                             "repeatable, and paths after FILE count too."),
-              QStringLiteral("PATH")});
+        spec.add(
+            {kNoDefaultLocks, QStringLiteral("Leave out the default locks of level, gain, volume, master, "
+                                             "bypass, dry/wet and tuning names.")});
+    spec.add(
+        {kLearn,
+         QStringLiteral("Learn each parameter's range from the presets (.fxp, .fxb) of a file or folder; "
+                        "repeatable, and paths after FILE count too."),
+         QStringLiteral("PATH")});
     spec.add({kLearnAs,
               QStringLiteral("range (default): uniform between the smallest and largest value learnt; "
                              "normal: around their mean with their standard deviation."),

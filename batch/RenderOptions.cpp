@@ -78,9 +78,8 @@ void addRenderOptions(CommandSpec& spec, const QStringList& needs) {
 bool readRenderOptions(const CommandLine& line, RenderSettings* settings, QString* error) {
     RenderSettings read = *settings;
     if (!readInt(line, kNote, &read.note, error) || !readInt(line, kVelocity, &read.velocity, error) ||
-        !readSeconds(line, kLength, &read.length, error) ||
-        !readSeconds(line, kTail, &read.tail, error) || !readInt(line, kRate, &read.rate, error) ||
-        !readInt(line, kBlock, &read.block, error))
+        !readSeconds(line, kLength, &read.length, error) || !readSeconds(line, kTail, &read.tail, error) ||
+        !readInt(line, kRate, &read.rate, error) || !readInt(line, kBlock, &read.block, error))
         return false;
     const QString input = QLatin1String(kInput);
     if (line.isSet(input)) {

@@ -1,5 +1,6 @@
 #include "../preset/PresetBytes.h"
 #include "BatchTool.h"
+#include "ExpectedDraws.h"
 #include "FileBytes.h"
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
@@ -34,20 +35,6 @@ PresetBytes programHeader(const QByteArray& id, std::uint32_t version, std::uint
     b.text("CcnK").be32(48 + 4 * numParams).text("FxCk").be32(1).raw(id).be32(version).be32(numParams);
     return b;
 }
-
-// The window's raw generator, rebuilt here: the Windows C runtime's step, 15 bits of the state.
-class ExpectedDraws {
-public:
-    explicit ExpectedDraws(int seed) : state(std::uint32_t(seed)) {}
-    float uniform01() {
-        state = state * 214013u + 2531011u;
-        const int raw = int((state >> 16) & 0x7FFFu);
-        return float(double(raw) / 32767.0);
-    }
-
-private:
-    std::uint32_t state;
-};
 
 // The label's five lines, as the window shows them.
 QByteArray label(const char* name, const char* id, int version, int numParams, bool chunk) {
