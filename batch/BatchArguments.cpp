@@ -5,7 +5,7 @@
 #include "batch/RecipeArguments.h"
 #include "batch/RenderOptions.h"
 #include "batch/SeedOption.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 
 #include <QFileInfo>
 
@@ -18,6 +18,9 @@ const QString kJson = QStringLiteral("json");
 const QString kAudition = QStringLiteral("audition");
 const QString kKeep = QStringLiteral("keep");
 const QString kLearn = QStringLiteral("learn");
+const QString kMutation = QStringLiteral("mutation");
+const QString kProgramA = QStringLiteral("program-a");
+const QString kProgramB = QStringLiteral("program-b");
 const QString kProgramSuffix = QStringLiteral("fxp");
 const QString kBankSuffix = QStringLiteral("fxb");
 
@@ -37,6 +40,20 @@ bool methodByName(const QString& name, eRandomMode* mode) {
         }
     }
     return false;
+}
+
+// A program number (from 0) of an option's preset; false with the error.
+bool readProgram(const CommandLine& line, const QString& option, int* program, QString* error) {
+    if (!line.isSet(option))
+        return true;
+    bool ok = false;
+    *program = line.value(option).toInt(&ok);
+    if (!ok || *program < 0) {
+        *error =
+            QStringLiteral("--%1 %2: not a program number (counted from 0)").arg(option, line.value(option));
+        return false;
+    }
+    return true;
 }
 
 QCommandLineOption output(const QString& description, const QString& valueName) {
@@ -90,7 +107,7 @@ CommandSpec generateSpec() {
                                        "midnight.")
                             .arg(seedRange()));
     spec.add(nameOption());
-    addRecipeOptions(spec, false);
+    addRecipeOptions(spec, RecipeOptionSet::Drawing);
     spec.add(
         {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
     addRenderOptions(spec, {kAudition, kKeep});
@@ -109,7 +126,7 @@ CommandSpec recipeSpec() {
     spec.add(
         output(QStringLiteral("The recipe to write (default: standard output)."), QStringLiteral("RECIPE")));
     spec.add(nameOption());
-    addRecipeOptions(spec, true);
+    addRecipeOptions(spec, RecipeOptionSet::Writing);
     addFileArguments(spec);
     addLearnArguments(spec);
     return spec;
@@ -127,6 +144,59 @@ CommandSpec renderSpec() {
     spec.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
     spec.addArgument(QStringLiteral("PRESET"), QStringLiteral("The preset (.fxp, .fxb) whose programs are "
                                                               "rendered."));
+    return spec;
+}
+
+CommandSpec breedSpec() {
+    CommandSpec spec;
+    spec.name = QStringLiteral("breed");
+    spec.summary =
+        QStringLiteral("Writes children of every program of the PARENT presets: each parameter from "
+                       "a parent drawn at random, then a normal step.");
+    spec.usage = QStringLiteral("LIBRARY PARENT... -o OUT [options]");
+    spec.add(
+        output(QStringLiteral("The preset file to write: a program (.fxp), or with --bank a bank (.fxb)."),
+               QStringLiteral("OUT")));
+    spec.add({kBank, QStringLiteral("Write a bank of N children, 1 to 1000, instead of one."),
+              QStringLiteral("N")});
+    spec.add(
+        {kMutation,
+         QStringLiteral("The deviation of the normal step added to each child's values (default 0.05; 0: "
+                        "crossover alone)."),
+         QStringLiteral("A")});
+    addSeedOption(spec, QStringLiteral("Seed of the random generator, %1; without it, the seconds since "
+                                       "midnight.")
+                            .arg(seedRange()));
+    addRecipeOptions(spec, RecipeOptionSet::Breeding);
+    spec.add(
+        {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
+    addRenderOptions(spec, {kAudition, kKeep});
+    addKeepOptions(spec, QStringLiteral("At most M draws in all (default 10 per program)."), {kKeep});
+    spec.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+    spec.addArgument(QStringLiteral("PARENT"),
+                     QStringLiteral("Presets of the plug-in (.fxp, .fxb) whose every program is a parent."));
+    return spec;
+}
+
+CommandSpec morphSpec() {
+    CommandSpec spec;
+    spec.name = QStringLiteral("morph");
+    spec.summary =
+        QStringLiteral("Writes a bank of N steps on the straight line from a program of A to one of "
+                       "B.");
+    spec.usage = QStringLiteral("LIBRARY A B -o OUT.fxb --bank N [options]");
+    spec.add(output(QStringLiteral("The bank to write (.fxb)."), QStringLiteral("OUT")));
+    spec.add({kBank, QStringLiteral("The number of steps, 2 to 1000: the first is A, the last B."),
+              QStringLiteral("N")});
+    spec.add({kProgramA, QStringLiteral("The program of A, from 0 (default 0)."), QStringLiteral("K")});
+    spec.add({kProgramB, QStringLiteral("The program of B, from 0 (default 0)."), QStringLiteral("K")});
+    addLockOption(spec);
+    spec.add(
+        {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
+    addRenderOptions(spec, {kAudition});
+    spec.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+    spec.addArgument(QStringLiteral("A"), QStringLiteral("The preset (.fxp, .fxb) the steps start from."));
+    spec.addArgument(QStringLiteral("B"), QStringLiteral("The preset (.fxp, .fxb) the steps end at."));
     return spec;
 }
 
@@ -154,6 +224,8 @@ const CommandSpec& BatchArguments::spec(Command command) {
     static const CommandSpec generate = generateSpec();
     static const CommandSpec recipe = recipeSpec();
     static const CommandSpec render = renderSpec();
+    static const CommandSpec breed = breedSpec();
+    static const CommandSpec morph = morphSpec();
     switch (command) {
     case Command::Info:
         return info;
@@ -163,12 +235,17 @@ const CommandSpec& BatchArguments::spec(Command command) {
         return recipe;
     case Command::Render:
         return render;
+    case Command::Breed:
+        return breed;
+    case Command::Morph:
+        return morph;
     }
     return render;
 }
 
 bool BatchArguments::commandOf(const CommandSpec& spec, Command* command) {
-    for (const Command each : {Command::Info, Command::Generate, Command::Recipe, Command::Render}) {
+    for (const Command each : {Command::Info, Command::Generate, Command::Recipe, Command::Render,
+                               Command::Breed, Command::Morph}) {
         if (&spec == &BatchArguments::spec(each)) {
             *command = each;
             return true;
@@ -182,13 +259,24 @@ bool BatchArguments::read(Command command, const CommandLine& line, BatchArgumen
     parsed.command = command;
     const QStringList positional = line.positionalArguments();
     const bool render = command == Command::Render;
+    const bool breed = command == Command::Breed;
+    const bool morph = command == Command::Morph;
     // Paths after FILE belong to --learn PATH..., as a shell's wildcard gives them.
     const bool learnPaths = line.isSet(kLearn);
-    if (render ? positional.size() != 2 : positional.isEmpty()) {
+    if (breed || morph) {
+        if (breed ? positional.size() < 2 : positional.size() != 3) {
+            *error = breed
+                         ? QStringLiteral("Expected a library and parent presets: oxlumen-batch breed "
+                                          "LIBRARY PARENT... -o OUT.")
+                         : QStringLiteral("Expected a library and two presets: oxlumen-batch morph LIBRARY A "
+                                          "B -o OUT.fxb --bank N.");
+            return false;
+        }
+        parsed.parents = positional.mid(1);
+    } else if (render ? positional.size() != 2 : positional.isEmpty()) {
         *error = usageError(line.command());
         return false;
-    }
-    if (!render && positional.size() > 1 && !learnPaths) {
+    } else if (!render && positional.size() > 1 && !learnPaths) {
         *error = QStringLiteral("%1 takes one FILE; %2 after it needs --learn, which learns from the paths "
                                 "after FILE.")
                      .arg(line.command().name, positional.at(1));
@@ -199,9 +287,9 @@ bool BatchArguments::read(Command command, const CommandLine& line, BatchArgumen
         parsed.preset = positional.at(1);
 
     parsed.output = line.value(kOutput);
-    if (parsed.output.isEmpty() && (command == Command::Generate || render)) {
+    if (parsed.output.isEmpty() && command != Command::Info && command != Command::Recipe) {
         *error = render ? QStringLiteral("render needs an output folder: -o DIR.")
-                        : QStringLiteral("generate needs an output file: -o OUT.");
+                        : QStringLiteral("%1 needs an output file: -o OUT.").arg(line.command().name);
         return false;
     }
     if (line.isSet(kBank)) {
@@ -214,7 +302,12 @@ bool BatchArguments::read(Command command, const CommandLine& line, BatchArgumen
             return false;
         }
     }
-    if (command == Command::Generate) {
+    if (morph && parsed.bankPrograms < 2) {
+        *error =
+            QStringLiteral("morph writes a bank: give --bank N with N from 2 to %1.").arg(kMaxBankPrograms);
+        return false;
+    }
+    if (command == Command::Generate || breed || morph) {
         *error = kindMismatch(parsed.output, parsed.bankPrograms);
         if (!error->isEmpty())
             return false;
@@ -239,8 +332,20 @@ bool BatchArguments::read(Command command, const CommandLine& line, BatchArgumen
     parsed.json = line.isSet(kJson);
     if (!readRecipeOptions(line, &parsed.recipe, error))
         return false;
-    if (!render)
+    if (!render && !breed && !morph)
         parsed.recipe.learnPaths.append(positional.mid(1));
+    if (!readProgram(line, kProgramA, &parsed.programA, error) ||
+        !readProgram(line, kProgramB, &parsed.programB, error))
+        return false;
+    if (line.isSet(kMutation)) {
+        bool ok = false;
+        parsed.mutation = line.value(kMutation).toDouble(&ok);
+        // Written so that NaN fails too.
+        if (!ok || !(parsed.mutation >= 0.0 && parsed.mutation <= 1.0)) {
+            *error = QStringLiteral("--mutation %1: must be from 0 to 1").arg(line.value(kMutation));
+            return false;
+        }
+    }
     if (parsed.hasMethod && parsed.recipe.any()) {
         *error = QStringLiteral("--method %1: cannot be combined with recipe options; a recipe gives each "
                                 "parameter its method")

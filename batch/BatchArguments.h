@@ -11,9 +11,9 @@
 class CommandLine;
 struct CommandSpec;
 
-// What the command line of info, generate, recipe or render asks of the batch tool.
+// What the command line of info, generate, recipe, render, breed or morph asks of the batch tool.
 struct BatchArguments {
-    enum class Command { Info, Generate, Recipe, Render };
+    enum class Command { Info, Generate, Recipe, Render, Breed, Morph };
 
     // The largest bank a run writes, as in the window.
     static constexpr int kMaxBankPrograms = 1000;
@@ -34,6 +34,12 @@ struct BatchArguments {
     RecipeOptions recipe;
     // render: the preset to render (file is the library) into output; generate: renders into audition.
     QString preset;
+    // breed: the parent presets; morph: the presets A and B, their programs (from 0).
+    QStringList parents;
+    int programA = 0;
+    int programB = 0;
+    // breed: the deviation of the normal step added to every crossed-over value.
+    double mutation = 0.05;
     QString audition;
     RenderSettings render;
     // generate --keep: the tests, draws and time limit; the render options as given, for the worker.
@@ -42,7 +48,7 @@ struct BatchArguments {
 
     // Each command's options and arguments.
     static const CommandSpec& spec(Command command);
-    // The command spec declares; false for a command of its own (dataset, worker).
+    // The command spec declares; false for a command that reads its own (dataset, worker).
     static bool commandOf(const CommandSpec& spec, Command* command);
     // Reads a command line parsed by spec(command); false with a one-line error for what it cannot do.
     static bool read(Command command, const CommandLine& line, BatchArguments* result, QString* error);

@@ -16,6 +16,8 @@ QList<const CommandSpec*> BatchCommands::all() {
             &BatchArguments::spec(Command::Generate),
             &BatchArguments::spec(Command::Recipe),
             &BatchArguments::spec(Command::Render),
+            &BatchArguments::spec(Command::Breed),
+            &BatchArguments::spec(Command::Morph),
             &DatasetCommand::spec(),
             &WorkerCommand::spec()};
 }

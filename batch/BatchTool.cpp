@@ -1,7 +1,9 @@
 #include "batch/BatchTool.h"
 
 #include "batch/BatchCommands.h"
+#include "batch/BreedCommand.h"
 #include "batch/CommandLine.h"
+#include "batch/CommandReport.h"
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
 #include "batch/KeepCommand.h"
@@ -10,22 +12,23 @@
 #include "batch/RenderCommand.h"
 #include "batch/TerminalProgress.h"
 #include "batch/WorkerCommand.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
+#include "generate/PresetGenerator.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
 #include "render/Renderer.h"
+#include "texts/AppVersion.h"
 #include "texts/WindowTexts.h"
-#include "ui/AppVersion.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int kFailure = 1;
@@ -38,12 +41,6 @@ constexpr int kNotAPluginCode = 4;
 
 BatchTool::BatchTool(QTextStream& out, QTextStream& err, bool showProgress)
     : out(out), err(err), showProgress(showProgress) {}
-
-QString BatchTool::oneLine(const QString& text) {
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
 
 int BatchTool::run(const QStringList& arguments) {
     // The command comes first; before it, only the tool's own --help and --version.
@@ -95,12 +92,15 @@ int BatchTool::run(const QStringList& arguments) {
         return recipe(parsed);
     case BatchArguments::Command::Render:
         return render(parsed);
+    case BatchArguments::Command::Breed:
+    case BatchArguments::Command::Morph:
+        return breed(parsed);
     }
     return kFailure;
 }
 
 int BatchTool::fail(const QString& text) {
-    err << oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
@@ -252,22 +252,33 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
         written = generator.writeProgramChunk(&file, kProgramNumber);
     }
     bar.finish();
-    return commitPreset(file, written, seed, out, err);
+    return CommandReport::commitPreset(file, written, seed, out, err);
 }
 
-int BatchTool::commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err) {
-    if (!written)
-        file.cancelWriting();
-    if (!written || !file.commit()) {
-        err << oneLine(WindowTexts::presetCreateFailure().text) << '\n';
-        err.flush();
+int BatchTool::breed(const BatchArguments& arguments) {
+    FxHeaderStruct description;
+    if (!describeForDrawing(arguments, &description))
         return kFailure;
-    }
-    err << QStringLiteral("seed: ") << seed << '\n';
-    err.flush();
-    out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
-    out.flush();
-    return kSuccess;
+    const bool morph = arguments.command == BatchArguments::Command::Morph;
+    const std::optional<int> seed =
+        morph ? std::nullopt
+              : std::optional<int>(arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed());
+    ProgramWriter::Values values;
+    BreedCommand command(err, host);
+    if (!(morph ? command.morph(arguments, description, &values)
+                : command.breed(arguments, description, *seed, &values)))
+        return kFailure;
+    if (arguments.keep.rules.any())
+        return KeepCommand(out, err, host)
+            .run(arguments, description, *seed, [values](QVector<float>* program) { values(0, program); });
+    const bool audition = !arguments.audition.isEmpty();
+    if (audition && !canAudition(arguments.file))
+        return kFailure;
+    const int status =
+        RecipeCommand(out, err, showProgress, host).write(arguments, description, seed, values);
+    if (status != kSuccess || !audition)
+        return status;
+    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
 }
 
 bool BatchTool::canAudition(const QString& file) {

@@ -9,7 +9,7 @@
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
 #include "dataset/ShardMerge.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
@@ -84,7 +84,7 @@ const CommandSpec& DatasetCommand::spec() {
             {kShard, QStringLiteral("Write only the programs with i mod N = K."), QStringLiteral("K/N")});
         made.add({kMerge, QStringLiteral("Join the shard folders given into DIR.")});
         addKeepOptions(made, QStringLiteral("At most M draws per program (default 10)."));
-        addRecipeOptions(made, false);
+        addRecipeOptions(made, RecipeOptionSet::Drawing);
         addRenderOptions(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(QStringLiteral("SHARD"), QStringLiteral("With --merge: the shard folders to join."));

@@ -14,26 +14,31 @@ const QString kProgram = QStringLiteral("program");
 const QString kAmount = QStringLiteral("amount");
 } // namespace
 
-void addRecipeOptions(CommandSpec& spec, bool defaultLocks) {
-    spec.add({kRecipe, QStringLiteral("Draw by the rules of a recipe file (see the recipe command)."),
-              QStringLiteral("RECIPE")});
+void addLockOption(CommandSpec& spec) {
     spec.add({kLock,
               QStringLiteral("Keep every parameter whose name matches REGEX (case-insensitive) at its base "
                              "value; repeatable."),
               QStringLiteral("REGEX")});
-    if (defaultLocks)
+}
+
+void addRecipeOptions(CommandSpec& spec, RecipeOptionSet set) {
+    spec.add({kRecipe, QStringLiteral("Draw by the rules of a recipe file (see the recipe command)."),
+              QStringLiteral("RECIPE")});
+    addLockOption(spec);
+    if (set == RecipeOptionSet::Writing)
         spec.add(
             {kNoDefaultLocks, QStringLiteral("Leave out the default locks of level, gain, volume, master, "
                                              "bypass, dry/wet and tuning names.")});
-    spec.add(
-        {kLearn,
-         QStringLiteral("Learn each parameter's range from the presets (.fxp, .fxb) of a file or folder; "
-                        "repeatable, and paths after FILE count too."),
-         QStringLiteral("PATH")});
-    spec.add({kLearnAs,
-              QStringLiteral("range (default): uniform between the smallest and largest value learnt; "
-                             "normal: around their mean with their standard deviation."),
-              QStringLiteral("range|normal")});
+    if (set != RecipeOptionSet::Breeding) {
+        spec.add({kLearn,
+                  QStringLiteral("Learn each parameter's range from the presets (.fxp, .fxb) of a file or "
+                                 "folder; repeatable, and paths after FILE count too."),
+                  QStringLiteral("PATH")});
+        spec.add({kLearnAs,
+                  QStringLiteral("range (default): uniform between the smallest and largest value learnt; "
+                                 "normal: around their mean with their standard deviation."),
+                  QStringLiteral("range|normal")});
+    }
     spec.add({kAround, QStringLiteral("Draw around a preset of the plug-in (needs --amount)."),
               QStringLiteral("PRESET")});
     spec.add({kProgram, QStringLiteral("The program of the --around bank, from 0 (default 0)."),

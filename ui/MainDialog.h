@@ -1,8 +1,8 @@
 #pragma once
 
+#include "generate/PresetGenerator.h"
 #include "params/ParamSetting.h"
 #include "preset/FxHeaderStruct.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "texts/WindowTexts.h"
 

@@ -2,9 +2,9 @@
 
 #include "host/VstPluginHost.h"
 #include "preset/DirectWriteFallback.h"
-#include "preset/FileTypeDialog.h"
 #include "preset/FxHeader.h"
 #include "ui/LibraryFilter.h"
+#include "ui/dialogs/FileTypeDialog.h"
 
 #include <QByteArray>
 #include <QFileDialog>

@@ -1,13 +1,13 @@
 #include "ui/MainDialog.h"
 
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
+#include "generate/PresetGenerator.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "ui/ProgressPacer.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -179,6 +179,22 @@ private slots:
         QTest::newRow("dataset --method")
             << QStringList{"dataset", p, "-o", kDir + "/d", "--count", "2", "--method", "total"}
             << notTaken("dataset", "--method");
+        const QString parent = dir.filePath("parent.fxp");
+        QTest::newRow("breed --learn")
+            << QStringList{"breed", p, parent, "-o", out, "--learn", parent} << notTaken("breed", "--learn");
+        QTest::newRow("morph --seed")
+            << QStringList{"morph", p, parent, parent, "-o", kDir + "/m.fxb", "--bank", "3", "--seed", "1"}
+            << notTaken("morph", "--seed");
+        QTest::newRow("morph --keep") << QStringList{"morph",         p,        parent, parent,   "-o",
+                                                     kDir + "/m.fxb", "--bank", "3",    "--keep", "audible"}
+                                      << notTaken("morph", "--keep");
+        QTest::newRow("morph --note alone")
+            << QStringList{"morph", p, parent, parent, "-o", kDir + "/m.fxb", "--bank", "3", "--note", "60"}
+            << QByteArray("morph: --note needs --audition.");
+        QTest::newRow("breed .fxp with --bank")
+            << QStringList{"breed", p, parent, "-o", out, "--bank", "3"}
+            << "-o " + out.toUtf8() +
+                   " names a program: leave out --bank 3, or write the bank to a .fxb file.";
         QTest::newRow("worker --seed")
             << QStringList{"worker", p, "--seed", "3"} << notTaken("worker", "--seed");
         QTest::newRow("an option no command knows")
@@ -224,7 +240,8 @@ private slots:
         QCOMPARE(help.exitCode, 0);
         QCOMPARE(help.err, QByteArray());
         const QMap<QString, QStringList> commands = commandsInHelp(help.out);
-        for (const char* name : {"info", "generate", "recipe", "render", "dataset", "worker"})
+        for (const char* name :
+             {"info", "generate", "recipe", "render", "breed", "morph", "dataset", "worker"})
             QVERIFY2(commands.contains(name), name);
 
         QMap<QString, QMap<QString, HelpOption>> listed;

@@ -1,4 +1,4 @@
-#include "preset/PresetGenerator.h"
+#include "generate/PresetGenerator.h"
 
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
