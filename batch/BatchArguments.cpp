@@ -60,141 +60,143 @@ QCommandLineOption output(const QString& description, const QString& valueName) 
     return {{QStringLiteral("o"), kOutput}, description, valueName};
 }
 
+QCommandLineOption presetOutput() {
+    return output(QStringLiteral("The preset file to write: a program (.fxp), or with --bank a bank (.fxb)."),
+                  QStringLiteral("OUT"));
+}
+
 QCommandLineOption nameOption() {
     return {kName, QStringLiteral("Name of a plug-in learnt from a preset (default \"Invalid name\")."),
             QStringLiteral("NAME")};
 }
 
-void addFileArguments(CommandSpec& spec) {
-    spec.addArgument(QStringLiteral("FILE"),
-                     QStringLiteral("A plug-in library (.so, .dll) or a value preset (.fxp, .fxb)."));
+void addDrawingSeed(CommandSpec& spec) {
+    addSeedOption(spec, QStringLiteral("Seed of the random generator, %1; without it, the seconds since "
+                                       "midnight.")
+                            .arg(seedRange()));
 }
 
-void addLearnArguments(CommandSpec& spec) {
-    spec.addArgument(
-        QStringLiteral("PATH"),
-        QStringLiteral("With --learn: more paths to learn from, as a shell's wildcard gives them."));
+// --audition DIR and the render options that act with it; withKeep adds the --keep road, which they act
+// with too.
+void addAudition(CommandSpec& spec, bool withKeep) {
+    spec.add(
+        {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
+    if (!withKeep) {
+        addRenderOptions(spec, {kAudition});
+        return;
+    }
+    addRenderOptions(spec, {kAudition, kKeep});
+    addKeepOptions(spec, QStringLiteral("At most M draws in all (default 10 per program)."), {kKeep});
+}
+
+void addFileArguments(CommandSpec& spec, bool learnPaths) {
+    spec.addArgument(QStringLiteral("FILE"),
+                     QStringLiteral("A plug-in library (.so, .dll) or a value preset (.fxp, .fxb)."));
+    if (learnPaths)
+        spec.addArgument(QStringLiteral("PATH"),
+                         QStringLiteral("With --learn: more paths to learn from, as a "
+                                        "shell's wildcard gives them."));
+}
+
+void addLibraryArgument(CommandSpec& spec) {
+    spec.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
 }
 
 CommandSpec infoSpec() {
-    CommandSpec spec;
-    spec.name = QStringLiteral("info");
-    spec.summary = QStringLiteral("Describes a plug-in library or a value preset: the window's label, then a "
-                                  "library's parameter names.");
-    spec.usage = QStringLiteral("FILE [options]");
+    CommandSpec spec{
+        QStringLiteral("info"),
+        QStringLiteral("Describes a plug-in library or a value preset: the window's label, then a "
+                       "library's parameter names."),
+        QStringLiteral("FILE [options]")};
     spec.add(nameOption());
     spec.add({kJson, QStringLiteral("One JSON object: the facts, and each parameter's name, label, display "
                                     "and value.")});
-    addFileArguments(spec);
+    addFileArguments(spec, false);
     return spec;
 }
 
 CommandSpec generateSpec() {
-    CommandSpec spec;
-    spec.name = QStringLiteral("generate");
-    spec.summary = QStringLiteral("Writes a program (.fxp) or a bank (.fxb) of random values for the plug-in "
-                                  "FILE, as the window does.");
-    spec.usage = QStringLiteral("FILE [PATH...] -o OUT [options]");
-    spec.add(
-        output(QStringLiteral("The preset file to write: a program (.fxp), or with --bank a bank (.fxb)."),
-               QStringLiteral("OUT")));
+    CommandSpec spec{
+        QStringLiteral("generate"),
+        QStringLiteral("Writes a program (.fxp) or a bank (.fxb) of random values for the plug-in "
+                       "FILE, as the window does."),
+        QStringLiteral("FILE [PATH...] -o OUT [options]")};
+    spec.add(presetOutput());
     spec.add({kBank, QStringLiteral("Write a bank of N programs, 1 to 1000, instead of a program."),
               QStringLiteral("N")});
     spec.add({kMethod,
               QStringLiteral("Give all parameters one random method: uniform, normal, constant or total."),
               QStringLiteral("METHOD")});
-    addSeedOption(spec, QStringLiteral("Seed of the random generator, %1; without it, the seconds since "
-                                       "midnight.")
-                            .arg(seedRange()));
+    addDrawingSeed(spec);
     spec.add(nameOption());
     addRecipeOptions(spec, RecipeOptionSet::Drawing);
-    spec.add(
-        {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
-    addRenderOptions(spec, {kAudition, kKeep});
-    addKeepOptions(spec, QStringLiteral("At most M draws in all (default 10 per program)."), {kKeep});
-    addFileArguments(spec);
-    addLearnArguments(spec);
+    addAudition(spec, true);
+    addFileArguments(spec, true);
     return spec;
 }
 
 CommandSpec recipeSpec() {
-    CommandSpec spec;
-    spec.name = QStringLiteral("recipe");
-    spec.summary = QStringLiteral("Writes the recipe its options describe: how each parameter of the plug-in "
-                                  "FILE is drawn.");
-    spec.usage = QStringLiteral("FILE [PATH...] [-o RECIPE] [options]");
+    CommandSpec spec{
+        QStringLiteral("recipe"),
+        QStringLiteral("Writes the recipe its options describe: how each parameter of the plug-in "
+                       "FILE is drawn."),
+        QStringLiteral("FILE [PATH...] [-o RECIPE] [options]")};
     spec.add(
         output(QStringLiteral("The recipe to write (default: standard output)."), QStringLiteral("RECIPE")));
     spec.add(nameOption());
     addRecipeOptions(spec, RecipeOptionSet::Writing);
-    addFileArguments(spec);
-    addLearnArguments(spec);
+    addFileArguments(spec, true);
     return spec;
 }
 
 CommandSpec renderSpec() {
-    CommandSpec spec;
-    spec.name = QStringLiteral("render");
-    spec.summary =
+    CommandSpec spec{
+        QStringLiteral("render"),
         QStringLiteral("Renders every program of PRESET through the plug-in LIBRARY into a folder: "
-                       "a WAV each, their measures and a contact sheet.");
-    spec.usage = QStringLiteral("LIBRARY PRESET -o DIR [options]");
+                       "a WAV each, their measures and a contact sheet."),
+        QStringLiteral("LIBRARY PRESET -o DIR [options]")};
     spec.add(output(QStringLiteral("The folder to render into."), QStringLiteral("DIR")));
     addRenderOptions(spec);
-    spec.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+    addLibraryArgument(spec);
     spec.addArgument(QStringLiteral("PRESET"), QStringLiteral("The preset (.fxp, .fxb) whose programs are "
                                                               "rendered."));
     return spec;
 }
 
 CommandSpec breedSpec() {
-    CommandSpec spec;
-    spec.name = QStringLiteral("breed");
-    spec.summary =
-        QStringLiteral("Writes children of every program of the PARENT presets: each parameter from "
-                       "a parent drawn at random, then a normal step.");
-    spec.usage = QStringLiteral("LIBRARY PARENT... -o OUT [options]");
-    spec.add(
-        output(QStringLiteral("The preset file to write: a program (.fxp), or with --bank a bank (.fxb)."),
-               QStringLiteral("OUT")));
+    CommandSpec spec{QStringLiteral("breed"),
+                     QStringLiteral("Writes children of every program of the PARENT presets: each parameter "
+                                    "from a parent drawn at random, then a normal step."),
+                     QStringLiteral("LIBRARY PARENT... -o OUT [options]")};
+    spec.add(presetOutput());
     spec.add({kBank, QStringLiteral("Write a bank of N children, 1 to 1000, instead of one."),
               QStringLiteral("N")});
-    spec.add(
-        {kMutation,
-         QStringLiteral("The deviation of the normal step added to each child's values (default 0.05; 0: "
-                        "crossover alone)."),
-         QStringLiteral("A")});
-    addSeedOption(spec, QStringLiteral("Seed of the random generator, %1; without it, the seconds since "
-                                       "midnight.")
-                            .arg(seedRange()));
+    spec.add({kMutation,
+              QStringLiteral("The deviation of the normal step added to each child's values (default 0.05; "
+                             "0: crossover alone)."),
+              QStringLiteral("A")});
+    addDrawingSeed(spec);
     addRecipeOptions(spec, RecipeOptionSet::Breeding);
-    spec.add(
-        {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
-    addRenderOptions(spec, {kAudition, kKeep});
-    addKeepOptions(spec, QStringLiteral("At most M draws in all (default 10 per program)."), {kKeep});
-    spec.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+    addAudition(spec, true);
+    addLibraryArgument(spec);
     spec.addArgument(QStringLiteral("PARENT"),
                      QStringLiteral("Presets of the plug-in (.fxp, .fxb) whose every program is a parent."));
     return spec;
 }
 
 CommandSpec morphSpec() {
-    CommandSpec spec;
-    spec.name = QStringLiteral("morph");
-    spec.summary =
-        QStringLiteral("Writes a bank of N steps on the straight line from a program of A to one of "
-                       "B.");
-    spec.usage = QStringLiteral("LIBRARY A B -o OUT.fxb --bank N [options]");
+    CommandSpec spec{
+        QStringLiteral("morph"),
+        QStringLiteral("Writes a bank of N steps on the straight line from a program of A to one of B."),
+        QStringLiteral("LIBRARY A B -o OUT.fxb --bank N [options]")};
     spec.add(output(QStringLiteral("The bank to write (.fxb)."), QStringLiteral("OUT")));
     spec.add({kBank, QStringLiteral("The number of steps, 2 to 1000: the first is A, the last B."),
               QStringLiteral("N")});
     spec.add({kProgramA, QStringLiteral("The program of A, from 0 (default 0)."), QStringLiteral("K")});
     spec.add({kProgramB, QStringLiteral("The program of B, from 0 (default 0)."), QStringLiteral("K")});
     addLockOption(spec);
-    spec.add(
-        {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
-    addRenderOptions(spec, {kAudition});
-    spec.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+    addAudition(spec, false);
+    addLibraryArgument(spec);
     spec.addArgument(QStringLiteral("A"), QStringLiteral("The preset (.fxp, .fxb) the steps start from."));
     spec.addArgument(QStringLiteral("B"), QStringLiteral("The preset (.fxp, .fxb) the steps end at."));
     return spec;

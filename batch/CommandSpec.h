@@ -19,6 +19,9 @@ struct CommandSpec {
         QString description;
     };
 
+    CommandSpec(const QString& name, const QString& summary, const QString& usage)
+        : name(name), summary(summary), usage(usage) {}
+
     QString name;
     // One line in the tool's own --help, and the first line of the command's.
     QString summary;

@@ -66,12 +66,10 @@ int DatasetCommand::fail(const QString& text) {
 
 const CommandSpec& DatasetCommand::spec() {
     static const CommandSpec spec = [] {
-        CommandSpec made;
-        made.name = QStringLiteral("dataset");
-        made.summary =
-            QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, or joins "
-                           "the shards of one (--merge).");
-        made.usage = QStringLiteral("LIBRARY -o DIR --count C [options] | --merge -o DIR SHARD...");
+        CommandSpec made{QStringLiteral("dataset"),
+                         QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, or "
+                                        "joins the shards of one (--merge)."),
+                         QStringLiteral("LIBRARY -o DIR --count C [options] | --merge -o DIR SHARD...")};
         made.add({{kOutputLetter, kOutput},
                   QStringLiteral("The dataset folder to write (or merge into)."),
                   QStringLiteral("DIR")});

@@ -55,13 +55,11 @@ private:
 
 const CommandSpec& WorkerCommand::spec() {
     static const CommandSpec spec = [] {
-        CommandSpec made;
-        made.name = QStringLiteral("worker");
-        made.summary =
-            QStringLiteral("Renders for generate --keep and dataset: loads the plug-in, then renders "
-                           "one program per request line read from standard input and answers "
-                           "each with one JSON line.");
-        made.usage = QStringLiteral("LIBRARY [options]");
+        CommandSpec made{QStringLiteral("worker"),
+                         QStringLiteral("Renders for generate --keep and dataset: loads the plug-in, then "
+                                        "renders one program per request line read from standard input and "
+                                        "answers each with one JSON line."),
+                         QStringLiteral("LIBRARY [options]")};
         addRenderOptions(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         return made;
