@@ -15,6 +15,7 @@
 #include "generate/PluginDescription.h"
 #include "generate/PresetGenerator.h"
 #include "params/ParamManager.h"
+#include "preset/ChunkReadBack.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
 #include "preset/PresetReader.h"
@@ -241,11 +242,18 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
         PresetGenerator::Progress progress;
         if (showProgress)
             progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
+        int held = 0;
         const PresetGenerator::Result result =
-            generator.writeBankChunk(&file, arguments.bankPrograms, progress);
+            generator.writeBankChunk(&file, arguments.bankPrograms, progress, &held);
         if (result == PresetGenerator::Result::NoPrograms) {
             file.cancelWriting();
             return fail(WindowTexts::bankRefused().text);
+        }
+        const int filled = generator.bankChunkCount(arguments.bankPrograms);
+        if (result == PresetGenerator::Result::Written && held < filled) {
+            bar.finish();
+            file.cancelWriting();
+            return fail(ChunkReadBack::refusal(held, filled));
         }
         written = result == PresetGenerator::Result::Written;
     } else {

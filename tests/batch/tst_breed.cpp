@@ -72,6 +72,11 @@ QVector<int> indicesNamed(const QString& library, const QString& pattern) {
             found.append(i);
     return found;
 }
+// A bank of 3 parents, or for amsynth, whose bank chunk holds its current program alone (such a bank is
+// refused), a program.
+int parentBank(const QString& library) {
+    return library == kAmsynth ? 0 : 3;
+}
 } // namespace
 
 class TestBreed : public QObject {
@@ -145,12 +150,14 @@ void TestBreed::crossoverTakesEveryValueFromAParent() {
     QFETCH(QString, library);
     QFETCH(QString, lock);
     QFETCH(QString, bank);
-    const QString a = path(QStringLiteral("parents-a-%1.fxb").arg(QTest::currentDataTag()));
+    const int inA = parentBank(library);
+    const QString a =
+        path(QStringLiteral("parents-a-%1.%2").arg(QTest::currentDataTag(), inA > 0 ? "fxb" : "fxp"));
     const QString b = path(QStringLiteral("parents-b-%1.fxp").arg(QTest::currentDataTag()));
-    QVERIFY(generate(library, a, 11, 3));
+    QVERIFY(generate(library, a, 11, inA));
     QVERIFY(generate(library, b, 12));
     const QVector<QVector<float>> parents = programsOf(a, library) + programsOf(b, library);
-    QCOMPARE(parents.size(), 4);
+    QCOMPARE(parents.size(), std::max(inA, 1) + 1);
 
     const QString out =
         path(QStringLiteral("children-%1.%2").arg(QTest::currentDataTag(), bank.isEmpty() ? "fxp" : "fxb"));
