@@ -1,9 +1,8 @@
 #include "batch/KeepOptions.h"
 
-#include "render/RenderSettings.h"
-
 #include "batch/CommandLine.h"
 #include "batch/CommandSpec.h"
+#include "render/RenderSettings.h"
 
 #include <algorithm>
 #include <cmath>
