@@ -7,9 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
-class QSaveFile;
 class QTextStream;
 
 // The command-line front end: describes a plug-in or writes a preset for it through the window's own
@@ -22,14 +19,6 @@ public:
 
     // Runs one command line (the program name first); the process's exit status.
     int run(const QStringList& arguments);
-
-    // A message of the window on one line: its line breaks become blanks.
-    static QString oneLine(const QString& text);
-    // Commits a written preset and reports the seed and the window's message; a failed write leaves the
-    // output as it was. The exit status.
-    // The seed is reported when the values were drawn.
-    static int commitPreset(QSaveFile& file, bool written, std::optional<int> seed, QTextStream& out,
-                            QTextStream& err);
 
 private:
     int info(const BatchArguments& arguments);

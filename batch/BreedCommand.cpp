@@ -1,6 +1,6 @@
 #include "batch/BreedCommand.h"
 
-#include "batch/BatchTool.h"
+#include "batch/CommandReport.h"
 #include "recipe/ProgramBreeder.h"
 #include "recipe/ProgramMorph.h"
 #include "recipe/RecipeBuilder.h"
@@ -32,7 +32,7 @@ bool programOf(RecipeBuilder& builder, const QString& file, const char* option, 
 BreedCommand::BreedCommand(QTextStream& err, VstPluginHost& host) : err(err), host(host) {}
 
 bool BreedCommand::fail(const QString& text) {
-    err << BatchTool::oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return false;
 }

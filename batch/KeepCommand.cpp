@@ -1,8 +1,8 @@
 #include "batch/KeepCommand.h"
 
-#include "batch/BatchTool.h"
+#include "batch/CommandReport.h"
 #include "dataset/CuratedBank.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
@@ -25,7 +25,7 @@ KeepCommand::KeepCommand(QTextStream& out, QTextStream& err, VstPluginHost& host
     : out(out), err(err), host(host) {}
 
 int KeepCommand::fail(const QString& text) {
-    err << BatchTool::oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
@@ -99,7 +99,7 @@ int KeepCommand::run(const BatchArguments& arguments, const FxHeaderStruct& desc
     QString error;
     if (bank.run(host, draw, err, &error) != kSuccess)
         return fail(error);
-    out << BatchTool::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
+    out << CommandReport::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
     out.flush();
     return kSuccess;
 }

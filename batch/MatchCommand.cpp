@@ -1,15 +1,19 @@
 #include "batch/MatchCommand.h"
 
-#include "batch/BatchTool.h"
+#include "batch/BatchArguments.h"
+#include "batch/CommandLine.h"
+#include "batch/CommandReport.h"
+#include "batch/CommandSpec.h"
 #include "batch/KeepOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/RecipeCommand.h"
 #include "batch/RenderOptions.h"
+#include "batch/SeedOption.h"
 #include "batch/TerminalProgress.h"
 #include "dataset/Fingerprint.h"
 #include "dataset/FreshRender.h"
 #include "dataset/WavReader.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "match/MatchSearch.h"
 #include "match/WorkerPool.h"
@@ -21,8 +25,6 @@
 #include "render/SpectralDistance.h"
 #include "texts/WindowTexts.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -55,7 +57,7 @@ const QString kReport = QStringLiteral("report");
 const QString kTimeout = QStringLiteral("timeout");
 
 // A whole number option from low to high, or its default when not given; false with the error.
-bool readCount(const QCommandLineParser& parser, const QString& name, int low, int high, int* value,
+bool readCount(const CommandLine& parser, const QString& name, int low, int high, int* value,
                QString* error) {
     if (!parser.isSet(name))
         return true;
@@ -110,53 +112,58 @@ MatchCommand::MatchCommand(QTextStream& out, QTextStream& err, bool showProgress
     : out(out), err(err), showProgress(showProgress), host(host) {}
 
 int MatchCommand::fail(const QString& text) {
-    err << BatchTool::oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
 
-int MatchCommand::run(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Searches the plug-in's parameters for the program that sounds most like TARGET."));
-    const QCommandLineOption help = parser.addHelpOption();
-    parser.addOptions({
-        {{QStringLiteral("o"), kOutput},
-         QStringLiteral("The program (.fxp) to write, or the bank (.fxb) with --bank."),
-         QStringLiteral("BEST")},
-        {kBudget, QStringLiteral("Renders to spend, the start's included (default 2000)."),
-         QStringLiteral("N")},
-        {kJobs, QStringLiteral("Worker processes rendering at once (default: the machine's cores)."),
-         QStringLiteral("P")},
-        {kSeed, QStringLiteral("Seed of the search; without it, the seconds since midnight."),
-         QStringLiteral("S")},
-        {kBank, QStringLiteral("Write the K best mutually distinct programs found as a bank, best first."),
-         QStringLiteral("K")},
-        {kReport, QStringLiteral("Write the search's course and the best program's measures as JSON."),
-         QStringLiteral("FILE.json")},
-        {kTimeout,
-         QStringLiteral("Seconds a program may take to render (default: 10 times its audio, at least 5)."),
-         QStringLiteral("SECONDS")},
-    });
-    addRecipeOptions(parser);
-    addRenderOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("match"), QStringLiteral("match"));
-    parser.addPositionalArgument(QStringLiteral("library"), QStringLiteral("The plug-in library."));
-    parser.addPositionalArgument(QStringLiteral("target"), QStringLiteral("The sound to match (WAV)."));
-    if (!parser.parse(arguments))
-        return fail(parser.errorText());
-    if (parser.isSet(help)) {
-        out << parser.helpText();
-        out.flush();
-        return kSuccess;
-    }
+const CommandSpec& MatchCommand::spec() {
+    static const CommandSpec spec = [] {
+        CommandSpec made{QStringLiteral("match"),
+                         QStringLiteral("Searches the plug-in's parameters for the program that sounds most "
+                                        "like TARGET, and writes it (or the best distinct ones as a bank)."),
+                         QStringLiteral("LIBRARY TARGET.wav -o BEST [options]")};
+        made.add({{QStringLiteral("o"), kOutput},
+                  QStringLiteral("The program (.fxp) to write, or the bank (.fxb) with --bank."),
+                  QStringLiteral("BEST")});
+        made.add({kBudget, QStringLiteral("Renders to spend, the start's included (default 2000)."),
+                  QStringLiteral("N")});
+        made.add({kJobs, QStringLiteral("Worker processes rendering at once (default: the machine's cores)."),
+                  QStringLiteral("P")});
+        addSeedOption(made, QStringLiteral("Seed of the search, %1; without it, the seconds since midnight.")
+                                .arg(seedRange()));
+        made.add({kBank,
+                  QStringLiteral("Write the K best mutually distinct programs found as a bank, best "
+                                 "first."),
+                  QStringLiteral("K")});
+        made.add({kReport,
+                  QStringLiteral("Write the search's course and the best program's measures as JSON."),
+                  QStringLiteral("FILE.json")});
+        made.add(
+            {kTimeout,
+             QStringLiteral("Seconds a program may take to render (default: 10 times its audio, at least "
+                            "5)."),
+             QStringLiteral("SECONDS")});
+        addRecipeOptions(made, RecipeOptionSet::Drawing);
+        addRenderOptions(made);
+        made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+        made.addArgument(
+            QStringLiteral("TARGET.wav"),
+            QStringLiteral("The sound to match: what a synth plays for the render options' note, "
+                           "or what an effect made of their --input."));
+        return made;
+    }();
+    return spec;
+}
+
+int MatchCommand::run(const CommandLine& parser) {
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 3)
+    if (positional.size() != 2)
         return fail(
             QStringLiteral("Expected a library and a target: oxlumen-batch match LIBRARY TARGET.wav -o "
                            "BEST.fxp."));
-    const QString library = positional.at(1);
-    const QString targetPath = positional.at(2);
+    const QString library = positional.at(0);
+    const QString targetPath = positional.at(1);
     const QString output = parser.value(kOutput);
     if (output.isEmpty())
         return fail(QStringLiteral("match needs an output file: -o BEST."));
@@ -170,12 +177,9 @@ int MatchCommand::run(const QStringList& arguments) {
         !readCount(parser, kBank, 1, BatchArguments::kMaxBankPrograms, &bankPrograms, &error))
         return fail(error);
     int seed = ParamManager::timeOfDaySeed();
-    if (parser.isSet(kSeed)) {
-        bool ok = false;
-        seed = parser.value(kSeed).toInt(&ok);
-        if (!ok)
-            return fail(QStringLiteral("--seed takes a whole number, not '%1'.").arg(parser.value(kSeed)));
-    }
+    bool seedGiven = false;
+    if (!readSeed(parser, &seedGiven, &seed, &error))
+        return fail(error);
     KeepOptions timing;
     if (parser.isSet(kTimeout)) {
         bool ok = false;
@@ -315,7 +319,7 @@ int MatchCommand::run(const QStringList& arguments) {
         err << QStringLiteral("lost %1 of %2 renders (each counted as the worst distance); the first: %3")
                    .arg(lost)
                    .arg(result.renders)
-                   .arg(BatchTool::oneLine(firstLoss))
+                   .arg(CommandReport::oneLine(firstLoss))
             << '\n';
     err << QStringLiteral("matched in %1 renders, %2 s on %3 workers: distance %4 (start %5)")
                .arg(result.renders)

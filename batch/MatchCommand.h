@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
+class CommandLine;
+struct CommandSpec;
 class QTextStream;
 class VstPluginHost;
 
@@ -14,8 +16,9 @@ class MatchCommand {
 public:
     MatchCommand(QTextStream& out, QTextStream& err, bool showProgress, VstPluginHost& host);
 
-    // The command line, the program name first; the exit status.
-    int run(const QStringList& arguments);
+    static const CommandSpec& spec();
+    // The exit status.
+    int run(const CommandLine& line);
 
 private:
     int fail(const QString& text);

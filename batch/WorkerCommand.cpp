@@ -1,12 +1,13 @@
 #include "batch/WorkerCommand.h"
 
+#include "batch/CommandLine.h"
+#include "batch/CommandSpec.h"
 #include "batch/RenderOptions.h"
 #include "dataset/FreshRender.h"
 #include "dataset/RenderReply.h"
 #include "dataset/WavReader.h"
 #include "render/RenderSettings.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #endif
 
 namespace {
+const QString kTarget = QStringLiteral("target");
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
 // Allocations below this come from the heap, which keeps up to kKeptHeapBytes of freed memory.
@@ -53,7 +55,24 @@ private:
 
 } // namespace
 
-int WorkerCommand::run(const QStringList& arguments) {
+const CommandSpec& WorkerCommand::spec() {
+    static const CommandSpec spec = [] {
+        CommandSpec made{
+            QStringLiteral("worker"),
+            QStringLiteral("Renders for generate --keep, dataset and match: loads the plug-in, then "
+                           "renders one program per request line read from standard input and "
+                           "answers each with one JSON line."),
+            QStringLiteral("LIBRARY [options]")};
+        addRenderOptions(made);
+        made.add({kTarget, QStringLiteral("match: answer each program's distance from this WAV."),
+                  QStringLiteral("WAV")});
+        made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+        return made;
+    }();
+    return spec;
+}
+
+int WorkerCommand::run(const CommandLine& line) {
     keepFreedMemory();
     // The protocol keeps the real standard output; the plug-in's own prints go to standard error.
     QFile out;
@@ -64,33 +83,21 @@ int WorkerCommand::run(const QStringList& arguments) {
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     Channel channel(out);
 
-    QCommandLineParser parser;
-    addRenderOptions(parser);
-    const QCommandLineOption target(QStringLiteral("target"),
-                                    QStringLiteral("Answer each program's distance from this WAV."),
-                                    QStringLiteral("WAV"));
-    parser.addOption(target);
-    parser.addPositionalArgument(QStringLiteral("worker"), QStringLiteral("worker"));
-    parser.addPositionalArgument(QStringLiteral("library"), QStringLiteral("The plug-in library."));
-    if (!parser.parse(arguments)) {
-        channel.error(parser.errorText());
-        return kFailure;
-    }
     RenderSettings settings;
     QString error;
-    if (!readRenderOptions(parser, &settings, &error)) {
+    if (!readRenderOptions(line, &settings, &error)) {
         channel.error(error);
         return kFailure;
     }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2) {
+    const QStringList positional = line.positionalArguments();
+    if (positional.size() != 1) {
         channel.error(QStringLiteral("usage: oxlumen-batch worker LIBRARY [render options]"));
         return kFailure;
     }
-    FreshRender plugin(positional.at(1), settings);
-    if (parser.isSet(target)) {
+    FreshRender plugin(positional.at(0), settings);
+    if (line.isSet(kTarget)) {
         RenderedAudio sound;
-        if (!WavReader::read(parser.value(target), &sound, &error)) {
+        if (!WavReader::read(line.value(kTarget), &sound, &error)) {
             channel.error(error);
             return kFailure;
         }
