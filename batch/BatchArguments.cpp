@@ -63,7 +63,10 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
     const QCommandLineOption audition(QStringLiteral("audition"),
                                       QStringLiteral("Also render each program written into DIR (generate)."),
                                       QStringLiteral("DIR"));
-    parser.addOptions({output, bank, method, seed, name, json, audition});
+    const QCommandLineOption overwrite(
+        QStringLiteral("overwrite"),
+        QStringLiteral("render, --audition: replace an earlier render in the folder (only its own files)."));
+    parser.addOptions({output, bank, method, seed, name, json, audition, overwrite});
     addRecipeOptions(parser);
     addRenderOptions(parser);
     addKeepOptions(parser);
@@ -173,6 +176,7 @@ bool BatchArguments::parse(const QStringList& arguments, BatchArguments* result,
         return false;
     }
     parsed.audition = parser.value(audition);
+    parsed.overwrite = parser.isSet(overwrite);
     if (!readRenderOptions(parser, &parsed.render, error) || !readKeepOptions(parser, &parsed.keep, error))
         return false;
     parsed.renderArguments = givenRenderArguments(parser);

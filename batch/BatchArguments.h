@@ -32,6 +32,8 @@ struct BatchArguments {
     // render: the preset to render (file is the library) into output; generate: renders into audition.
     QString preset;
     QString audition;
+    // render, generate --audition: replace an earlier render in the folder.
+    bool overwrite = false;
     RenderSettings render;
     // generate --keep: the tests, draws and time limit; the render options as given, for the worker.
     KeepOptions keep;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchArguments.h"
+#include "batch/RenderCommand.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
 
@@ -36,8 +37,11 @@ private:
     // describe(), then refuses what the window could not generate for; false once reported.
     bool describeForDrawing(const BatchArguments& arguments, FxHeaderStruct* description);
     int render(const BatchArguments& arguments);
-    // Whether generate's --audition can render with the plug-in FILE loaded; false once reported.
-    bool canAudition(const QString& file);
+    // Whether generate's --audition can render with the plug-in FILE loaded into its folder; false once
+    // reported.
+    bool canAudition(const BatchArguments& arguments);
+    // The worker that renders for render and --audition.
+    static RenderCommand::Worker renderWorker(const BatchArguments& arguments);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
     bool describe(const QString& file, const QString& presetName, FxHeaderStruct* description);
     bool describeLibrary(const QString& file, FxHeaderStruct* description);

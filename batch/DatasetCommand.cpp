@@ -12,6 +12,7 @@
 #include "preset/FxHeader.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/RenderSettings.h"
+#include "render/RunFolder.h"
 #include "texts/WindowTexts.h"
 
 #include <QCommandLineOption>
@@ -34,6 +35,7 @@ const QString kCount = QStringLiteral("count");
 const QString kSeed = QStringLiteral("seed");
 const QString kShard = QStringLiteral("shard");
 const QString kMerge = QStringLiteral("merge");
+const QString kOverwrite = QStringLiteral("overwrite");
 constexpr int kDefaultAttempts = 10;
 
 bool readShard(const QString& text, int* index, int* count, QString* error) {
@@ -77,6 +79,8 @@ int DatasetCommand::run(const QStringList& arguments) {
          QStringLiteral("S")},
         {kShard, QStringLiteral("Write only the programs with i mod N = K."), QStringLiteral("K/N")},
         {kMerge, QStringLiteral("Join the shard directories given into DIR.")},
+        {kOverwrite,
+         QStringLiteral("Replace an earlier dataset run in DIR (only its own files) instead of resuming it.")},
     });
     addKeepOptions(parser);
     addRecipeOptions(parser);
@@ -97,8 +101,10 @@ int DatasetCommand::run(const QStringList& arguments) {
         return fail(QStringLiteral("dataset needs an output directory: -o DIR."));
     const QStringList positional = parser.positionalArguments().mid(1);
 
+    QString error;
+    if (!RunFolder::checkWritable(dir, &error))
+        return fail(error);
     if (parser.isSet(kMerge)) {
-        QString error;
         if (!ShardMerge::merge(positional, dir, &error))
             return fail(error);
         out << QStringLiteral("merged %1 shards into %2").arg(positional.size()).arg(dir) << '\n';
@@ -111,7 +117,7 @@ int DatasetCommand::run(const QStringList& arguments) {
 
     DatasetRun run;
     run.dir = dir;
-    QString error;
+    run.overwrite = parser.isSet(kOverwrite);
     bool ok = false;
     run.count = parser.value(kCount).toInt(&ok);
     if (!ok || run.count < 1 || run.count > kMaxCount)

@@ -40,8 +40,8 @@ void addKeepOptions(QCommandLineParser& parser) {
         {kAllowShort, QStringLiteral("With --keep: write what passed when the draws run out.")},
         {kTimeout,
          QStringLiteral(
-             "With --keep or dataset: seconds one program may take (default 10 x its audio, at least "
-             "5)."),
+             "With --keep, dataset, render or --audition: seconds one program may take in the worker "
+             "(default 10 x its audio, at least 5)."),
          QStringLiteral("S")},
     });
 }

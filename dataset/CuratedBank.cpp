@@ -47,6 +47,9 @@ int CuratedBank::programsHeld(VstPluginHost& host, const QByteArray& bank,
 int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report, QString* error) const {
     const int wanted = std::max(1, bankPrograms);
     const int draws = attempts > 0 ? attempts : kDefaultAttemptsPerProgram * wanted;
+    // Refused before any draw is rendered, not after all of them.
+    if (!canWriteWholeFile(output, error))
+        return kFailure;
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         *error = QStringLiteral("no temporary directory for the programs to audition");
@@ -93,7 +96,7 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
             return kFailure;
         const QVector<float> drawn = submitted.dequeue();
         const Audition::Verdict verdict =
-            audition.judge(d, QStringLiteral("draw %1").arg(d + 1), fingerprints);
+            audition.judge(d, QStringLiteral("draw %1").arg(d), fingerprints);
         if (verdict == Audition::Verdict::Stop) {
             report << summary.line() << '\n';
             report.flush();

@@ -24,6 +24,8 @@ struct DatasetRun {
     bool allowShort = false;
     KeepRules rules;
     int timeoutMs = 0;
+    // Replace an earlier dataset run in dir instead of resuming it or refusing another one.
+    bool overwrite = false;
     // The worker's command line: the program and its arguments (worker LIBRARY render options).
     QString workerProgram;
     QStringList workerArguments;

@@ -55,6 +55,7 @@ QJsonObject RenderReply::toJson() const {
 
 QJsonObject RenderReply::toWire() const {
     QJsonObject object = measures(*this);
+    object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("values"), floatBytes(values));
     object.insert(QStringLiteral("fingerprint"), floatBytes(fingerprint));
     return object;
@@ -69,6 +70,7 @@ bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
         if (!object.value(QLatin1String(key)).isBool())
             return false;
     }
+    r.name = object.value(QStringLiteral("name")).toString();
     r.peakDbfs = numberOf(object.value(QStringLiteral("peak_dbfs")));
     r.loudnessLufs = numberOf(object.value(QStringLiteral("loudness_lufs")));
     r.finite = object.value(QStringLiteral("finite")).toBool();

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVector>
 
-// What a worker answers for one rendered program: the values read back from the plug-in, the measures of
-// its samples and its spectral fingerprint.
+// What a worker answers for one rendered program: its name, the values read back from the plug-in, the
+// measures of its samples and its spectral fingerprint.
 struct RenderReply {
+    // The preset's name for the program, or the plug-in's for a program of a bank chunk.
+    QString name;
     QVector<float> values;
     double peakDbfs = 0.0;
     double loudnessLufs = 0.0;
@@ -15,7 +17,7 @@ struct RenderReply {
     bool clipped = false;
     QVector<float> fingerprint;
 
-    // The readable form a dataset's programs.jsonl keeps. Measures that are not finite (the loudness of
+    // The readable form a dataset's programs.jsonl keeps (without the name). Measures that are not finite (the loudness of
     // silence) are written as null.
     QJsonObject toJson() const;
     // The form that travels from the worker as a JSON line: the same measures, and the two lists as base64 of
