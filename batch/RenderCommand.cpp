@@ -252,6 +252,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     TerminalProgress bar(err);
     int rendered = 0, silent = 0, notFinite = 0, clipped = 0, crashed = 0, timedOut = 0;
     ProgramRecord lastLost;
+    RenderedAudio audio;
     QString stopped;
     for (int i = 0; i < count && stopped.isEmpty(); ++i) {
         submitUpTo(i + kRequestsAhead);
@@ -270,7 +271,6 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             record.values = reply.values;
             record.measures = measuresOf(reply);
             // The sheet is drawn from the samples the worker wrote.
-            RenderedAudio audio;
             if (!WavReader::read(wavPath, &audio, &stopped))
                 break;
             sheet.add(i, record.name, record.measures.loudnessLufs, audio);

@@ -180,7 +180,7 @@ void BM_RenderHostCost(benchmark::State& state) {
 // first, each writing into a fresh folder that is removed outside the timing. The worker's start is paid
 // in every run, as a render command pays it.
 void BM_RenderWorkerCost(benchmark::State& state, const QString& synth, const QString& id) {
-    const int programs = shortRun() ? 8 : 36;
+    const int programs = shortRun() ? 8 : 100;
     QTemporaryDir dir;
     VstPluginHost host;
     const QString bank = dir.filePath(QStringLiteral("bank.fxb"));
