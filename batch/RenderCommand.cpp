@@ -4,7 +4,6 @@
 #include "batch/TerminalProgress.h"
 #include "dataset/Audition.h"
 #include "dataset/RunSummary.h"
-#include "dataset/WavReader.h"
 #include "dataset/WorkerClient.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
@@ -244,6 +243,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             // The bank plays on one instance, program after program, as in a host.
             request.freshLoad = false;
             request.fingerprint = false;
+            request.thumbnail = true;
             audition.submit(submitted, request);
         }
     };
@@ -252,7 +252,6 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     TerminalProgress bar(err);
     int rendered = 0, silent = 0, notFinite = 0, clipped = 0, crashed = 0, timedOut = 0;
     ProgramRecord lastLost;
-    RenderedAudio audio;
     QString stopped;
     for (int i = 0; i < count && stopped.isEmpty(); ++i) {
         submitUpTo(i + kRequestsAhead);
@@ -270,10 +269,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             record.name = reply.name;
             record.values = reply.values;
             record.measures = measuresOf(reply);
-            // The sheet is drawn from the samples the worker wrote.
-            if (!WavReader::read(wavPath, &audio, &stopped))
-                break;
-            sheet.add(i, record.name, record.measures.loudnessLufs, audio);
+            sheet.add(i, record.name, record.measures.loudnessLufs, reply.thumbnail);
             ++rendered;
             silent += record.measures.silent ? 1 : 0;
             notFinite += record.measures.finite ? 0 : 1;
@@ -289,7 +285,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             QFile::remove(wavPath + kPartSuffix);
             sheet.add(i,
                       record.name + (record.timedOut ? QStringLiteral(" (timed out)") : QStringLiteral(" (crashed)")),
-                      -std::numeric_limits<double>::infinity(), RenderedAudio());
+                      -std::numeric_limits<double>::infinity(), QImage());
             (record.timedOut ? timedOut : crashed) += 1;
             lastLost = record;
             if (verdict == Audition::Verdict::Stop)

@@ -264,9 +264,6 @@ BENCHMARK(BM_RenderHostCost)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK_CAPTURE(BM_RenderWorkerCost, fx_synth, QStringLiteral("fx_synth"), QStringLiteral("SyNt"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RenderWorkerCost, fx_synth_work, QStringLiteral("fx_synth_work"), QStringLiteral("SyNw"))
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMemory)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 
 #include "dataset/Fingerprint.h"
 #include "preset/PresetContents.h"
+#include "render/ContactSheet.h"
 #include "render/Measures.h"
 #include "render/RenderedAudio.h"
 #include "render/Renderer.h"
@@ -98,5 +99,11 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
     reply->fingerprint.clear();
     if (request.fingerprint)
         reply->fingerprint = Fingerprint::take(audio.channels, settings.rate);
+    reply->thumbnail = QImage();
+    if (request.thumbnail) {
+        if (!sheet)
+            sheet = std::make_unique<ContactSheet>(1);
+        reply->thumbnail = sheet->thumbnail(audio);
+    }
     return request.wavPath.isEmpty() || writeWav(request.wavPath, audio, error);
 }

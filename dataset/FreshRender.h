@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class ContactSheet;
 class Renderer;
 
 // Renders preset files one at a time, each through a freshly loaded plug-in, so that what a program sounds
@@ -41,4 +42,6 @@ private:
     std::unique_ptr<Renderer> renderer;
     QString presetPath;
     PresetContents preset;
+    // Draws thumbnails; made for the first that is asked.
+    std::unique_ptr<ContactSheet> sheet;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
 #include <QVector>
@@ -16,13 +17,16 @@ struct RenderReply {
     bool silent = false;
     bool clipped = false;
     QVector<float> fingerprint;
+    // The program's cell of a contact sheet, when it was asked for; null otherwise.
+    QImage thumbnail;
 
     // The readable form a dataset's programs.jsonl keeps (without the name). Measures that are not finite (the loudness of
     // silence) are written as null.
     QJsonObject toJson() const;
     // The form that travels from the worker as a JSON line: the same measures, and the two lists as base64 of
     // their floats' bytes (worker and client are one executable), which costs far less than printing and
-    // parsing hundreds of numbers for every program. Null measures come back as -infinity.
+    // parsing hundreds of numbers for every program; the thumbnail likewise as its pixels. Null measures
+    // come back as -infinity.
     QJsonObject toWire() const;
     static bool fromWire(const QJsonObject& object, RenderReply* reply);
 };

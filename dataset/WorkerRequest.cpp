@@ -6,6 +6,7 @@ const QString kWav = QStringLiteral("wav");
 const QString kProgram = QStringLiteral("program");
 const QString kFreshLoad = QStringLiteral("fresh_load");
 const QString kFingerprint = QStringLiteral("fingerprint");
+const QString kThumbnail = QStringLiteral("thumbnail");
 } // namespace
 
 QJsonObject WorkerRequest::toWire() const {
@@ -15,6 +16,7 @@ QJsonObject WorkerRequest::toWire() const {
     object.insert(kProgram, program);
     object.insert(kFreshLoad, freshLoad);
     object.insert(kFingerprint, fingerprint);
+    object.insert(kThumbnail, thumbnail);
     return object;
 }
 
@@ -25,5 +27,6 @@ WorkerRequest WorkerRequest::fromWire(const QJsonObject& object) {
     request.program = object.value(kProgram).toInt(0);
     request.freshLoad = object.value(kFreshLoad).toBool(true);
     request.fingerprint = object.value(kFingerprint).toBool(true);
+    request.thumbnail = object.value(kThumbnail).toBool(false);
     return request;
 }

@@ -4,8 +4,8 @@
 #include <QString>
 
 // One program a worker is asked to render, as it travels over the pipe: the preset file and which of its
-// programs, where the WAV goes (none when empty), whether the plug-in is loaded afresh for it and whether
-// its fingerprint is taken.
+// programs, where the WAV goes (none when empty), whether the plug-in is loaded afresh for it, and whether
+// its fingerprint and its contact sheet thumbnail are taken.
 struct WorkerRequest {
     QString presetPath;
     QString wavPath;
@@ -16,6 +16,8 @@ struct WorkerRequest {
     // its preset file is then read once for all the programs that follow from it.
     bool freshLoad = true;
     bool fingerprint = true;
+    // Drawn where the samples are, so that they need not be read back for the sheet.
+    bool thumbnail = false;
 
     QJsonObject toWire() const;
     // Missing keys keep their defaults.
