@@ -167,8 +167,6 @@ int DatasetCommand::run(const QStringList& arguments) {
     run.workerProgram = QCoreApplication::applicationFilePath();
     run.renderArguments = givenRenderArguments(parser);
     run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
-    err << QStringLiteral("seed: ") << run.seed << '\n';
-    err.flush();
     const int status = run.run(host, err, &error);
     if (!error.isEmpty())
         return fail(error);

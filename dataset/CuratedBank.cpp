@@ -47,9 +47,6 @@ int CuratedBank::programsHeld(VstPluginHost& host, const QByteArray& bank,
 int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report, QString* error) const {
     const int wanted = std::max(1, bankPrograms);
     const int draws = attempts > 0 ? attempts : kDefaultAttemptsPerProgram * wanted;
-    // Refused before any draw is rendered, not after all of them.
-    if (!canWriteWholeFile(output, error))
-        return kFailure;
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         *error = QStringLiteral("no temporary directory for the programs to audition");

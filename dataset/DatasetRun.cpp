@@ -55,6 +55,8 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     QMap<int, QJsonObject> done;
     if (!folder.open(manifest(), error, overwrite) || !folder.resume(&done, error))
         return kFailure;
+    report << QStringLiteral("seed: ") << seed << '\n';
+    report.flush();
 
     QVector<QVector<float>> kept;
     if (rules.distinct) {

@@ -34,7 +34,8 @@ struct DatasetRun {
 
     // What run.json holds: everything that decides the programs' bytes.
     QJsonObject manifest() const;
-    // 0 when every program of the shard is whole (or, with allowShort, when the run ended short); the
-    // losses and the summary go to report, failures as one line to error.
+    // 0 when every program of the shard is whole (or, with allowShort, when the run ended short); the seed
+    // (once the directory is taken), the losses and the summary go to report, failures as one line to
+    // error.
     int run(VstPluginHost& host, QTextStream& report, QString* error) const;
 };
