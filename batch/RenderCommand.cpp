@@ -1,6 +1,6 @@
 #include "batch/RenderCommand.h"
 
-#include "batch/BatchTool.h"
+#include "batch/CommandReport.h"
 #include "batch/TerminalProgress.h"
 #include "dataset/Audition.h"
 #include "dataset/RunSummary.h"
@@ -179,7 +179,7 @@ bool RenderCommand::checkFolder(RunFolder& folder, const QString& presetPath, bo
 }
 
 int RenderCommand::fail(const QString& text) {
-    err << BatchTool::oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
