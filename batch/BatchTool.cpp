@@ -1,6 +1,8 @@
 #include "batch/BatchTool.h"
 
+#include "batch/BatchCommands.h"
 #include "batch/BreedCommand.h"
+#include "batch/CommandLine.h"
 #include "batch/CommandReport.h"
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
@@ -45,24 +47,47 @@ BatchTool::BatchTool(QTextStream& out, QTextStream& err, bool showProgress)
     : out(out), err(err), showProgress(showProgress) {}
 
 int BatchTool::run(const QStringList& arguments) {
-    // The worker and dataset commands read command lines of their own.
-    if (arguments.value(1) == QLatin1String("worker"))
-        return WorkerCommand::run(arguments);
-    if (arguments.value(1) == QLatin1String("dataset"))
-        return DatasetCommand(out, err, host).run(arguments);
-    BatchArguments parsed;
+    // The command comes first; before it, only the tool's own --help and --version.
+    const QString word = arguments.value(1);
+    if (word.startsWith(QLatin1Char('-')) && arguments.size() == 2) {
+        if (word == QLatin1String("-h") || word == QLatin1String("--help")) {
+            out << BatchCommands::helpText();
+            out.flush();
+            return kSuccess;
+        }
+        if (word == QLatin1String("-v") || word == QLatin1String("--version")) {
+            out << QStringLiteral("Oxlumen ") << AppVersion::instance()->fullVersionString() << '\n';
+            out.flush();
+            return kSuccess;
+        }
+    }
+    if (word.isEmpty() || word.startsWith(QLatin1Char('-')))
+        return fail(
+            QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help)."));
+    const CommandSpec* spec = BatchCommands::find(word);
+    if (spec == nullptr)
+        return fail(QStringLiteral("Unknown command '%1' (see --help for the commands).").arg(word));
+    CommandLine line(*spec);
     QString error;
-    if (!BatchArguments::parse(arguments, &parsed, &error))
+    if (!line.parse(arguments, &error))
         return fail(error);
-    switch (parsed.command) {
-    case BatchArguments::Command::Help:
-        out << parsed.helpText;
+    if (line.helpAsked()) {
+        out << line.helpText();
         out.flush();
         return kSuccess;
-    case BatchArguments::Command::Version:
-        out << QStringLiteral("Oxlumen ") << AppVersion::instance()->fullVersionString() << '\n';
-        out.flush();
-        return kSuccess;
+    }
+    if (spec == &WorkerCommand::spec())
+        return WorkerCommand::run(line);
+    if (spec == &DatasetCommand::spec())
+        return DatasetCommand(out, err, host).run(line);
+
+    BatchArguments::Command command = BatchArguments::Command::Info;
+    BatchArguments parsed;
+    if (!BatchArguments::commandOf(*spec, &command))
+        return kFailure;
+    if (!BatchArguments::read(command, line, &parsed, &error))
+        return fail(error);
+    switch (command) {
     case BatchArguments::Command::Info:
         return info(parsed);
     case BatchArguments::Command::Generate:

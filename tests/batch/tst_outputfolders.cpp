@@ -87,7 +87,7 @@ private slots:
         QTest::newRow("audition over a user's file")
             << "" << QStringList{"mine.fxp"} << audition << "@DIR is not empty (it holds mine.fxp)";
         QTest::newRow("audition into a folder that cannot be made")
-            << "" << QStringList() << QStringList{"generate", synth(), "-o", "@PRESET", "--audition", "@TMP/blocker/out"}
+            << "" << QStringList() << QStringList{"generate", synth(), "--bank", "2", "-o", "@PRESET", "--audition", "@TMP/blocker/out"}
             << "@TMP/blocker/out: cannot be created";
         QTest::newRow("dataset over a render")
             << "render" << QStringList() << dataset + QStringList{"--overwrite"} << "@DIR holds a render run";
