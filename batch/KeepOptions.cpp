@@ -34,11 +34,12 @@ void addKeepOptions(CommandSpec& spec, const QString& attempts, const QStringLis
 }
 
 void addTimeoutOption(CommandSpec& spec, const QStringList& needs) {
-    spec.add({kTimeout,
-              QStringLiteral("Seconds one program may take in the worker, which is killed after them (default "
-                             "10 x its audio, at least 5)."),
-              QStringLiteral("S")},
-             needs);
+    spec.add(
+        {kTimeout,
+         QStringLiteral("Seconds one program may take in the worker, which is killed after them (default "
+                        "10 x its audio, at least 5)."),
+         QStringLiteral("S")},
+        needs);
 }
 
 bool readKeepOptions(const CommandLine& line, KeepOptions* options, QString* error) {

@@ -99,7 +99,6 @@ QString mismatch(VstPluginHost& host, const PresetContents& preset, const QStrin
     return QString();
 }
 
-
 // The files a render of manifest["programs"] programs writes: the lines, the sheet and a WAV per program,
 // also under the temporary name it is written with.
 bool rendersFile(const QJsonObject& manifest, const QString& relative) {
@@ -125,13 +124,13 @@ Measures measuresOf(const RenderReply& reply) {
 QString nothingRendered(int crashed, int timedOut, const ProgramRecord& last, double timeoutSeconds,
                         bool stopped) {
     if (crashed + timedOut == 1) {
-        return last.timedOut
-                   ? QStringLiteral("nothing rendered: the plug-in hung on program %1 (no answer within %2 s)")
-                         .arg(last.number)
-                         .arg(timeoutSeconds, 0, 'f', 1)
-                   : QStringLiteral("nothing rendered: the plug-in crashed (%1) on program %2")
-                         .arg(last.crashed)
-                         .arg(last.number);
+        return last.timedOut ? QStringLiteral(
+                                   "nothing rendered: the plug-in hung on program %1 (no answer within %2 s)")
+                                   .arg(last.number)
+                                   .arg(timeoutSeconds, 0, 'f', 1)
+                             : QStringLiteral("nothing rendered: the plug-in crashed (%1) on program %2")
+                                   .arg(last.crashed)
+                                   .arg(last.number);
     }
     return QStringLiteral("nothing rendered: the plug-in crashed or hung on every program (%1 crashed, %2 "
                           "timed out)%3")
@@ -167,7 +166,8 @@ RunFolder RenderCommand::runFolder(const QString& dir) {
     return RunFolder(dir, QStringLiteral("render"), &rendersFile);
 }
 
-bool RenderCommand::checkFolder(RunFolder& folder, const QString& presetPath, bool overwrite, QString* error) {
+bool RenderCommand::checkFolder(RunFolder& folder, const QString& presetPath, bool overwrite,
+                                QString* error) {
     if (!folder.check(error, {presetPath}))
         return false;
     if (!folder.earlier().isEmpty() && !overwrite) {
@@ -284,7 +284,8 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             QFile::remove(wavPath);
             QFile::remove(wavPath + kPartSuffix);
             sheet.add(i,
-                      record.name + (record.timedOut ? QStringLiteral(" (timed out)") : QStringLiteral(" (crashed)")),
+                      record.name +
+                          (record.timedOut ? QStringLiteral(" (timed out)") : QStringLiteral(" (crashed)")),
                       -std::numeric_limits<double>::infinity(), QImage());
             (record.timedOut ? timedOut : crashed) += 1;
             lastLost = record;

@@ -29,8 +29,8 @@ public:
 
     // The process's exit status; errors are reported on one line. The plug-in is loaded in host, to check
     // the preset against it; overwrite lets the run replace an earlier render in dir.
-    int run(VstPluginHost& host, const QString& presetPath, const QString& dir, const RenderSettings& settings,
-            const Worker& worker, bool overwrite);
+    int run(VstPluginHost& host, const QString& presetPath, const QString& dir,
+            const RenderSettings& settings, const Worker& worker, bool overwrite);
 
     // The folder render writes into.
     static RunFolder runFolder(const QString& dir);

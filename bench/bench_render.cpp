@@ -50,9 +50,9 @@ double cpuSeconds() {
 RenderCommand::Worker workerFor(const QString& library, const RenderSettings& settings) {
     RenderCommand::Worker worker;
     worker.program = buildPath(QStringLiteral("batch/oxlumen-batch"));
-    worker.arguments = QStringList{QStringLiteral("worker"), library, QStringLiteral("--length"),
-                                   QString::number(settings.length), QStringLiteral("--tail"),
-                                   QString::number(settings.tail)};
+    worker.arguments = QStringList{QStringLiteral("worker"),   library,
+                                   QStringLiteral("--length"), QString::number(settings.length),
+                                   QStringLiteral("--tail"),   QString::number(settings.tail)};
     worker.timeoutMs = kNoLimitMs;
     return worker;
 }
@@ -156,9 +156,10 @@ void BM_RenderHostCost(benchmark::State& state) {
     double renderSeconds = 1e300, bareSeconds = 1e300;
     for (auto _ : state) {
         double start = cpuSeconds();
-        const int status = RenderCommand(err, false)
-                               .run(host, bank, dir.filePath(QStringLiteral("out")), settings,
-                                    workerFor(fixturePlugin(QStringLiteral("fx_synth_work")), settings), true);
+        const int status =
+            RenderCommand(err, false)
+                .run(host, bank, dir.filePath(QStringLiteral("out")), settings,
+                     workerFor(fixturePlugin(QStringLiteral("fx_synth_work")), settings), true);
         const double seconds = cpuSeconds() - start;
         if (status != 0) {
             state.SkipWithError(qPrintable(report));
@@ -204,8 +205,9 @@ void BM_RenderWorkerCost(benchmark::State& state, const QString& synth, const QS
             const bool isWorker = (side == 0) == workerFirst;
             const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
             const bench::Clock::time_point start = bench::Clock::now();
-            const bool ok = isWorker ? RenderCommand(err, false).run(host, bank, out, settings, worker, false) == 0
-                                     : renderInProcess(host, bank, out, settings);
+            const bool ok = isWorker
+                                ? RenderCommand(err, false).run(host, bank, out, settings, worker, false) == 0
+                                : renderInProcess(host, bank, out, settings);
             const double seconds = bench::secondsSince(start);
             if (!ok || !QDir(out).removeRecursively()) {
                 state.SkipWithError(isWorker ? qPrintable(report) : "the in-process render failed");

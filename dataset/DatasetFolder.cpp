@@ -62,7 +62,8 @@ QString DatasetFolder::linesFile() {
 bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest, QString* error) {
     QFile file(directory + QLatin1Char('/') + RunFolder::manifestFile());
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: no %2 (not a dataset directory)").arg(directory, RunFolder::manifestFile());
+        *error =
+            QStringLiteral("%1: no %2 (not a dataset directory)").arg(directory, RunFolder::manifestFile());
         return false;
     }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());

@@ -20,8 +20,8 @@ struct RenderReply {
     // The program's cell of a contact sheet, when it was asked for; null otherwise.
     QImage thumbnail;
 
-    // The readable form a dataset's programs.jsonl keeps (without the name). Measures that are not finite (the loudness of
-    // silence) are written as null.
+    // The readable form a dataset's programs.jsonl keeps (without the name). Measures that are not finite
+    // (the loudness of silence) are written as null.
     QJsonObject toJson() const;
     // The form that travels from the worker as a JSON line: the same measures, and the two lists as base64 of
     // their floats' bytes (worker and client are one executable), which costs far less than printing and

@@ -85,9 +85,8 @@ bool RunFolder::check(QString* error, const QStringList& allowed) {
     const QString manifestPath = path(kManifestFile);
     if (QFileInfo::exists(manifestPath)) {
         QFile file(manifestPath);
-        const QJsonObject manifest = file.open(QIODevice::ReadOnly)
-                                         ? QJsonDocument::fromJson(file.readAll()).object()
-                                         : QJsonObject();
+        const QJsonObject manifest =
+            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
         const QString other = manifest.value(kFormatKey).toString();
         if (other != format()) {
             *error = other.startsWith(kFormatPrefix)

@@ -206,15 +206,13 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("generate %1 alone").arg(option)))
                 << QStringList{"generate", p, "-o", out, option, "1"}
                 << "generate: " + QByteArray(option) + " needs --audition or --keep.";
-        QTest::newRow("generate --attempts alone")
-            << QStringList{"generate", p, "-o", out, "--attempts", "3"}
-            << QByteArray("generate: --attempts needs --keep.");
+        QTest::newRow("generate --attempts alone") << QStringList{"generate", p, "-o", out, "--attempts", "3"}
+                                                   << QByteArray("generate: --attempts needs --keep.");
         QTest::newRow("generate --allow-short alone")
             << QStringList{"generate", p, "-o", out, "--allow-short"}
             << QByteArray("generate: --allow-short needs --keep.");
-        QTest::newRow("generate --overwrite alone")
-            << QStringList{"generate", p, "-o", out, "--overwrite"}
-            << QByteArray("generate: --overwrite needs --audition.");
+        QTest::newRow("generate --overwrite alone") << QStringList{"generate", p, "-o", out, "--overwrite"}
+                                                    << QByteArray("generate: --overwrite needs --audition.");
         QTest::newRow("dataset --merge --count")
             << QStringList{"dataset", "--merge", "-o", kDir + "/m", kDir + "/a", "--count", "3"}
             << QByteArray("dataset --merge takes -o DIR and the shard folders alone, not --count.");
@@ -290,7 +288,9 @@ private slots:
                                 << QStringList{"The recipe to write (default: standard output).",
                                                "--no-default-locks"}
                                 << QStringList{"--seed", "--bank", "--audition"};
-        QTest::newRow("render") << "render" << QStringList{"The folder to render into", "--overwrite", "--timeout", "LIBRARY", "PRESET"}
+        QTest::newRow("render") << "render"
+                                << QStringList{"The folder to render into", "--overwrite", "--timeout",
+                                               "LIBRARY", "PRESET"}
                                 << QStringList{"--seed", "--keep", "Needs"};
         QTest::newRow("dataset") << "dataset"
                                  << QStringList{"Usage: oxlumen-batch dataset LIBRARY -o DIR --count C",

@@ -26,7 +26,8 @@ QString synth() {
 bool copyTree(const QString& from, const QString& to) {
     if (!QDir().mkpath(to))
         return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + '/' + QDir(from).relativeFilePath(source);
@@ -51,16 +52,18 @@ class TestOutputFolders : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(base.isValid());
-        QCOMPARE(kTool.run({"generate", synth(), "--bank", "6", "--seed", "1", "-o", path("six.fxb")}).exitCode,
-                 0);
-        QCOMPARE(kTool.run({"generate", synth(), "--bank", "3", "--seed", "2", "-o", path("three.fxb")}).exitCode,
-                 0);
+        QCOMPARE(
+            kTool.run({"generate", synth(), "--bank", "6", "--seed", "1", "-o", path("six.fxb")}).exitCode,
+            0);
+        QCOMPARE(
+            kTool.run({"generate", synth(), "--bank", "3", "--seed", "2", "-o", path("three.fxb")}).exitCode,
+            0);
         QVERIFY(writeFileBytes(path("blocker"), "a file where a folder would go"));
-        const BatchRun render = kTool.run(QStringList{"render", synth(), path("six.fxb"), "-o", path("render")} + kShort);
+        const BatchRun render =
+            kTool.run(QStringList{"render", synth(), path("six.fxb"), "-o", path("render")} + kShort);
         QVERIFY2(render.exitCode == 0, render.err.constData());
-        const BatchRun dataset = kTool.run(QStringList{"dataset", synth(), "-o", path("dataset"), "--count", "3",
-                                                       "--seed", "4"} +
-                                           kShort);
+        const BatchRun dataset = kTool.run(
+            QStringList{"dataset", synth(), "-o", path("dataset"), "--count", "3", "--seed", "4"} + kShort);
         QVERIFY2(dataset.exitCode == 0, dataset.err.constData());
     }
 
@@ -83,31 +86,36 @@ private slots:
             << "render" << QStringList{"0006.wav"} << render + QStringList{"--overwrite"}
             << "@DIR holds 0006.wav, which the earlier render there did not write";
         QTest::newRow("render --overwrite over a dataset")
-            << "dataset" << QStringList() << render + QStringList{"--overwrite"} << "@DIR holds a dataset run";
+            << "dataset" << QStringList() << render + QStringList{"--overwrite"}
+            << "@DIR holds a dataset run";
         QTest::newRow("audition over a user's file")
             << "" << QStringList{"mine.fxp"} << audition << "@DIR is not empty (it holds mine.fxp)";
         QTest::newRow("audition into a folder that cannot be made")
-            << "" << QStringList() << QStringList{"generate", synth(), "--bank", "2", "-o", "@PRESET", "--audition", "@TMP/blocker/out"}
+            << "" << QStringList() << QStringList{"generate", synth(),   "--bank",     "2",
+                                                  "-o",       "@PRESET", "--audition", "@TMP/blocker/out"}
             << "@TMP/blocker/out: cannot be created";
         QTest::newRow("dataset over a render")
             << "render" << QStringList() << dataset + QStringList{"--overwrite"} << "@DIR holds a render run";
         QTest::newRow("dataset over a programs.jsonl of its own")
-            << "" << QStringList{"programs.jsonl"} << dataset << "@DIR is not empty (it holds programs.jsonl)";
+            << "" << QStringList{"programs.jsonl"} << dataset
+            << "@DIR is not empty (it holds programs.jsonl)";
         QTest::newRow("dataset over a user's WAV")
             << "" << QStringList{"audio/000001.wav"} << dataset << "@DIR is not empty (it holds audio";
         QTest::newRow("dataset over another run")
-            << "dataset" << QStringList() << QStringList{"dataset", synth(), "-o", "@DIR", "--count", "3", "--seed", "5"}
+            << "dataset" << QStringList()
+            << QStringList{"dataset", synth(), "-o", "@DIR", "--count", "3", "--seed", "5"}
             << "@DIR holds another run (plug-in, recipe, seed, count, shard, keep or render options differ); "
                "--overwrite replaces it";
         QTest::newRow("dataset --overwrite beside a user's WAV")
             << "dataset" << QStringList{"audio/000003.wav"} << dataset + QStringList{"--overwrite"}
             << "@DIR holds audio/000003.wav, which the earlier dataset there did not write";
         QTest::newRow("dataset under a file")
-            << "" << QStringList() << QStringList{"dataset", synth(), "-o", "@TMP/blocker/set", "--count", "3"}
+            << "" << QStringList()
+            << QStringList{"dataset", synth(), "-o", "@TMP/blocker/set", "--count", "3"}
             << "@TMP/blocker/set: cannot be created";
         QTest::newRow("--keep into a place that cannot be written")
-            << "" << QStringList()
-            << QStringList{"generate", synth(), "--bank", "3", "--keep", "audible", "-o", "@TMP/blocker/kept.fxb"}
+            << "" << QStringList() << QStringList{"generate", synth(),   "--bank", "3",
+                                                  "--keep",   "audible", "-o",     "@TMP/blocker/kept.fxb"}
             << "@TMP/blocker/kept.fxb: cannot be written";
     }
     void refusedBeforeAnythingIsWritten() {
@@ -151,7 +159,7 @@ private slots:
             << "dataset"
             << QStringList{"dataset", synth(), "-o", "@DIR", "--count", "2", "--seed", "8", "--overwrite"}
             << QStringList{"audio/000000.wav", "audio/000001.wav", "presets/000000.fxp", "presets/000001.fxp",
-                           "programs.jsonl", "run.json", "sheet-000.png"};
+                           "programs.jsonl",   "run.json",         "sheet-000.png"};
     }
     void overwriteReplacesTheEarlierRun() {
         QFETCH(QString, earlier);
@@ -164,7 +172,8 @@ private slots:
         const BatchRun r = kTool.run(command + kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(tree(out).keys(), files);
-        QCOMPARE(jsonLines(out + "/programs.jsonl").size(), files.filter(QRegularExpression("\\.wav$")).size());
+        QCOMPARE(jsonLines(out + "/programs.jsonl").size(),
+                 files.filter(QRegularExpression("\\.wav$")).size());
         // The WAVs are the new run's, not copies of the earlier ones.
         for (const QString& file : files.filter(QRegularExpression("\\.wav$")))
             QVERIFY(fileBytes(QDir(out).filePath(file)) != fileBytes(QDir(path(earlier)).filePath(file)));
@@ -179,9 +188,10 @@ private slots:
         const BatchRun r = kTool.run(
             QStringList{"generate", synth(), "--bank", "2", "-o", preset, "--audition", out} + kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        QCOMPARE(tree(out).keys(),
-                 (QStringList{"0000.wav", "0001.wav", "bank.fxb", "programs.jsonl", "run.json", "sheet.png"}));
-        const BatchRun again = kTool.run(QStringList{"render", synth(), preset, "-o", out, "--overwrite"} + kShort);
+        QCOMPARE(tree(out).keys(), (QStringList{"0000.wav", "0001.wav", "bank.fxb", "programs.jsonl",
+                                                "run.json", "sheet.png"}));
+        const BatchRun again =
+            kTool.run(QStringList{"render", synth(), preset, "-o", out, "--overwrite"} + kShort);
         QVERIFY2(again.exitCode == 0, again.err.constData());
         QVERIFY(QFileInfo::exists(preset));
     }
@@ -203,7 +213,8 @@ private slots:
             const QString program = dir.filePath("oxlumen-batch");
             QVERIFY(QFile::copy(BatchTool::program(), program));
             QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
-            process.start(kSetpriv, QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + command);
+            process.start(kSetpriv,
+                          QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + command);
         } else {
             process.start(BatchTool::program(), command);
         }

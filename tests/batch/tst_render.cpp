@@ -163,9 +163,9 @@ void TestRender::rendersEveryProgramOfAValueBank() {
     const BatchRun r =
         kTool.run(QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb"), "-o", out} + kShort);
     QCOMPARE(r.exitCode, 0);
-    const QStringList expectedFiles = wavNames(6) + QStringList{QStringLiteral("programs.jsonl"),
-                                                                QStringLiteral("run.json"),
-                                                                QStringLiteral("sheet.png")};
+    const QStringList expectedFiles =
+        wavNames(6) + QStringList{QStringLiteral("programs.jsonl"), QStringLiteral("run.json"),
+                                  QStringLiteral("sheet.png")};
     QCOMPARE(QDir(out).entryList(QDir::Files), expectedFiles);
     QVERIFY2(
         QRegularExpression(QStringLiteral("^rendered 6 programs, 0.8 s of audio each, in [0-9]+\\.[0-9] s; "
@@ -300,7 +300,8 @@ void TestRender::crashAndHangCostOnlyTheirPrograms() {
         QStringList{"render", synth(), path("losses.fxb"), "-o", out, "--timeout", "1"} + kShort);
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.contains("program 1: crashed (SIGSEGV)\n"), r.err.constData());
-    QVERIFY2(r.err.contains("program 3: timeout (no answer within 1.0 s; worker killed)\n"), r.err.constData());
+    QVERIFY2(r.err.contains("program 3: timeout (no answer within 1.0 s; worker killed)\n"),
+             r.err.constData());
     QVERIFY2(QRegularExpression(QStringLiteral("\nrendered 3 programs, 0.8 s of audio each, in [0-9.]+ s; 0 "
                                                "silent, 0 not finite, 0 clipped; 1 crashed, 1 timed out\n$"))
                  .match(QString::fromUtf8(r.err))
@@ -309,8 +310,10 @@ void TestRender::crashAndHangCostOnlyTheirPrograms() {
     QCOMPARE(QDir(out).entryList({"*.wav"}, QDir::Files), (QStringList{"0000.wav", "0002.wav", "0004.wav"}));
     const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines[1], (QJsonObject{{"number", 1}, {"name", "OXL 1"}, {"crashed", "SIGSEGV"}, {"wav", QJsonValue()}}));
-    QCOMPARE(lines[3], (QJsonObject{{"number", 3}, {"name", "OXL 3"}, {"timed_out", true}, {"wav", QJsonValue()}}));
+    QCOMPARE(lines[1],
+             (QJsonObject{{"number", 1}, {"name", "OXL 1"}, {"crashed", "SIGSEGV"}, {"wav", QJsonValue()}}));
+    QCOMPARE(lines[3],
+             (QJsonObject{{"number", 3}, {"name", "OXL 3"}, {"timed_out", true}, {"wav", QJsonValue()}}));
     for (int i : {0, 2, 4}) {
         QCOMPARE(lines[i].value("number").toInt(), i);
         QCOMPARE(jsonFloats(lines[i].value("values")), programs[i]);
@@ -327,10 +330,11 @@ void TestRender::crashAndHangCostOnlyTheirPrograms() {
 void TestRender::nothingRenderedIsOneLine_data() {
     QTest::addColumn<QVector<QVector<float>>>("programs");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a crashing program")
-        << QVector<QVector<float>>{kCrashes} << "nothing rendered: the plug-in crashed (SIGSEGV) on program 0";
+    QTest::newRow("a crashing program") << QVector<QVector<float>>{kCrashes}
+                                        << "nothing rendered: the plug-in crashed (SIGSEGV) on program 0";
     QTest::newRow("a hanging program")
-        << QVector<QVector<float>>{kHangs} << "nothing rendered: the plug-in hung on program 0 (no answer within 1.0 s)";
+        << QVector<QVector<float>>{kHangs}
+        << "nothing rendered: the plug-in hung on program 0 (no answer within 1.0 s)";
     QTest::newRow("a bank of losses")
         << QVector<QVector<float>>{kCrashes, kHangs, kCrashes}
         << "nothing rendered: the plug-in crashed or hung on every program (2 crashed, 1 timed out)";
@@ -341,8 +345,8 @@ void TestRender::nothingRenderedIsOneLine() {
     QFETCH(QString, message);
     QVERIFY(writeValuePreset(path("lost.fxb"), QStringLiteral("SyNt"), programs));
     const QString out = path("lost");
-    const BatchRun r =
-        kCrashTool.run(QStringList{"render", synth(), path("lost.fxb"), "-o", out, "--timeout", "1"} + kShort);
+    const BatchRun r = kCrashTool.run(
+        QStringList{"render", synth(), path("lost.fxb"), "-o", out, "--timeout", "1"} + kShort);
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, message.toUtf8() + '\n');
     QVERIFY(!QFileInfo::exists(out));
@@ -379,8 +383,8 @@ void TestRender::refusals_data() {
     QTest::newRow("preset of another plug-in")
         << QStringList{"render", fixturePlugin("fx_synth_chunk"), bankFile, "-o", "@OUT"}
         << "is a preset of the plug-in 'SyNt'";
-    QTest::newRow("unwritable folder")
-        << QStringList{"render", synth, bankFile, "-o", "@TMP/blocker/out"} << "blocker/out: cannot be created";
+    QTest::newRow("unwritable folder") << QStringList{"render", synth, bankFile, "-o", "@TMP/blocker/out"}
+                                       << "blocker/out: cannot be created";
     QTest::newRow("plug-in without chunk")
         << QStringList{"render", fixturePlugin("fx_synth_nochunk"), "@TMP/nochunk.fxp", "-o", "@OUT"}
         << "holds an empty chunk";
