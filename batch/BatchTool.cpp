@@ -129,12 +129,14 @@ bool BatchTool::describeLibrary(const QString& file, FxHeaderStruct* description
 bool BatchTool::describePreset(const QString& file, const QString& presetName, FxHeaderStruct* description) {
     QFile preset(file);
     if (!preset.open(QIODevice::ReadOnly)) {
-        fail(WindowTexts::presetOpenFailure().text);
+        fail(CommandReport::aboutFile(WindowTexts::presetOpenFailure().text, file));
         return false;
     }
     const PresetReader::Result read = PresetReader::read(&preset);
     if (read.status != PresetReader::Status::Ok) {
-        fail(WindowTexts::presetReadMessage(read.status).text);
+        const QString text = WindowTexts::presetReadMessage(read.status).text;
+        // The chunk message already says what to give instead; the others say nothing of the file.
+        fail(read.status == PresetReader::Status::ChunkKind ? text : CommandReport::aboutFile(text, file));
         return false;
     }
     description->name = presetName.isEmpty() ? PluginDescription::unnamed() : presetName;
@@ -173,7 +175,8 @@ bool BatchTool::describeForDrawing(const BatchArguments& arguments, FxHeaderStru
     if (PluginDescription::isLibraryName(arguments.file))
         fail(WindowTexts::loadErrorText(kNotAPluginCode, arguments.file));
     else
-        fail(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text);
+        fail(CommandReport::aboutFile(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text,
+                                      arguments.file));
     return false;
 }
 
@@ -224,7 +227,7 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
     // The output is replaced only by a complete preset; every failure leaves it as it was.
     QSaveFile file(arguments.output);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(WindowTexts::presetCreateFailure().text);
+        return fail(CommandReport::aboutFile(WindowTexts::presetCreateFailure().text, arguments.output));
 
     TerminalProgress bar(err);
     PresetGenerator generator(description, params, host);

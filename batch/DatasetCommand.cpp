@@ -8,6 +8,7 @@
 #include "batch/SeedOption.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
+#include "dataset/Interruption.h"
 #include "dataset/ShardMerge.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
@@ -172,7 +173,15 @@ int DatasetCommand::run(const CommandLine& line) {
     run.workerProgram = QCoreApplication::applicationFilePath();
     run.renderArguments = givenRenderArguments(line);
     run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
+    // An interrupted run stops between programs with whole files, so that the same command resumes it.
+    Interruption::watch();
     const int status = run.run(host, err, &error);
+    if (Interruption::caught() != 0) {
+        fail(QStringLiteral("interrupted by %1: the programs finished are kept; the same command resumes "
+                            "the run")
+                 .arg(Interruption::signalName()));
+        return Interruption::exitStatus();
+    }
     if (!error.isEmpty())
         return fail(error);
     if (status == kSuccess) {
