@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dataset/RenderReply.h"
+#include "dataset/WorkerRequest.h"
 #include "host/VstPluginHost.h"
+#include "preset/PresetContents.h"
 #include "render/RenderSettings.h"
 #include "render/RenderedAudio.h"
 #include "render/SpectralDistance.h"
@@ -10,6 +12,7 @@
 
 #include <memory>
 
+class ContactSheet;
 class Renderer;
 
 // Renders preset files one at a time, each through a freshly loaded plug-in, so that what a program sounds
@@ -32,9 +35,13 @@ public:
 
     // What a sound that is not finite is from any target: worse than any real sound's distance.
     static constexpr double kWorstDistance = 1000.0;
+    // Renders the request's program through the loaded plug-in (the caller loads it again for a fresh
+    // load). Its preset is read again unless it plays on from the same preset file.
+    bool render(const WorkerRequest& request, RenderReply* reply, QString* error);
 
 private:
     void release();
+    bool readPreset(const QString& path, QString* error);
 
     QString library;
     RenderSettings settings;
@@ -45,4 +52,8 @@ private:
     RenderedAudio target;
     SpectralDistance::Spectra targetSpectra;
     int targetChannels = -1;
+    QString presetPath;
+    PresetContents preset;
+    // Draws thumbnails; made for the first that is asked.
+    std::unique_ptr<ContactSheet> sheet;
 };
