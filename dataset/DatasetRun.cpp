@@ -54,8 +54,10 @@ QJsonObject DatasetRun::manifest() const {
 int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) const {
     DatasetFolder folder(dir);
     QMap<int, QJsonObject> done;
-    if (!folder.open(manifest(), error) || !folder.resume(&done, error))
+    if (!folder.open(manifest(), error, overwrite) || !folder.resume(&done, error))
         return kFailure;
+    report << QStringLiteral("seed: ") << seed << '\n';
+    report.flush();
 
     QVector<QVector<float>> kept;
     if (rules.distinct) {
