@@ -169,6 +169,13 @@ int BatchTool::generate(const BatchArguments& arguments) {
                            : generateFromTable(arguments, description);
     if (status != kSuccess || !audition)
         return status;
+    // The plug-in was opened to describe and draw; it renders opened afresh with the rendering answers.
+    host.unload();
+    const int code = host.loadForRendering(arguments.file, arguments.render.rate, arguments.render.block);
+    if (code != 0) {
+        host.unload();
+        return fail(WindowTexts::loadErrorText(code, arguments.file));
+    }
     return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
 }
 
@@ -259,7 +266,7 @@ bool BatchTool::canAudition(const QString& file) {
 }
 
 int BatchTool::render(const BatchArguments& arguments) {
-    const int code = host.load(arguments.file);
+    const int code = host.loadForRendering(arguments.file, arguments.render.rate, arguments.render.block);
     if (code != 0) {
         host.unload();
         return fail(WindowTexts::loadErrorText(code, arguments.file));
