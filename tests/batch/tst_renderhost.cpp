@@ -92,7 +92,10 @@ private slots:
 
 private:
     QString path(const QString& name) const { return dir.filePath(name); }
+    // Runs the tool with the short lengths, OUT standing for a fresh folder, which out names.
+    BatchRun runInto(const BatchTool& tool, QStringList arguments, QString* out);
     QTemporaryDir dir;
+    int runs = 0;
     const QVector<QVector<float>> bank{{0.2f, 0.3f, 0.0f}, {0.5f, 0.6f, 0.0f}, {0.8f, 0.9f, 0.0f}};
 };
 
@@ -110,6 +113,12 @@ void TestRenderHost::initTestCase() {
     for (int i = 0; i < 8; ++i)
         eight.append({0.1f * float(i + 1), 0.1f * float(i + 1), 0.0f});
     QVERIFY(writeChunkPreset(path("suspended-bank.fxb"), synthBankChunk(eight), 8));
+}
+
+BatchRun TestRenderHost::runInto(const BatchTool& tool, QStringList arguments, QString* out) {
+    *out = path(QStringLiteral("out-%1").arg(runs++));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), *out);
+    return tool.run(arguments + kShort);
 }
 
 void TestRenderHost::rateAndBlockFromTheFirstCallback_data() {
@@ -148,11 +157,8 @@ void TestRenderHost::rateAndBlockFromTheFirstCallback() {
     QFETCH(QStringList, arguments);
     QFETCH(int, rate);
     QFETCH(int, programs);
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
-    const QString out = work.filePath("out");
-    arguments.replaceInStrings(QRegularExpression("^OUT$"), out);
-    const BatchRun r = kTool.run(arguments + kShort);
+    QString out;
+    const BatchRun r = runInto(kTool, arguments, &out);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), programs);
@@ -184,11 +190,8 @@ void TestRenderHost::stateArrivesWhileSuspended_data() {
 void TestRenderHost::stateArrivesWhileSuspended() {
     QFETCH(QStringList, arguments);
     QFETCH(int, programs);
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
-    const QString out = work.filePath("out");
-    arguments.replaceInStrings(QRegularExpression("^OUT$"), out);
-    const BatchRun r = kCrashingTool.run(arguments + kShort);
+    QString out;
+    const BatchRun r = runInto(kCrashingTool, arguments, &out);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), programs);
@@ -220,11 +223,8 @@ void TestRenderHost::everyOutputIsWritten_data() {
 void TestRenderHost::everyOutputIsWritten() {
     QFETCH(QStringList, arguments);
     QFETCH(int, programs);
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
-    const QString out = work.filePath("out");
-    arguments.replaceInStrings(QRegularExpression("^OUT$"), out);
-    const BatchRun r = kTool.run(arguments + kShort);
+    QString out;
+    const BatchRun r = runInto(kTool, arguments, &out);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), programs);
