@@ -10,7 +10,7 @@
 
 // What one command line asks of the batch tool, read with QCommandLineParser.
 struct BatchArguments {
-    enum class Command { Help, Version, Info, Generate, Recipe, Render };
+    enum class Command { Help, Version, Info, Generate, Recipe, Render, Breed, Morph };
 
     // The largest bank a run writes, as in the window.
     static constexpr int kMaxBankPrograms = 1000;
@@ -31,6 +31,12 @@ struct BatchArguments {
     RecipeOptions recipe;
     // render: the preset to render (file is the library) into output; generate: renders into audition.
     QString preset;
+    // breed: the parent presets; morph: the presets A and B, their programs (from 0).
+    QStringList parents;
+    int programA = 0;
+    int programB = 0;
+    // breed: the deviation of the normal step added to every crossed-over value.
+    double mutation = 0.05;
     QString audition;
     RenderSettings render;
     // generate --keep: the tests, draws and time limit; the render options as given, for the worker.

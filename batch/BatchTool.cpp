@@ -1,5 +1,7 @@
 #include "batch/BatchTool.h"
 
+#include "batch/BreedCommand.h"
+#include "batch/CommandReport.h"
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
 #include "batch/KeepCommand.h"
@@ -8,22 +10,24 @@
 #include "batch/RenderCommand.h"
 #include "batch/TerminalProgress.h"
 #include "batch/WorkerCommand.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
+#include "generate/PresetGenerator.h"
 #include "params/ParamManager.h"
+#include "preset/ChunkReadBack.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
 #include "render/Renderer.h"
+#include "texts/AppVersion.h"
 #include "texts/WindowTexts.h"
-#include "ui/AppVersion.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int kFailure = 1;
@@ -36,12 +40,6 @@ constexpr int kNotAPluginCode = 4;
 
 BatchTool::BatchTool(QTextStream& out, QTextStream& err, bool showProgress)
     : out(out), err(err), showProgress(showProgress) {}
-
-QString BatchTool::oneLine(const QString& text) {
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
 
 int BatchTool::run(const QStringList& arguments) {
     // The worker and dataset commands read command lines of their own.
@@ -70,12 +68,15 @@ int BatchTool::run(const QStringList& arguments) {
         return recipe(parsed);
     case BatchArguments::Command::Render:
         return render(parsed);
+    case BatchArguments::Command::Breed:
+    case BatchArguments::Command::Morph:
+        return breed(parsed);
     }
     return kFailure;
 }
 
 int BatchTool::fail(const QString& text) {
-    err << oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
@@ -223,33 +224,51 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
         PresetGenerator::Progress progress;
         if (showProgress)
             progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
+        int held = 0;
         const PresetGenerator::Result result =
-            generator.writeBankChunk(&file, arguments.bankPrograms, progress);
+            generator.writeBankChunk(&file, arguments.bankPrograms, progress, &held);
         if (result == PresetGenerator::Result::NoPrograms) {
             file.cancelWriting();
             return fail(WindowTexts::bankRefused().text);
+        }
+        const int filled = generator.bankChunkCount(arguments.bankPrograms);
+        if (result == PresetGenerator::Result::Written && held < filled) {
+            bar.finish();
+            file.cancelWriting();
+            return fail(ChunkReadBack::refusal(held, filled));
         }
         written = result == PresetGenerator::Result::Written;
     } else {
         written = generator.writeProgramChunk(&file, kProgramNumber);
     }
     bar.finish();
-    return commitPreset(file, written, seed, out, err);
+    return CommandReport::commitPreset(file, written, seed, out, err);
 }
 
-int BatchTool::commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err) {
-    if (!written)
-        file.cancelWriting();
-    if (!written || !file.commit()) {
-        err << oneLine(WindowTexts::presetCreateFailure().text) << '\n';
-        err.flush();
+int BatchTool::breed(const BatchArguments& arguments) {
+    FxHeaderStruct description;
+    if (!describeForDrawing(arguments, &description))
         return kFailure;
-    }
-    err << QStringLiteral("seed: ") << seed << '\n';
-    err.flush();
-    out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
-    out.flush();
-    return kSuccess;
+    const bool morph = arguments.command == BatchArguments::Command::Morph;
+    const std::optional<int> seed =
+        morph ? std::nullopt
+              : std::optional<int>(arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed());
+    ProgramWriter::Values values;
+    BreedCommand command(err, host);
+    if (!(morph ? command.morph(arguments, description, &values)
+                : command.breed(arguments, description, *seed, &values)))
+        return kFailure;
+    if (arguments.keep.rules.any())
+        return KeepCommand(out, err, host)
+            .run(arguments, description, *seed, [values](QVector<float>* program) { values(0, program); });
+    const bool audition = !arguments.audition.isEmpty();
+    if (audition && !canAudition(arguments.file))
+        return kFailure;
+    const int status =
+        RecipeCommand(out, err, showProgress, host).write(arguments, description, seed, values);
+    if (status != kSuccess || !audition)
+        return status;
+    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
 }
 
 bool BatchTool::canAudition(const QString& file) {

@@ -6,7 +6,7 @@
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
 #include "dataset/ShardMerge.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
