@@ -35,6 +35,29 @@ QString firstThere(const QStringList& paths) {
     return QString();
 }
 
+// GranularEncoder writes fields into its chunk that it sets only once it is first prepared; the sanitizer
+// build fills fresh memory with a pattern that turns them into a chunk that crashes it when read back,
+// where a normal run reads zeros. While an object of this class lives, the sanitizer fills with zeros too.
+class ZeroFilledMemory {
+public:
+    ZeroFilledMemory() : saved(qgetenv(kVariable)) {
+        qputenv(kVariable, saved.isEmpty() ? kZeroFill : saved + ':' + kZeroFill);
+    }
+    ~ZeroFilledMemory() {
+        if (saved.isEmpty())
+            qunsetenv(kVariable);
+        else
+            qputenv(kVariable, saved);
+    }
+    ZeroFilledMemory(const ZeroFilledMemory&) = delete;
+    ZeroFilledMemory& operator=(const ZeroFilledMemory&) = delete;
+
+private:
+    static constexpr const char* kVariable = "ASAN_OPTIONS";
+    static constexpr const char* kZeroFill = "malloc_fill_byte=0";
+    const QByteArray saved;
+};
+
 double dbfs(float peak) {
     return 20.0 * std::log10(double(peak));
 }
@@ -113,6 +136,7 @@ void TestRealRenderHost::granularEncoderChunkRendersItsChannels() {
     const QString library = firstThere(kGranularEncoder);
     if (library.isEmpty())
         QSKIP("iem-plugin-suite-vst's GranularEncoder is not installed");
+    const ZeroFilledMemory zeros;
     AudioProbe::WavFacts wav;
     QJsonObject record;
     // It crashes when its program chunk arrives while it runs.
