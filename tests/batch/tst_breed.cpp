@@ -332,8 +332,14 @@ void TestBreed::auditionRendersTheChildren() {
     for (const char* command : {"breed", "morph"}) {
         const QString heard = path(QStringLiteral("heard-%1").arg(command));
         QStringList args{command, synth, parents};
+        // The parents sit in the synth's NaN corner; a mutated child could step on into its hang or crash.
         if (QLatin1String(command) == QLatin1String("morph"))
             args << parents << "--program-b"
+                 << "1";
+        else
+            args << "--mutation"
+                 << "0"
+                 << "--seed"
                  << "1";
         args << "-o" << path(QStringLiteral("heard-%1.fxb").arg(command)) << "--bank"
              << "3"
@@ -376,7 +382,7 @@ void TestBreed::refusals_data() {
         << "--program-a 1: " + own + " holds programs 0 to 0";
     QTest::newRow("morph: learning") << QStringList{"morph",   values(), own, own,       "-o",
                                                     "out.fxb", "--bank", "3", "--learn", own}
-                                     << "--lock alone";
+                                     << "morph does not take --learn (see oxlumen-batch morph --help).";
 }
 
 // Each refusal is one line with status 1, and nothing is written.
