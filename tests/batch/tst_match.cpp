@@ -168,8 +168,10 @@ void TestMatch::findsTheFixturesValues() {
              qPrintable(QStringLiteral("%1 %2").arg(measured).arg(reported)));
     QVERIFY(reported < o.value("start_distance").toDouble());
     QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
-    QVERIFY(o.value("measures").toObject().value("mfcc_mae").toDouble() >= 0.0);
-    QVERIFY(o.value("measures").toObject().value("log_spectral_db").toDouble() >= 0.0);
+    for (const char* measure : {"mfcc_mae", "log_spectral_db"}) {
+        const QJsonValue v = o.value("measures").toObject().value(measure);
+        QVERIFY2(v.isDouble() && v.toDouble() > 0.0, measure);
+    }
     // The course: renders rise, the best never worsens, within the budget.
     const QJsonArray generations = o.value("generations").toArray();
     QVERIFY(generations.size() > 2);
@@ -372,7 +374,11 @@ void TestMatch::beatsRandomSearchOnRealSynths() {
                               QString::number(budget), "--seed", "1", "--report", report} +
                   render);
     QVERIFY2(r.exitCode == 0, r.err.constData());
-    const double matched = readReport(report).value("distance").toDouble();
+    const QJsonObject o = readReport(report);
+    const double matched = o.value("distance").toDouble();
+    // A plug-in loaded in the tool's own process may set denormals to zero; the measures stay numbers.
+    for (const char* measure : {"stft", "mfcc_mae", "log_spectral_db"})
+        QVERIFY2(o.value("measures").toObject().value(measure).isDouble(), measure);
     qInfo("%s: match %.3f, best of %d random programs %.3f: %.2f x random", qPrintable(tag), matched, budget,
           randomBest, matched / randomBest);
     QVERIFY2(matched < randomBest,
