@@ -1,8 +1,8 @@
-#include "../preset/PresetBytes.h"
 #include "BatchTool.h"
 #include "FileBytes.h"
 #include "PresetPrograms.h"
 #include "TestPaths.h"
+#include "ValuePreset.h"
 
 #include "dataset/WavReader.h"
 #include "render/SpectralDistance.h"
@@ -35,15 +35,6 @@ const QVector<float> kTargetValues = {0.3f, 0.7f, 0.2f};
 
 QString synth() {
     return fixturePlugin(QStringLiteral("fx_synth"));
-}
-
-QByteArray valueProgram(const char* id, const QVector<float>& values) {
-    PresetBytes b;
-    b.text("CcnK").be32(48 + 4 * std::uint32_t(values.size())).text("FxCk").be32(1).text(id).be32(1);
-    b.be32(std::uint32_t(values.size())).name("target");
-    for (float v : values)
-        b.f32(v);
-    return b.bytes;
 }
 
 // The WAV files of a render or dataset folder, in name order.
@@ -106,7 +97,7 @@ void TestMatch::initTestCase() {
         QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
     pinned.emplace_back(std::make_unique<QLibrary>(kAmsynth));
     QVERIFY(pinned.back()->load());
-    QVERIFY(writeFileBytes(path("target.fxp"), valueProgram("SyNt", kTargetValues)));
+    QVERIFY(writeValuePreset(path("target.fxp"), "SyNt", {kTargetValues}));
     targetWav = renderOne(synth(), path("target.fxp"), path("target"));
     QVERIFY(!targetWav.isEmpty());
 }
@@ -130,7 +121,7 @@ void TestMatch::findsTheFixturesValues() {
     QFETCH(QStringList, options);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
     const QString targetPreset = path(tag + "-target.fxp");
-    QVERIFY(writeFileBytes(targetPreset, valueProgram(id.toLatin1().constData(), kTargetValues)));
+    QVERIFY(writeValuePreset(targetPreset, id.toLatin1().constData(), {kTargetValues}));
     const QString target = renderOne(library, targetPreset, path(tag + "-target"), kShort + options);
     QVERIFY(!target.isEmpty());
 
@@ -211,7 +202,7 @@ void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
 
 // Starting beside the corners, the search meets NaN, a hang and crashes; each costs its render alone.
 void TestMatch::crashingCornersCostARenderEach() {
-    QVERIFY(writeFileBytes(path("corner.fxp"), valueProgram("SyNt", {0.5f, 0.5f, 0.85f})));
+    QVERIFY(writeValuePreset(path("corner.fxp"), "SyNt", {{0.5f, 0.5f, 0.85f}}));
     const QString report = path("corner.json");
     const BatchRun r =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("corner-best.fxp"), "--budget", "50",
@@ -253,7 +244,7 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
     double last = 0.0;
     for (int p = 0; p < bank.size(); ++p) {
         const QString program = path(QStringLiteral("bank-%1.fxp").arg(p));
-        QVERIFY(writeFileBytes(program, valueProgram("SyNt", bank.at(p))));
+        QVERIFY(writeValuePreset(program, "SyNt", {bank.at(p)}));
         const double d =
             distanceBetween(targetWav, renderOne(synth(), program, path(QStringLiteral("bank-%1").arg(p))));
         QVERIFY2(d >= last - 1e-9,
@@ -267,7 +258,7 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
 
 // --around starts there with --amount as the first step; locked parameters keep their base values.
 void TestMatch::startsAroundAPreset() {
-    QVERIFY(writeFileBytes(path("near.fxp"), valueProgram("SyNt", {0.32f, 0.6f, 0.1f})));
+    QVERIFY(writeValuePreset(path("near.fxp"), "SyNt", {{0.32f, 0.6f, 0.1f}}));
     const QString report = path("around.json");
     const BatchRun r =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("around.fxp"), "--budget", "40",
