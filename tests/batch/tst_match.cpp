@@ -84,6 +84,7 @@ private slots:
     void crashingCornersCostARenderEach();
     void bankHoldsTheBestDistinctPrograms();
     void startsAroundAPreset();
+    void startsFromTheNearestOfADataset();
     void refusals_data();
     void refusals();
     void beatsRandomSearchOnRealSynths_data();
@@ -278,6 +279,27 @@ void TestMatch::startsAroundAPreset() {
     QVERIFY(std::fabs(values.at(0).toDouble() - 0.3) < 0.02);
 }
 
+// A target that is one of a dataset's programs is among its nearest by fingerprint, and found at once.
+void TestMatch::startsFromTheNearestOfADataset() {
+    const QString set = path("from-set");
+    const BatchRun made = kTool.run(
+        QStringList{"dataset", synth(), "-o", set, "--count", "12", "--seed", "8", "--lock", "corner"} +
+        kShort);
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    const QStringList wavs = wavsIn(set);
+    QCOMPARE(wavs.size(), 12);
+    const QString report = path("from.json");
+    const BatchRun r = kTool.run(QStringList{"match", synth(), wavs.at(5), "-o", path("from.fxp"), "--budget",
+                                             "30", "--jobs", "2", "--seed", "1", "--from", set, "--lock",
+                                             "corner", "--report", report} +
+                                 kShort);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject o = readReport(report);
+    QCOMPARE(o.value("generations").toArray().at(0).toObject().value("best").toDouble(), 0.0);
+    QCOMPARE(o.value("distance").toDouble(), 0.0);
+    QCOMPARE(o.value("options").toObject().value("from").toString(), set);
+}
+
 void TestMatch::refusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
@@ -297,6 +319,9 @@ void TestMatch::refusals_data() {
         << "below one generation";
     QTest::newRow("no output") << QStringList{"match", synth(), "@target"} << "needs an output file";
     QTest::newRow("not a plug-in") << QStringList{"match", "@not-a-wav", "@target", "-o", "@out.fxp"} << "";
+    QTest::newRow("a dataset of another plug-in")
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--from", "@other-set"}
+        << "a dataset of plug-in 'SyFx'";
     QTest::newRow("jobs zero") << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--jobs", "0"}
                                << "--jobs";
 }
@@ -315,6 +340,12 @@ void TestMatch::refusals() {
     slow.rate = 500;
     slow.channels.append(QVector<float>(500, 0.1f));
     QVERIFY2(writeWav(path("slow.wav"), slow, &error), qPrintable(error));
+    if (!QFile::exists(path("other-set/run.json")))
+        QCOMPARE(kTool
+                     .run({"dataset", fixturePlugin("fx_synth_effect"), "-o", path("other-set"), "--count",
+                           "1", "--input", "noise"})
+                     .exitCode,
+                 0);
     for (QString& a : arguments) {
         if (a == QLatin1String("@target"))
             a = targetWav;
