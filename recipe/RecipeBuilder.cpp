@@ -1,6 +1,6 @@
 #include "recipe/RecipeBuilder.h"
 
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
 #include "recipe/LearntValues.h"
@@ -154,6 +154,50 @@ bool RecipeBuilder::loadChunk(const PresetContents& preset, const QString& file,
     return true;
 }
 
+bool RecipeBuilder::programsIn(const PresetContents& preset, const QString& file,
+                               QVector<QVector<float>>* programs, QString* error) {
+    programs->clear();
+    if (!preset.isChunk()) {
+        for (const PresetContents::Program& program : preset.programs)
+            programs->append(program.values);
+        return true;
+    }
+    if (!loadChunk(preset, file, error))
+        return false;
+    const int count =
+        preset.kind == PresetContents::Kind::BankChunk ? std::min(preset.numPrograms, host.numPrograms()) : 1;
+    for (int p = 0; p < count; ++p) {
+        if (preset.kind == PresetContents::Kind::BankChunk)
+            host.setProgram(p);
+        programs->append(currentValues());
+    }
+    return true;
+}
+
+bool RecipeBuilder::programsOf(const QString& file, QVector<QVector<float>>* programs, QString* error) {
+    PresetContents preset;
+    if (!readPreset(file, &preset, error) || !programsIn(preset, file, programs, error))
+        return false;
+    if (programs->isEmpty()) {
+        *error = QStringLiteral("%1: holds no program").arg(file);
+        return false;
+    }
+    for (int p = 0; p < programs->size(); ++p) {
+        const QVector<float>& values = programs->at(p);
+        const int bad =
+            int(std::find_if(values.begin(), values.end(), [](float v) { return !std::isfinite(v); }) -
+                values.begin());
+        if (bad < values.size()) {
+            *error = QStringLiteral("%1: program %2: the value of parameter %3 is not a finite number")
+                         .arg(file)
+                         .arg(p)
+                         .arg(bad);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool RecipeBuilder::baseValues(const RecipeOptions& options, QVector<float>* base, QString* error) {
     if (!options.around.isEmpty()) {
         PresetContents preset;
@@ -277,22 +321,9 @@ bool RecipeBuilder::learn(const RecipeOptions& options, QTextStream& report, Rec
             continue;
         }
         QVector<QVector<float>> programs;
-        if (preset.isChunk()) {
-            if (!loadChunk(preset, file, error))
-                return false;
-            loadedChunk = true;
-            const int count = preset.kind == PresetContents::Kind::BankChunk
-                                  ? std::min(preset.numPrograms, host.numPrograms())
-                                  : 1;
-            for (int p = 0; p < count; ++p) {
-                if (preset.kind == PresetContents::Kind::BankChunk)
-                    host.setProgram(p);
-                programs.append(currentValues());
-            }
-        } else {
-            for (const PresetContents::Program& program : preset.programs)
-                programs.append(program.values);
-        }
+        if (!programsIn(preset, file, &programs, error))
+            return false;
+        loadedChunk = loadedChunk || preset.isChunk();
         if (programs.isEmpty() || !std::all_of(programs.begin(), programs.end(), allFinite)) {
             ++unreadable;
             continue;

@@ -1,5 +1,6 @@
 #include "../preset/PresetBytes.h"
 #include "BatchTool.h"
+#include "ExpectedDraws.h"
 #include "FileBytes.h"
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
@@ -34,20 +35,6 @@ PresetBytes programHeader(const QByteArray& id, std::uint32_t version, std::uint
     b.text("CcnK").be32(48 + 4 * numParams).text("FxCk").be32(1).raw(id).be32(version).be32(numParams);
     return b;
 }
-
-// The window's raw generator, rebuilt here: the Windows C runtime's step, 15 bits of the state.
-class ExpectedDraws {
-public:
-    explicit ExpectedDraws(int seed) : state(std::uint32_t(seed)) {}
-    float uniform01() {
-        state = state * 214013u + 2531011u;
-        const int raw = int((state >> 16) & 0x7FFFu);
-        return float(double(raw) / 32767.0);
-    }
-
-private:
-    std::uint32_t state;
-};
 
 // The label's five lines, as the window shows them.
 QByteArray label(const char* name, const char* id, int version, int numParams, bool chunk) {
@@ -184,14 +171,14 @@ void TestBatch::generateExactBytes_data() {
     QTest::newRow("preset, default settings, seeded")
         << QStringList{path("synth.fxp"), "--seed", "4242", "--name", "Synth"} << uniform.bytes;
 
-    ExpectedDraws negative(-7);
+    ExpectedDraws largest(2147483647);
     PresetBytes oneProgram;
     oneProgram.text("CcnK").be32(148 + 68).text("FxBk").be32(1).text("WxYz").be32(384).be32(1).zeros(128);
     oneProgram.raw(programHeader("WxYz", 384, 3).name("OXL 0").bytes);
     for (int i = 0; i < 3; ++i)
-        oneProgram.f32(negative.uniform01());
-    QTest::newRow("bank of one from a bank preset, negative seed")
-        << QStringList{path("bank.fxb"), "--bank", "1", "--seed", "-7"} << oneProgram.bytes;
+        oneProgram.f32(largest.uniform01());
+    QTest::newRow("bank of one from a bank preset, the largest seed")
+        << QStringList{path("bank.fxb"), "--bank", "1", "--seed", "2147483647"} << oneProgram.bytes;
 }
 
 void TestBatch::generateExactBytes() {
@@ -344,12 +331,13 @@ void TestBatch::failures_data() {
                                   << QByteArray("Expected a command and a file: oxlumen-batch COMMAND FILE "
                                                 "(see --help).");
     QTest::newRow("file missing") << QStringList{"generate"}
-                                  << QByteArray("Expected a command and a file: oxlumen-batch COMMAND FILE "
-                                                "(see --help).");
+                                  << QByteArray("Expected: oxlumen-batch generate FILE [PATH...] -o OUT "
+                                                "[options] (see oxlumen-batch generate --help).");
     QTest::newRow("unknown command") << QStringList{"make", params}
                                      << QByteArray("Unknown command 'make' (see --help for the commands).");
     QTest::newRow("unknown option") << QStringList{"generate", params, "--fast"}
-                                    << QByteArray("Unknown option 'fast'.");
+                                    << QByteArray("generate does not take --fast (see oxlumen-batch "
+                                                  "generate --help).");
     QTest::newRow("no output") << QStringList{"generate", params, "--bank", "4"}
                                << QByteArray("generate needs an output file: -o OUT.");
     QTest::newRow("bank 0") << QStringList{"generate", params, "--bank", "0"}
@@ -363,7 +351,8 @@ void TestBatch::failures_data() {
                                     << QByteArray("Unknown method 'random': use uniform, normal, constant or "
                                                   "total.");
     QTest::newRow("seed not a number") << QStringList{"generate", params, "--seed", "1.5"}
-                                       << QByteArray("--seed takes a whole number, not '1.5'.");
+                                       << QByteArray("--seed takes a whole number from 0 to 2147483647, "
+                                                     "not '1.5'.");
 
     const QString missing = path("missing/none.so");
     QTest::newRow("library missing") << QStringList{"generate", missing}

@@ -750,7 +750,7 @@ void TestRecipeCommand::failures_data() {
         << "short.fxp: 4 parameters, but the plug-in has 5";
     QTest::newRow("a third path without --learn")
         << QStringList{"generate", values(), path("two.fxb"), "-o", out, "--lock", "x"}
-        << "Expected a command and a file: oxlumen-batch COMMAND FILE (see --help).";
+        << "generate takes one FILE; " + path("two.fxb") + " after it needs --learn";
     QTest::newRow("method and recipe options")
         << QStringList{"generate", values(), "-o", out, "--method", "normal", "--lock", "x"}
         << "--method normal: cannot be combined with recipe options";
