@@ -9,6 +9,8 @@ export XDG_DATA_HOME="$home/.local/share"
 export XDG_CACHE_HOME="$home/.cache"
 export XDG_STATE_HOME="$home/.local/state"
 export XDG_RUNTIME_DIR="$home"
+# As in a user's home: plug-ins make their own folders inside these, not the folders themselves.
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" || exit 1
 cd "$home" || exit 1
 "$@"
 status=$?

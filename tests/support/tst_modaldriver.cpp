@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "ModalDriver.h"
 
 #include <QElapsedTimer>
@@ -94,9 +95,7 @@ private slots:
     void choosesAFileInAnActiveDialog() {
         QTemporaryDir dir;
         const QString path = dir.filePath("list.oxl");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QVERIFY(writeFileBytes(path, QByteArray()));
         std::unique_ptr<ModalDriver> driver;
         bool nameFieldFocused = false;
         QTimer::singleShot(200, this, [&] {
