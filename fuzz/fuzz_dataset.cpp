@@ -5,16 +5,18 @@
 #include <QGuiApplication>
 
 #include <cstdint>
+#include <memory>
 
 namespace {
-QTemporaryDir* scratch = nullptr;
-}
+// Removed at the fuzzer's exit.
+std::unique_ptr<QTemporaryDir> scratch;
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The merge draws contact sheets, whose text needs a QGuiApplication.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(*argc, *argv);
-    scratch = ReaderChecks::newScratchDir();
+    scratch.reset(ReaderChecks::newScratchDir());
     ReaderChecks::warmUp(
         *argc, *argv, [](const QByteArray& bytes) { return ReaderChecks::dataset(bytes, scratch->path()); });
     return scratch->isValid() ? 0 : 1;

@@ -3,13 +3,15 @@
 #include "ReaderChecks.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace {
-QTemporaryDir* scratch = nullptr;
-}
+// Removed at the fuzzer's exit.
+std::unique_ptr<QTemporaryDir> scratch;
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    scratch = ReaderChecks::newScratchDir();
+    scratch.reset(ReaderChecks::newScratchDir());
     const QString input = scratch->filePath(QStringLiteral("input.wav"));
     ReaderChecks::warmUp(*argc, *argv,
                          [&](const QByteArray& bytes) { return ReaderChecks::wav(bytes, input); });

@@ -48,6 +48,9 @@ ModalDriver::ModalDriver(int answerWithinMs) : answerWithinMs(answerWithinMs) {
 
 ModalDriver::~ModalDriver() {
     qApp->removeEventFilter(this);
+    // Said once more where the test's own output shows it, also when the test did not ask.
+    for (const QString& problem : qAsConst(problemList))
+        qWarning("ModalDriver: %s", qPrintable(problem));
 }
 
 void ModalDriver::queue(const QString& expected, std::function<void(QWidget*)> run) {
