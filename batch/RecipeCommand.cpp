@@ -73,7 +73,7 @@ int RecipeCommand::write(const BatchArguments& arguments, const FxHeaderStruct& 
     // The output is replaced only by a complete preset; every failure leaves it as it was.
     QSaveFile file(arguments.output);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(WindowTexts::presetCreateFailure().text);
+        return fail(CommandReport::aboutFile(WindowTexts::presetCreateFailure().text, arguments.output));
 
     ProgramWriter writer(description, host);
     ProgramWriter::Result result = ProgramWriter::Result::WriteFailed;

@@ -4,20 +4,22 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
 namespace {
+// Samples read at a time.
+constexpr sf_count_t kReadSamples = 16384;
+
 struct FileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-// Frames read at a time: the samples kept grow with what the file really holds, never with the length its
-// header states.
-constexpr sf_count_t kReadFrames = 4096;
-
-// WAV files of plain samples, as the renderer writes them; libsndfile opens many other kinds (FLAC, Ogg,
-// compressed WAV) whose stated lengths do not follow from their size.
+// WAV files of plain samples, as the renderer writes them: their length is bounded by the file's own size
+// (libsndfile takes a data chunk at most to the end of the file), so the samples can be sized from it.
+// libsndfile opens many other kinds (FLAC, Ogg, compressed WAV) whose stated lengths follow from nothing.
 bool plainWav(int format) {
     const int container = format & SF_FORMAT_TYPEMASK;
     const int samples = format & SF_FORMAT_SUBMASK;
@@ -38,24 +40,31 @@ bool WavReader::read(const QString& path, RenderedAudio* audio, QString* error) 
         *error = QStringLiteral("%1: not a readable WAV file").arg(path);
         return false;
     }
-    RenderedAudio read;
-    read.rate = info.samplerate;
-    read.channels.resize(info.channels);
-    std::vector<float> block(size_t(kReadFrames) * size_t(info.channels));
-    sf_count_t total = 0;
-    for (sf_count_t got; (got = sf_readf_float(file.get(), block.data(), kReadFrames)) > 0; total += got) {
-        for (int c = 0; c < info.channels; ++c) {
-            QVector<float>& channel = read.channels[c];
-            const int at = channel.size();
-            channel.resize(at + int(got));
-            for (sf_count_t f = 0; f < got; ++f)
-                channel[at + int(f)] = block[size_t(f) * size_t(info.channels) + size_t(c)];
-        }
-    }
-    if (total != info.frames) {
-        *error = QStringLiteral("%1: ends early").arg(path);
+    if (info.frames > std::numeric_limits<int>::max()) {
+        *error = QStringLiteral("%1: too long").arg(path);
         return false;
     }
-    *audio = read;
+    // Into the storage audio already has, through a small buffer: no pages are mapped afresh for every file.
+    const int frames = int(info.frames);
+    audio->rate = info.samplerate;
+    audio->channels.resize(info.channels);
+    for (QVector<float>& channel : audio->channels)
+        channel.resize(frames);
+    const sf_count_t chunk = std::max<sf_count_t>(1, kReadSamples / info.channels);
+    std::vector<float> interleaved(size_t(chunk) * size_t(info.channels));
+    for (int done = 0; done < frames;) {
+        const sf_count_t want = std::min<sf_count_t>(chunk, frames - done);
+        if (sf_readf_float(file.get(), interleaved.data(), want) != want) {
+            *error = QStringLiteral("%1: ends early").arg(path);
+            return false;
+        }
+        for (int c = 0; c < info.channels; ++c) {
+            const float* from = interleaved.data() + c;
+            float* to = audio->channels[c].data() + done;
+            for (sf_count_t f = 0; f < want; ++f)
+                to[f] = from[f * info.channels];
+        }
+        done += int(want);
+    }
     return true;
 }

@@ -360,7 +360,7 @@ void TestBatch::failures_data() {
     QTest::newRow("library missing, info")
         << QStringList{"info", missing} << "Error: failed to load VST Plugin library " + missing.toUtf8();
     QTest::newRow("preset missing") << QStringList{"generate", path("missing/none.fxp")}
-                                    << QByteArray("Could not read the file");
+                                    << "Could not read the file: " + path("missing/none.fxp").toUtf8();
     QTest::newRow("no entry point") << QStringList{"generate", fixturePlugin("fx_no_entry")}
                                     << QByteArray("Error: VST Plugin main entry not found");
     QTest::newRow("no effect record") << QStringList{"generate", fixturePlugin("fx_null_entry")}
@@ -375,13 +375,14 @@ void TestBatch::failures_data() {
     QTest::newRow("chunk bank preset") << QStringList{"generate", path("chunk.fxb"), "--bank", "2"} << opaque;
     QTest::newRow("chunk preset, info") << QStringList{"info", path("chunk.fxb")} << opaque;
     QTest::newRow("not a preset") << QStringList{"generate", path("garbage.fxp")}
-                                  << QByteArray("This is not a valid VST preset file");
+                                  << "This is not a valid VST preset file: " + path("garbage.fxp").toUtf8();
 
     // Descriptions the window would not generate from.
     QTest::newRow("preset without parameters")
-        << QStringList{"generate", path("noparams.fxp")} << QByteArray("This is not a valid VST preset file");
+        << QStringList{"generate", path("noparams.fxp")}
+        << "This is not a valid VST preset file: " + path("noparams.fxp").toUtf8();
     QTest::newRow("preset without ID") << QStringList{"generate", path("noid.fxp"), "--name", "N"}
-                                       << QByteArray("This is not a valid VST preset file");
+                                       << "This is not a valid VST preset file: " + path("noid.fxp").toUtf8();
     QTest::newRow("plug-in without a name") << QStringList{"generate", fixturePlugin("fx_silent_names")}
                                             << QByteArray("Error: it's not a valid VST plugin");
 
@@ -438,7 +439,7 @@ void TestBatch::unwritableOutput() {
         arguments << "--bank"
                   << "4";
     const BatchRun r = kTool.run(arguments);
-    QCOMPARE(r.err, QByteArray("Could not create the file\n"));
+    QCOMPARE(r.err, "Could not create the file: " + output.toUtf8() + "\n");
     QVERIFY(r.exitCode != 0);
     QCOMPARE(fileBytes(path("plainfile")), QByteArray("x"));
     QVERIFY(QFileInfo(dir.path()).isDir());
