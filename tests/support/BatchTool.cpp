@@ -41,7 +41,7 @@ QProcessEnvironment BatchTool::environment(const QStringList& arguments) const {
 BatchRun BatchTool::run(const QStringList& arguments) const {
     QProcess process;
     process.setProcessEnvironment(environment(arguments));
-    process.start(program(), arguments);
+    process.start(otherProgram.isEmpty() ? program() : otherProgram, arguments);
     BatchRun result;
     if (!process.waitForFinished(options.timeoutMs) || process.exitStatus() != QProcess::NormalExit)
         return result;

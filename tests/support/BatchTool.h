@@ -28,6 +28,8 @@ public:
 
     BatchTool() = default;
     explicit BatchTool(const Options& options) : options(options) {}
+    // Another build's tool (the other processor's), run as this one is.
+    BatchTool(const Options& options, const QString& program) : options(options), otherProgram(program) {}
 
     static QString program();
     QProcessEnvironment environment(const QStringList& arguments) const;
@@ -35,4 +37,5 @@ public:
 
 private:
     Options options;
+    QString otherProgram;
 };
