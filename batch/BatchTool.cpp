@@ -1,6 +1,8 @@
 #include "batch/BatchTool.h"
 
+#include "batch/BatchCommands.h"
 #include "batch/BreedCommand.h"
+#include "batch/CommandLine.h"
 #include "batch/CommandReport.h"
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
@@ -13,15 +15,19 @@
 #include "generate/PluginDescription.h"
 #include "generate/PresetGenerator.h"
 #include "params/ParamManager.h"
+#include "preset/ChunkReadBack.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
 #include "render/Renderer.h"
+#include "render/RunFolder.h"
 #include "texts/AppVersion.h"
 #include "texts/WindowTexts.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -41,24 +47,47 @@ BatchTool::BatchTool(QTextStream& out, QTextStream& err, bool showProgress)
     : out(out), err(err), showProgress(showProgress) {}
 
 int BatchTool::run(const QStringList& arguments) {
-    // The worker and dataset commands read command lines of their own.
-    if (arguments.value(1) == QLatin1String("worker"))
-        return WorkerCommand::run(arguments);
-    if (arguments.value(1) == QLatin1String("dataset"))
-        return DatasetCommand(out, err, host).run(arguments);
-    BatchArguments parsed;
+    // The command comes first; before it, only the tool's own --help and --version.
+    const QString word = arguments.value(1);
+    if (word.startsWith(QLatin1Char('-')) && arguments.size() == 2) {
+        if (word == QLatin1String("-h") || word == QLatin1String("--help")) {
+            out << BatchCommands::helpText();
+            out.flush();
+            return kSuccess;
+        }
+        if (word == QLatin1String("-v") || word == QLatin1String("--version")) {
+            out << QStringLiteral("Oxlumen ") << AppVersion::instance()->fullVersionString() << '\n';
+            out.flush();
+            return kSuccess;
+        }
+    }
+    if (word.isEmpty() || word.startsWith(QLatin1Char('-')))
+        return fail(
+            QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help)."));
+    const CommandSpec* spec = BatchCommands::find(word);
+    if (spec == nullptr)
+        return fail(QStringLiteral("Unknown command '%1' (see --help for the commands).").arg(word));
+    CommandLine line(*spec);
     QString error;
-    if (!BatchArguments::parse(arguments, &parsed, &error))
+    if (!line.parse(arguments, &error))
         return fail(error);
-    switch (parsed.command) {
-    case BatchArguments::Command::Help:
-        out << parsed.helpText;
+    if (line.helpAsked()) {
+        out << line.helpText();
         out.flush();
         return kSuccess;
-    case BatchArguments::Command::Version:
-        out << QStringLiteral("Oxlumen ") << AppVersion::instance()->fullVersionString() << '\n';
-        out.flush();
-        return kSuccess;
+    }
+    if (spec == &WorkerCommand::spec())
+        return WorkerCommand::run(line);
+    if (spec == &DatasetCommand::spec())
+        return DatasetCommand(out, err, host).run(line);
+
+    BatchArguments::Command command = BatchArguments::Command::Info;
+    BatchArguments parsed;
+    if (!BatchArguments::commandOf(*spec, &command))
+        return kFailure;
+    if (!BatchArguments::read(command, line, &parsed, &error))
+        return fail(error);
+    switch (command) {
     case BatchArguments::Command::Info:
         return info(parsed);
     case BatchArguments::Command::Generate:
@@ -100,12 +129,14 @@ bool BatchTool::describeLibrary(const QString& file, FxHeaderStruct* description
 bool BatchTool::describePreset(const QString& file, const QString& presetName, FxHeaderStruct* description) {
     QFile preset(file);
     if (!preset.open(QIODevice::ReadOnly)) {
-        fail(WindowTexts::presetOpenFailure().text);
+        fail(CommandReport::aboutFile(WindowTexts::presetOpenFailure().text, file));
         return false;
     }
     const PresetReader::Result read = PresetReader::read(&preset);
     if (read.status != PresetReader::Status::Ok) {
-        fail(WindowTexts::presetReadMessage(read.status).text);
+        const QString text = WindowTexts::presetReadMessage(read.status).text;
+        // The chunk message already says what to give instead; the others say nothing of the file.
+        fail(read.status == PresetReader::Status::ChunkKind ? text : CommandReport::aboutFile(text, file));
         return false;
     }
     description->name = presetName.isEmpty() ? PluginDescription::unnamed() : presetName;
@@ -144,7 +175,8 @@ bool BatchTool::describeForDrawing(const BatchArguments& arguments, FxHeaderStru
     if (PluginDescription::isLibraryName(arguments.file))
         fail(WindowTexts::loadErrorText(kNotAPluginCode, arguments.file));
     else
-        fail(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text);
+        fail(CommandReport::aboutFile(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text,
+                                      arguments.file));
     return false;
 }
 
@@ -162,14 +194,16 @@ int BatchTool::generate(const BatchArguments& arguments) {
     if (arguments.keep.rules.any())
         return KeepCommand(out, err, host).generate(arguments, description);
     const bool audition = !arguments.audition.isEmpty();
-    if (audition && !canAudition(arguments.file))
+    if (audition && !canAudition(arguments))
         return kFailure;
     const int status = arguments.recipe.any()
                            ? RecipeCommand(out, err, showProgress, host).generate(arguments, description)
                            : generateFromTable(arguments, description);
     if (status != kSuccess || !audition)
         return status;
-    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
+    return RenderCommand(err, showProgress)
+        .run(host, arguments.output, arguments.audition, arguments.render, renderWorker(arguments),
+             arguments.overwrite);
 }
 
 int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeaderStruct& description) {
@@ -193,7 +227,7 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
     // The output is replaced only by a complete preset; every failure leaves it as it was.
     QSaveFile file(arguments.output);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(WindowTexts::presetCreateFailure().text);
+        return fail(CommandReport::aboutFile(WindowTexts::presetCreateFailure().text, arguments.output));
 
     TerminalProgress bar(err);
     PresetGenerator generator(description, params, host);
@@ -216,11 +250,18 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
         PresetGenerator::Progress progress;
         if (showProgress)
             progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
+        int held = 0;
         const PresetGenerator::Result result =
-            generator.writeBankChunk(&file, arguments.bankPrograms, progress);
+            generator.writeBankChunk(&file, arguments.bankPrograms, progress, &held);
         if (result == PresetGenerator::Result::NoPrograms) {
             file.cancelWriting();
             return fail(WindowTexts::bankRefused().text);
+        }
+        const int filled = generator.bankChunkCount(arguments.bankPrograms);
+        if (result == PresetGenerator::Result::Written && held < filled) {
+            bar.finish();
+            file.cancelWriting();
+            return fail(ChunkReadBack::refusal(held, filled));
         }
         written = result == PresetGenerator::Result::Written;
     } else {
@@ -247,26 +288,42 @@ int BatchTool::breed(const BatchArguments& arguments) {
         return KeepCommand(out, err, host)
             .run(arguments, description, *seed, [values](QVector<float>* program) { values(0, program); });
     const bool audition = !arguments.audition.isEmpty();
-    if (audition && !canAudition(arguments.file))
+    if (audition && !canAudition(arguments))
         return kFailure;
     const int status =
         RecipeCommand(out, err, showProgress, host).write(arguments, description, seed, values);
     if (status != kSuccess || !audition)
         return status;
-    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
+    return RenderCommand(err, showProgress)
+        .run(host, arguments.output, arguments.audition, arguments.render, renderWorker(arguments),
+             arguments.overwrite);
 }
 
-bool BatchTool::canAudition(const QString& file) {
+bool BatchTool::canAudition(const BatchArguments& arguments) {
     if (!host.isLoaded()) {
-        fail(QStringLiteral("--audition needs a plug-in library to render with; %1 is none.").arg(file));
+        fail(QStringLiteral("--audition needs a plug-in library to render with; %1 is none.")
+                 .arg(arguments.file));
         return false;
     }
-    const QString refusal = Renderer::cannotRender(host);
+    QString refusal = Renderer::cannotRender(host);
+    // The folder is checked before the preset is written, which may then lie in it.
+    RunFolder folder = RenderCommand::runFolder(arguments.audition);
+    if (refusal.isEmpty())
+        RenderCommand::checkFolder(folder, arguments.output, arguments.overwrite, &refusal);
     if (!refusal.isEmpty()) {
         fail(refusal);
         return false;
     }
     return true;
+}
+
+RenderCommand::Worker BatchTool::renderWorker(const BatchArguments& arguments) {
+    RenderCommand::Worker worker;
+    worker.program = QCoreApplication::applicationFilePath();
+    worker.arguments =
+        workerArguments(QFileInfo(arguments.file).absoluteFilePath(), arguments.renderArguments);
+    worker.timeoutMs = arguments.keep.timeoutMs(arguments.render);
+    return worker;
 }
 
 int BatchTool::render(const BatchArguments& arguments) {
@@ -275,5 +332,7 @@ int BatchTool::render(const BatchArguments& arguments) {
         host.unload();
         return fail(WindowTexts::loadErrorText(code, arguments.file));
     }
-    return RenderCommand(err, showProgress).run(host, arguments.preset, arguments.output, arguments.render);
+    return RenderCommand(err, showProgress)
+        .run(host, arguments.preset, arguments.output, arguments.render, renderWorker(arguments),
+             arguments.overwrite);
 }

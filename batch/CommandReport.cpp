@@ -16,12 +16,16 @@ QString CommandReport::oneLine(const QString& text) {
     return line;
 }
 
+QString CommandReport::aboutFile(const QString& text, const QString& path) {
+    return text + QStringLiteral(": ") + path;
+}
+
 int CommandReport::commitPreset(QSaveFile& file, bool written, std::optional<int> seed, QTextStream& out,
                                 QTextStream& err) {
     if (!written)
         file.cancelWriting();
     if (!written || !file.commit()) {
-        err << oneLine(WindowTexts::presetCreateFailure().text) << '\n';
+        err << oneLine(aboutFile(WindowTexts::presetCreateFailure().text, file.fileName())) << '\n';
         err.flush();
         return kFailure;
     }

@@ -5,6 +5,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
+#include "preset/ChunkReadBack.h"
 #include "recipe/ProgramWriter.h"
 #include "recipe/RecipeBuilder.h"
 #include "recipe/RecipeSampler.h"
@@ -72,16 +73,17 @@ int RecipeCommand::write(const BatchArguments& arguments, const FxHeaderStruct& 
     // The output is replaced only by a complete preset; every failure leaves it as it was.
     QSaveFile file(arguments.output);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(WindowTexts::presetCreateFailure().text);
+        return fail(CommandReport::aboutFile(WindowTexts::presetCreateFailure().text, arguments.output));
 
     ProgramWriter writer(description, host);
     ProgramWriter::Result result = ProgramWriter::Result::WriteFailed;
     TerminalProgress bar(err);
+    int held = 0;
     if (arguments.bankPrograms > 0) {
         ProgramWriter::Progress progress;
         if (showProgress)
             progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
-        result = writer.writeBank(&file, arguments.bankPrograms, values, progress);
+        result = writer.writeBank(&file, arguments.bankPrograms, values, progress, &held);
     } else {
         QVector<float> program;
         values(0, &program);
@@ -92,6 +94,11 @@ int RecipeCommand::write(const BatchArguments& arguments, const FxHeaderStruct& 
     if (result == ProgramWriter::Result::NoPrograms) {
         file.cancelWriting();
         return fail(WindowTexts::bankRefused().text);
+    }
+    const int filled = writer.bankCount(arguments.bankPrograms);
+    if (result == ProgramWriter::Result::Written && arguments.bankPrograms > 0 && held < filled) {
+        file.cancelWriting();
+        return fail(ChunkReadBack::refusal(held, filled));
     }
     return CommandReport::commitPreset(file, result == ProgramWriter::Result::Written, seed, out, err);
 }

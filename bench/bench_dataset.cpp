@@ -13,8 +13,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sched.h>
-
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -98,28 +96,6 @@ double parallelLoopEfficiency(int threads) {
     return alone / timed(threads);
 }
 
-// Keeps this process, and the processes it starts, on the core it runs on now, for its lifetime.
-class OneCore {
-public:
-    OneCore() {
-        cpu_set_t only;
-        CPU_ZERO(&only);
-        CPU_SET(sched_getcpu(), &only);
-        pinned = sched_getaffinity(0, sizeof before, &before) == 0 &&
-                 sched_setaffinity(0, sizeof only, &only) == 0;
-    }
-    ~OneCore() {
-        if (pinned)
-            sched_setaffinity(0, sizeof before, &before);
-    }
-    OneCore(const OneCore&) = delete;
-    OneCore& operator=(const OneCore&) = delete;
-
-private:
-    cpu_set_t before;
-    bool pinned = false;
-};
-
 void BM_ShardScaling(benchmark::State& state) {
     const int processes = int(state.range(0));
     const int count = shortRun() ? 4 * processes : 16 * processes;
@@ -200,7 +176,7 @@ void BM_WorkerCost(benchmark::State& state, const QString& library) {
                                       QString::number(settings.tail)};
     // Both sides on one core, the worker inheriting it: the shared machine's cores differ in speed from
     // minute to minute, and which two cores the sides happened to get would otherwise decide the ratio.
-    const OneCore oneCore;
+    const bench::OneCore oneCore;
     WorkerClient worker(tool(), QStringList{"worker", library} + renderArguments);
     constexpr int kNoLimitMs = 600000;
     // The worker's start is paid once per run, not per program.

@@ -4,6 +4,7 @@
 #include "dataset/WholeFile.h"
 #include "render/ContactSheet.h"
 #include "render/RenderedAudio.h"
+#include "render/RunFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,7 +17,6 @@
 #include <unistd.h>
 
 namespace {
-const QString kManifestFile = QStringLiteral("run.json");
 const QString kLinesFile = QStringLiteral("programs.jsonl");
 const QString kPresetsDir = QStringLiteral("presets");
 const QString kAudioDir = QStringLiteral("audio");
@@ -25,6 +25,8 @@ const QString kNumberKey = QStringLiteral("number");
 const QString kWavKey = QStringLiteral("wav");
 constexpr int kNameDigits = 6;
 constexpr int kSheetDigits = 3;
+const QString kSheetPrefix = QStringLiteral("sheet-");
+const QString kSheetSuffix = QStringLiteral(".png");
 
 QByteArray lineOf(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -58,9 +60,10 @@ QString DatasetFolder::linesFile() {
 }
 
 bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest, QString* error) {
-    QFile file(directory + QLatin1Char('/') + kManifestFile);
+    QFile file(directory + QLatin1Char('/') + RunFolder::manifestFile());
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: no %2 (not a dataset directory)").arg(directory, kManifestFile);
+        *error =
+            QStringLiteral("%1: no %2 (not a dataset directory)").arg(directory, RunFolder::manifestFile());
         return false;
     }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
@@ -72,25 +75,51 @@ bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest
     return true;
 }
 
-bool DatasetFolder::open(const QJsonObject& manifest, QString* error) {
+bool DatasetFolder::owns(const QJsonObject& manifest, const QString& relative) {
+    if (relative == kLinesFile || relative == kPresetsDir || relative == kAudioDir)
+        return true;
+    const int count = manifest.value(QStringLiteral("count")).toInt();
+    const int sheets = (count + kSheetPrograms - 1) / kSheetPrograms;
+    const QString name = relative.section(QLatin1Char('/'), -1);
+    const QString folder = relative.section(QLatin1Char('/'), 0, -2);
+    int number = -1;
+    if (folder.isEmpty())
+        return name.startsWith(kSheetPrefix) &&
+               RunFolder::numberedName(name.mid(kSheetPrefix.size()), kSheetDigits, kSheetSuffix, &number) &&
+               number < sheets;
+    const QString suffix = folder == kPresetsDir ? QStringLiteral(".fxp")
+                           : folder == kAudioDir ? QStringLiteral(".wav")
+                                                 : QString();
+    if (suffix.isEmpty())
+        return false;
+    // A program's file, or one of the temporary names it is written under.
+    for (const QString& ending : {suffix, suffix + kPartSuffix, suffix + kPartSuffix + kPartSuffix}) {
+        if (RunFolder::numberedName(name, kNameDigits, ending, &number))
+            return number < count;
+    }
+    return false;
+}
+
+bool DatasetFolder::open(const QJsonObject& manifest, QString* error, bool overwrite) {
+    RunFolder folder(dir, QStringLiteral("dataset"), &DatasetFolder::owns);
+    if (!folder.check(error))
+        return false;
+    const QJsonObject earlier = folder.earlier();
+    if (!earlier.isEmpty() && !overwrite && earlier != manifest) {
+        *error = QStringLiteral("%1 holds another run (plug-in, recipe, seed, count, shard, keep or render "
+                                "options differ); --overwrite replaces it, or choose another directory")
+                     .arg(dir);
+        return false;
+    }
+    const bool resumed = !earlier.isEmpty() && !overwrite;
+    if (overwrite && !folder.removeEarlier(error))
+        return false;
     const QDir root(dir);
     if (!root.mkpath(kPresetsDir) || !root.mkpath(kAudioDir)) {
         *error = QStringLiteral("%1: cannot be created").arg(dir);
         return false;
     }
-    if (QFileInfo::exists(path(kManifestFile))) {
-        QJsonObject existing;
-        if (!readManifest(dir, &existing, error))
-            return false;
-        if (existing != manifest) {
-            *error = QStringLiteral("%1 holds another run (plug-in, recipe, seed, count, shard, keep or "
-                                    "render options differ); choose another directory")
-                         .arg(dir);
-            return false;
-        }
-        return true;
-    }
-    return writeWholeFile(path(kManifestFile), QJsonDocument(manifest).toJson(), error);
+    return resumed || folder.writeManifest(manifest, error);
 }
 
 bool DatasetFolder::resume(QMap<int, QJsonObject>* done, QString* error) {

@@ -2,6 +2,7 @@
 
 #include "dataset/Audition.h"
 #include "dataset/DatasetFolder.h"
+#include "dataset/Interruption.h"
 #include "dataset/ProgramSeed.h"
 #include "dataset/RunSummary.h"
 #include "dataset/WorkerClient.h"
@@ -53,8 +54,10 @@ QJsonObject DatasetRun::manifest() const {
 int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) const {
     DatasetFolder folder(dir);
     QMap<int, QJsonObject> done;
-    if (!folder.open(manifest(), error) || !folder.resume(&done, error))
+    if (!folder.open(manifest(), error, overwrite) || !folder.resume(&done, error))
         return kFailure;
+    report << QStringLiteral("seed: ") << seed << '\n';
+    report.flush();
 
     QVector<QVector<float>> kept;
     if (rules.distinct) {
@@ -63,6 +66,7 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     }
     WorkerClient worker(workerProgram, workerArguments);
     RunSummary summary;
+    summary.setKeptBefore(done.size());
     Audition audition(worker, rules, timeoutMs, summary, report);
     ProgramWriter writer(recipe.plugin, host);
 
@@ -97,6 +101,8 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     if (!todo.isEmpty() && !submit(todo.first(), 0))
         return kFailure;
     for (; t < todo.size() && !stopped; ++t) {
+        if (Interruption::caught() != 0)
+            break;
         const int i = todo.at(t);
         // The next program's first draw waits in the worker, which renders it while this one's files are
         // written; whatever becomes of this one, that draw is the next program's.
@@ -109,6 +115,12 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
             const int programSeed = ProgramSeed::derive(seed, i, attempt);
             const QString label = QStringLiteral("program %1 (seed %2)").arg(i).arg(programSeed);
             const Audition::Verdict verdict = audition.judge(key(i, attempt), label, kept);
+            // A program lost to the interruption (its worker may have had the signal too) is left to the
+            // resumed run; one already kept is finished first.
+            if (Interruption::caught() != 0 && verdict != Audition::Verdict::Kept) {
+                stopped = true;
+                break;
+            }
             if (verdict == Audition::Verdict::Stop) {
                 *error = audition.error();
                 stopped = true;
@@ -141,8 +153,10 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         QFile::remove(wavPart(todo.at(t)));
     }
 
+    // The resumed run draws the sheets of the whole run.
     QString sheetError;
-    if (!folder.writeSheets(done.values().toVector(), &sheetError) && error->isEmpty())
+    if (Interruption::caught() == 0 && !folder.writeSheets(done.values().toVector(), &sheetError) &&
+        error->isEmpty())
         *error = sheetError;
     report << summary.line() << '\n';
     if (!missing.isEmpty()) {

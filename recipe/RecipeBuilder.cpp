@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -94,7 +95,11 @@ Recipe RecipeBuilder::plainRecipe() {
 
 bool RecipeBuilder::readRecipe(const QString& file, Recipe* recipe, QString* error) {
     QByteArray bytes;
-    if (!readBytes(file, &bytes, error) || !Recipe::fromJson(bytes, file, recipe, error))
+    // The plug-in's own names, when it is loaded to tell them: an entry must name its index's parameter.
+    QStringList names;
+    for (int i = 0; host.isLoaded() && i < host.numParams(); ++i)
+        names.append(host.paramName(i));
+    if (!readBytes(file, &bytes, error) || !Recipe::fromJson(bytes, file, recipe, error, names))
         return false;
     if (recipe->plugin.fxId != description.fxId) {
         *error = QStringLiteral("%1: plugin.id: '%2' is not the plug-in's ID '%3'")
@@ -261,12 +266,20 @@ bool allFinite(const QVector<float>& values) {
 }
 
 // Every file a --learn path names: a file itself, or a folder's .fxp and .fxb files at any depth, in
-// name order so that a run repeats.
+// name order so that a run repeats. A file named twice (or reached through two paths) counts once.
 bool learnFiles(const QStringList& paths, QStringList* files, QString* error) {
+    QSet<QString> seen;
+    const auto add = [files, &seen](const QString& file) {
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        if (!seen.contains(canonical)) {
+            seen.insert(canonical);
+            files->append(file);
+        }
+    };
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isFile()) {
-            files->append(path);
+            add(path);
             continue;
         }
         if (!info.isDir()) {
@@ -279,7 +292,8 @@ bool learnFiles(const QStringList& paths, QStringList* files, QString* error) {
         while (it.hasNext())
             found.append(it.next());
         found.sort();
-        files->append(found);
+        for (const QString& file : found)
+            add(file);
     }
     return true;
 }
@@ -354,7 +368,8 @@ bool RecipeBuilder::lock(const RecipeOptions& options, Recipe* recipe, QString* 
     QStringList patterns = options.locks;
     if (options.defaultLocks)
         patterns.append(QLatin1String(RecipeOptions::kDefaultLockPattern));
-    for (const QString& pattern : patterns) {
+    for (int k = 0; k < patterns.size(); ++k) {
+        const QString& pattern = patterns.at(k);
         const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
         if (!expression.isValid()) {
             *error = QStringLiteral("--lock %1: invalid regular expression (%2 at character %3)")
@@ -362,9 +377,17 @@ bool RecipeBuilder::lock(const RecipeOptions& options, Recipe* recipe, QString* 
                          .arg(expression.patternErrorOffset());
             return false;
         }
+        bool matched = false;
         for (RecipeParameter& p : recipe->parameters) {
-            if (expression.match(p.name).hasMatch())
+            if (expression.match(p.name).hasMatch()) {
                 p.method = RecipeParameter::Method::Locked;
+                matched = true;
+            }
+        }
+        // A lock the user gives that locks nothing is a typing slip (the default locks may well miss).
+        if (!matched && k < options.locks.size()) {
+            *error = QStringLiteral("--lock %1: matches no parameter name").arg(pattern);
+            return false;
         }
     }
     return true;

@@ -81,14 +81,21 @@ ContactSheet::~ContactSheet() {
 }
 
 void ContactSheet::add(int number, const QString& name, double loudnessLufs, const RenderedAudio& audio) {
+    if (drawn < programs)
+        add(number, name, loudnessLufs, thumbnail(audio));
+}
+
+void ContactSheet::add(int number, const QString& name, double loudnessLufs, const QImage& thumbnail) {
     if (drawn >= programs || picture.isNull())
         return;
     const int left = (drawn % columns) * kCellWidth + kMargin;
     const int top = (drawn / columns) * kCellHeight + kMargin;
     ++drawn;
-    drawSpectrogram(audio, left, top);
-
     QPainter painter(&picture);
+    if (thumbnail.width() == kThumbWidth && thumbnail.height() == kThumbHeight)
+        painter.drawImage(left, top, thumbnail);
+    else
+        painter.fillRect(left, top, kThumbWidth, kThumbHeight, QColor(colourFor(kFloorDb)));
     QFont font = painter.font();
     font.setPixelSize(kFontPixels);
     painter.setFont(font);
@@ -102,12 +109,18 @@ void ContactSheet::add(int number, const QString& name, double loudnessLufs, con
     painter.drawText(first.translated(0, line), Qt::AlignLeft | Qt::AlignTop, loudnessText(loudnessLufs));
 }
 
-void ContactSheet::drawSpectrogram(const RenderedAudio& audio, int left, int top) {
+QImage ContactSheet::thumbnail(const RenderedAudio& audio) {
+    QImage image(kThumbWidth, kThumbHeight, QImage::Format_RGB32);
+    drawSpectrogram(audio, &image, 0, 0);
+    return image;
+}
+
+void ContactSheet::drawSpectrogram(const RenderedAudio& audio, QImage* target, int left, int top) {
     const int frames = audio.frames();
     const int channels = audio.channels.size();
     if (plan == nullptr || frames == 0 || channels == 0 || audio.rate <= 0) {
         for (int y = 0; y < kThumbHeight; ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(top + y)) + left, kThumbWidth,
+            std::fill_n(reinterpret_cast<QRgb*>(target->scanLine(top + y)) + left, kThumbWidth,
                         colourFor(kFloorDb));
         return;
     }
@@ -143,7 +156,7 @@ void ContactSheet::drawSpectrogram(const RenderedAudio& audio, int left, int top
                 peak =
                     std::max(peak, spectrum[bin][0] * spectrum[bin][0] + spectrum[bin][1] * spectrum[bin][1]);
             const double db = peak > 0.0f ? 10.0 * std::log10(double(peak)) : kFloorDb;
-            reinterpret_cast<QRgb*>(picture.scanLine(top + kThumbHeight - 1 - row))[left + x] = colourFor(db);
+            reinterpret_cast<QRgb*>(target->scanLine(top + kThumbHeight - 1 - row))[left + x] = colourFor(db);
         }
     }
 }

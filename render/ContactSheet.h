@@ -21,6 +21,11 @@ public:
 
     // Draws the next cell; programs beyond the count given are left out.
     void add(int number, const QString& name, double loudnessLufs, const RenderedAudio& audio);
+    // The same from the cell's spectrogram drawn already (by thumbnail(), maybe in another process); one
+    // of another size is left black.
+    void add(int number, const QString& name, double loudnessLufs, const QImage& thumbnail);
+    // The spectrogram of a cell, kThumbWidth x kThumbHeight.
+    QImage thumbnail(const RenderedAudio& audio);
     // Writes the picture as PNG, whole or not at all; false with a one-line error.
     bool save(const QString& pngPath, QString* error) const;
 
@@ -35,7 +40,7 @@ public:
     static int columnsFor(int programs);
 
 private:
-    void drawSpectrogram(const RenderedAudio& audio, int left, int top);
+    void drawSpectrogram(const RenderedAudio& audio, QImage* target, int left, int top);
 
     int programs;
     int columns;

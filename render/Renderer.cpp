@@ -102,7 +102,7 @@ void Renderer::stop() {
 bool Renderer::setProgram(const PresetContents& preset, int program, QString* error) {
     if (program < 0 || program >= preset.numPrograms ||
         (!preset.isChunk() && program >= preset.programs.size())) {
-        *error = QStringLiteral("The preset has no program %1.").arg(program + 1);
+        *error = QStringLiteral("The preset has no program %1.").arg(program);
         return false;
     }
     if (!preset.isChunk()) {

@@ -34,7 +34,7 @@ bool MainDialog::WriteBankChunk(QIODevice* device, int count) {
     return writeBankChunkReporting(device, count) == PresetGenerator::Result::Written;
 }
 
-PresetGenerator::Result MainDialog::writeBankChunkReporting(QIODevice* device, int count) {
+PresetGenerator::Result MainDialog::writeBankChunkReporting(QIODevice* device, int count, int* held) {
     // The event loop does not run while a bank is generated: the pacer repaints the bar at a bounded rate.
     std::optional<ProgressPacer> pacer;
     auto progress = [this, &pacer](int value, int maximum) {
@@ -43,7 +43,7 @@ PresetGenerator::Result MainDialog::writeBankChunkReporting(QIODevice* device, i
         pacer->advance(value);
     };
     return PresetGenerator(fxHeader->current, *paramManager, *vstHost)
-        .writeBankChunk(device, count, progress);
+        .writeBankChunk(device, count, progress, held);
 }
 
 void MainDialog::OpenPreset(QString fileName) {

@@ -72,6 +72,11 @@ QVector<int> indicesNamed(const QString& library, const QString& pattern) {
             found.append(i);
     return found;
 }
+// A bank of 3 parents, or for amsynth, whose bank chunk holds its current program alone (such a bank is
+// refused), a program.
+int parentBank(const QString& library) {
+    return library == kAmsynth ? 0 : 3;
+}
 } // namespace
 
 class TestBreed : public QObject {
@@ -145,12 +150,14 @@ void TestBreed::crossoverTakesEveryValueFromAParent() {
     QFETCH(QString, library);
     QFETCH(QString, lock);
     QFETCH(QString, bank);
-    const QString a = path(QStringLiteral("parents-a-%1.fxb").arg(QTest::currentDataTag()));
+    const int inA = parentBank(library);
+    const QString a =
+        path(QStringLiteral("parents-a-%1.%2").arg(QTest::currentDataTag(), inA > 0 ? "fxb" : "fxp"));
     const QString b = path(QStringLiteral("parents-b-%1.fxp").arg(QTest::currentDataTag()));
-    QVERIFY(generate(library, a, 11, 3));
+    QVERIFY(generate(library, a, 11, inA));
     QVERIFY(generate(library, b, 12));
     const QVector<QVector<float>> parents = programsOf(a, library) + programsOf(b, library);
-    QCOMPARE(parents.size(), 4);
+    QCOMPARE(parents.size(), std::max(inA, 1) + 1);
 
     const QString out =
         path(QStringLiteral("children-%1.%2").arg(QTest::currentDataTag(), bank.isEmpty() ? "fxp" : "fxb"));
@@ -325,8 +332,14 @@ void TestBreed::auditionRendersTheChildren() {
     for (const char* command : {"breed", "morph"}) {
         const QString heard = path(QStringLiteral("heard-%1").arg(command));
         QStringList args{command, synth, parents};
+        // The parents sit in the synth's NaN corner; a mutated child could step on into its hang or crash.
         if (QLatin1String(command) == QLatin1String("morph"))
             args << parents << "--program-b"
+                 << "1";
+        else
+            args << "--mutation"
+                 << "0"
+                 << "--seed"
                  << "1";
         args << "-o" << path(QStringLiteral("heard-%1.fxb").arg(command)) << "--bank"
              << "3"
@@ -369,7 +382,7 @@ void TestBreed::refusals_data() {
         << "--program-a 1: " + own + " holds programs 0 to 0";
     QTest::newRow("morph: learning") << QStringList{"morph",   values(), own, own,       "-o",
                                                     "out.fxb", "--bank", "3", "--learn", own}
-                                     << "--lock alone";
+                                     << "morph does not take --learn (see oxlumen-batch morph --help).";
 }
 
 // Each refusal is one line with status 1, and nothing is written.
