@@ -129,7 +129,7 @@ void TestArchAgreement::renderGivesTheSameSound() {
         kOtherTool.run(QStringList{"render", otherArchPlugin(plugin), bank, "-o", theirs} + kShort);
     QVERIFY2(b.exitCode == 0, b.err.constData());
 
-    for (int program = 1; program <= 4; ++program) {
+    for (int program = 0; program < 4; ++program) {
         const QString wav = QStringLiteral("%1.wav").arg(program, 4, 10, QLatin1Char('0'));
         AudioProbe::WavFacts one, other;
         QVERIFY2(AudioProbe::readWav(QDir(mine).filePath(wav), &one), qPrintable(wav));

@@ -5,12 +5,11 @@
 #include <QProcess>
 
 namespace {
-const QString kDebianPluginDir = QStringLiteral("/usr/lib/vst/");
 const QString kAsanOptions = QStringLiteral("ASAN_OPTIONS");
 
 bool namesDebianPlugin(const QStringList& arguments) {
     for (const QString& argument : arguments) {
-        if (argument.startsWith(kDebianPluginDir))
+        if (argument.startsWith(realPluginDir() + QLatin1Char('/')))
             return true;
     }
     return false;

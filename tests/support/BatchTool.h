@@ -15,7 +15,7 @@ public:
     // name them; our own code paths are leak-checked with the fixtures.
     enum class LeakCheck {
         On,
-        OffForDebianPlugins, // off when an argument names a library under /usr/lib/vst
+        OffForDebianPlugins, // off when an argument names a library of Debian's
         Off,
     };
     struct Options {
