@@ -216,9 +216,12 @@ QString usageError(const CommandSpec& spec) {
         .arg(spec.name, spec.usage);
 }
 
-// A preset's extension that contradicts the kind written; empty when it agrees or says nothing.
-QString kindMismatch(const QString& output, int bankPrograms) {
+// A preset's extension that contradicts the kind written; empty when it agrees or says nothing. A command
+// that writes banks alone (morph) cannot leave out --bank.
+QString kindMismatch(const QString& output, int bankPrograms, bool banksAlone) {
     const QString suffix = QFileInfo(output).suffix();
+    if (banksAlone && suffix.compare(kProgramSuffix, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("-o %1 names a program: write the bank to a .fxb file.").arg(output);
     if (bankPrograms == 0 && suffix.compare(kBankSuffix, Qt::CaseInsensitive) == 0)
         return QStringLiteral("-o %1 names a bank: give --bank N, or write the program to a .fxp file.")
             .arg(output);
@@ -319,7 +322,7 @@ bool BatchArguments::read(Command command, const CommandLine& line, BatchArgumen
         return false;
     }
     if (command == Command::Generate || breed || morph) {
-        *error = kindMismatch(parsed.output, parsed.bankPrograms);
+        *error = kindMismatch(parsed.output, parsed.bankPrograms, morph);
         if (!error->isEmpty())
             return false;
     }

@@ -139,17 +139,19 @@ void renderBare(VstPluginHost& host, const RenderSettings& settings, int program
 // one core in real time, lighter than most real synths), against the same blocks called bare; both in
 // processor time, the worker's included.
 void BM_RenderHostCost(benchmark::State& state) {
+    RenderSettings settings;
+    settings.length = 0.25;
+    settings.tail = 0.25;
     QTemporaryDir dir;
     VstPluginHost host;
     const QString bank = dir.filePath(QStringLiteral("bank.fxb"));
-    if (!dir.isValid() || host.load(fixturePlugin(QStringLiteral("fx_synth_work"))) != 0 ||
+    if (!dir.isValid() ||
+        host.loadForRendering(fixturePlugin(QStringLiteral("fx_synth_work")), settings.rate,
+                              settings.block) != 0 ||
         !writeBank(bank, QStringLiteral("SyNw"), kPrograms)) {
         state.SkipWithError("fx_synth_work or its bank is not there");
         return;
     }
-    RenderSettings settings;
-    settings.length = 0.25;
-    settings.tail = 0.25;
     QString report;
     QTextStream err(&report);
     // The quickest of the rounds of each, so that a busy machine does not count as the host's cost.
@@ -228,17 +230,19 @@ void BM_RenderWorkerCost(benchmark::State& state, const QString& synth, const QS
 // of it, so the rise can stay below the picture; the first run also pays for fonts and FFT plans once).
 void BM_RenderMemory(benchmark::State& state) {
     const int programs = int(state.range(0));
+    RenderSettings settings;
+    settings.length = 0.05;
+    settings.tail = 0.05;
     QTemporaryDir dir;
     VstPluginHost host;
     const QString bank = dir.filePath(QStringLiteral("bank.fxb"));
-    if (!dir.isValid() || host.load(fixturePlugin(QStringLiteral("fx_synth"))) != 0 ||
+    if (!dir.isValid() ||
+        host.loadForRendering(fixturePlugin(QStringLiteral("fx_synth")), settings.rate, settings.block) !=
+            0 ||
         !writeBank(bank, QStringLiteral("SyNt"), programs)) {
         state.SkipWithError("fx_synth or its bank is not there");
         return;
     }
-    RenderSettings settings;
-    settings.length = 0.05;
-    settings.tail = 0.05;
     QString report;
     QTextStream err(&report);
     double growth = 0;

@@ -36,7 +36,7 @@ bool FreshRender::load(QString* error) {
     release();
     // Plug-ins that draw noise from the C library's rand() then draw the same noise for every program.
     std::srand(kFreshProcessSeed);
-    const int code = host.load(library);
+    const int code = host.loadForRendering(library, settings.rate, settings.block);
     if (code != 0) {
         *error = WindowTexts::loadErrorText(code, library).replace(QLatin1Char('\n'), QLatin1Char(' '));
         return false;

@@ -195,6 +195,9 @@ private slots:
             << QStringList{"breed", p, parent, "-o", out, "--bank", "3"}
             << "-o " + out.toUtf8() +
                    " names a program: leave out --bank 3, or write the bank to a .fxb file.";
+        QTest::newRow("morph .fxp") << QStringList{"morph", p, parent, parent, "-o", out, "--bank", "3"}
+                                    << "-o " + out.toUtf8() +
+                                           " names a program: write the bank to a .fxb file.";
         QTest::newRow("worker --seed")
             << QStringList{"worker", p, "--seed", "3"} << notTaken("worker", "--seed");
         QTest::newRow("an option no command knows")

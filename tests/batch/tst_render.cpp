@@ -5,6 +5,7 @@
 #include "SynthChunk.h"
 #include "SynthPitch.h"
 #include "TestPaths.h"
+#include "ValuePreset.h"
 
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"
@@ -39,38 +40,6 @@ const QVector<float> kCrashes{0.3f, 0.5f, 0.97f};
 
 QString synth() {
     return fixturePlugin(QStringLiteral("fx_synth"));
-}
-
-// A value program (one) or bank (several) for a three-parameter fixture synth.
-bool writeValuePreset(const QString& path, const QString& id, const QVector<QVector<float>>& programs) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    FxHeaderStruct description;
-    description.name = QStringLiteral("fixture");
-    description.fxId = id;
-    description.fxVersion = 1;
-    description.numParams = 3;
-    PresetWriter writer(&file, description);
-    int program = 0, parameter = 0;
-    const auto draw = [&](int) {
-        const float value = programs[program][parameter];
-        if (++parameter == 3) {
-            parameter = 0;
-            ++program;
-        }
-        return value;
-    };
-    return programs.size() == 1 ? writer.writeProgram(1, draw) : writer.writeBank(programs.size(), draw);
-}
-
-// The chunk synth's bank chunk: "SyBC", the count, then a record per program.
-QByteArray synthBankChunk(const QVector<QVector<float>>& programs) {
-    PresetBytes chunk;
-    chunk.text("SyBC").be32(std::uint32_t(programs.size()));
-    for (int p = 0; p < programs.size(); ++p)
-        appendSynthRecord(chunk, "Chunk " + QByteArray::number(p + 1), programs[p]);
-    return chunk.bytes;
 }
 
 QVector<QJsonObject> records(const QString& dir) {
