@@ -82,6 +82,12 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     const auto wavPart = [&folder](int i) {
         return DatasetFolder::partName(folder.path(DatasetFolder::wavFile(i)));
     };
+    // A worker killed while it wrote a WAV leaves the temporary file it was writing to as well.
+    const auto removeParts = [&](int i) {
+        QFile::remove(presetPart(i));
+        QFile::remove(wavPart(i));
+        QFile::remove(DatasetFolder::partName(wavPart(i)));
+    };
     const auto submit = [&](int i, int attempt) {
         RandomGenerator generator(ProgramSeed::derive(seed, i, attempt));
         RecipeSampler sampler(recipe, generator);
@@ -143,15 +149,12 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         }
         if (!passed && !stopped)
             missing.append(i);
-        QFile::remove(presetPart(i));
-        QFile::remove(wavPart(i));
+        removeParts(i);
     }
     audition.finish();
     // A run that stopped leaves the next program's draw behind.
-    if (t < todo.size()) {
-        QFile::remove(presetPart(todo.at(t)));
-        QFile::remove(wavPart(todo.at(t)));
-    }
+    if (t < todo.size())
+        removeParts(todo.at(t));
 
     // The resumed run draws the sheets of the whole run.
     QString sheetError;

@@ -83,6 +83,8 @@ QJsonObject RenderReply::toWire() const {
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("values"), floatBytes(values));
     object.insert(QStringLiteral("fingerprint"), floatBytes(fingerprint));
+    if (distance >= 0.0)
+        object.insert(QStringLiteral("distance"), distance);
     if (!thumbnail.isNull())
         object.insert(QStringLiteral("thumbnail"), thumbnailBytes(thumbnail));
     return object;
@@ -104,6 +106,7 @@ bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
     r.finite = object.value(QStringLiteral("finite")).toBool();
     r.silent = object.value(QStringLiteral("silent")).toBool();
     r.clipped = object.value(QStringLiteral("clipped")).toBool();
+    r.distance = object.value(QStringLiteral("distance")).toDouble(-1.0);
     *reply = r;
     return true;
 }

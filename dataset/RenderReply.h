@@ -17,6 +17,8 @@ struct RenderReply {
     bool silent = false;
     bool clipped = false;
     QVector<float> fingerprint;
+    // With a target to match (worker --target): the spectral distance from it; negative without one.
+    double distance = -1.0;
     // The program's cell of a contact sheet, when it was asked for; null otherwise.
     QImage thumbnail;
 
