@@ -166,7 +166,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
         const QByteArray line = record.toLine();
         if (records.write(line) != line.size())
             return stop(QStringLiteral("Cannot write %1.").arg(records.fileName()));
-        sheet.add(record.number, record.name, record.measures.loudnessLufs, audio);
+        sheet.add(record.number, record.name, record.measures, audio);
         silent += record.measures.silent ? 1 : 0;
         notFinite += record.measures.finite ? 0 : 1;
         clipped += record.measures.clipped ? 1 : 0;

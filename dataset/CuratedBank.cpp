@@ -69,7 +69,7 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
     QVector<QVector<float>> values;
     // What the plug-in made of each kept program's values (it may snap them), to check the bank against.
     QVector<QVector<float>> heard;
-    QVector<QVector<float>> fingerprints;
+    FingerprintSet fingerprints;
     QQueue<QVector<float>> submitted;
     const auto submit = [&](int d) {
         QVector<float> drawn;

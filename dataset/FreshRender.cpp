@@ -79,5 +79,7 @@ bool FreshRender::render(const QString& presetPath, const QString& wavPath, Rend
     reply->silent = measures.silent;
     reply->clipped = measures.clipped;
     reply->fingerprint = Fingerprint::take(audio.channels, settings.rate);
+    reply->spectrogram = spectrogram.levels(audio);
+    reply->rate = settings.rate;
     return wavPath.isEmpty() || writeWav(wavPath, audio, error);
 }

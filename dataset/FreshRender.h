@@ -3,6 +3,7 @@
 #include "dataset/RenderReply.h"
 #include "host/VstPluginHost.h"
 #include "render/RenderSettings.h"
+#include "render/Spectrogram.h"
 
 #include <QString>
 
@@ -33,4 +34,5 @@ private:
     RenderSettings settings;
     VstPluginHost host;
     std::unique_ptr<Renderer> renderer;
+    Spectrogram spectrogram;
 };

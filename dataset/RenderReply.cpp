@@ -35,7 +35,7 @@ bool floatsOfBytes(const QJsonValue& value, QVector<float>* out) {
     return true;
 }
 
-QJsonObject measures(const RenderReply& reply) {
+QJsonObject measuresOf(const RenderReply& reply) {
     QJsonObject object;
     object.insert(QStringLiteral("peak_dbfs"), number(reply.peakDbfs));
     object.insert(QStringLiteral("loudness_lufs"), number(reply.loudnessLufs));
@@ -47,16 +47,28 @@ QJsonObject measures(const RenderReply& reply) {
 } // namespace
 
 QJsonObject RenderReply::toJson() const {
-    QJsonObject object = measures(*this);
+    QJsonObject object = measuresOf(*this);
     object.insert(QStringLiteral("values"), floats(values));
     object.insert(QStringLiteral("fingerprint"), floats(fingerprint));
     return object;
 }
 
+Measures RenderReply::measures() const {
+    Measures m;
+    m.peakDbfs = peakDbfs;
+    m.loudnessLufs = loudnessLufs;
+    m.finite = finite;
+    m.silent = silent;
+    m.clipped = clipped;
+    return m;
+}
+
 QJsonObject RenderReply::toWire() const {
-    QJsonObject object = measures(*this);
+    QJsonObject object = measuresOf(*this);
     object.insert(QStringLiteral("values"), floatBytes(values));
     object.insert(QStringLiteral("fingerprint"), floatBytes(fingerprint));
+    object.insert(QStringLiteral("spectrogram"), QString::fromLatin1(spectrogram.toBase64()));
+    object.insert(QStringLiteral("rate"), rate);
     return object;
 }
 
@@ -74,6 +86,8 @@ bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
     r.finite = object.value(QStringLiteral("finite")).toBool();
     r.silent = object.value(QStringLiteral("silent")).toBool();
     r.clipped = object.value(QStringLiteral("clipped")).toBool();
+    r.spectrogram = QByteArray::fromBase64(object.value(QStringLiteral("spectrogram")).toString().toLatin1());
+    r.rate = object.value(QStringLiteral("rate")).toInt();
     *reply = r;
     return true;
 }

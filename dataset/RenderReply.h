@@ -1,11 +1,14 @@
 #pragma once
 
+#include "render/Measures.h"
+
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QVector>
 
 // What a worker answers for one rendered program: the values read back from the plug-in, the measures of
-// its samples and its spectral fingerprint.
+// its samples, its spectral fingerprint and the levels its contact sheet cell is drawn from.
 struct RenderReply {
     QVector<float> values;
     double peakDbfs = 0.0;
@@ -14,13 +17,19 @@ struct RenderReply {
     bool silent = false;
     bool clipped = false;
     QVector<float> fingerprint;
+    // Spectrogram::levels of the audio, and the rate it was rendered at.
+    QByteArray spectrogram;
+    int rate = 0;
+
+    Measures measures() const;
 
     // The readable form a dataset's programs.jsonl keeps. Measures that are not finite (the loudness of
     // silence) are written as null.
     QJsonObject toJson() const;
     // The form that travels from the worker as a JSON line: the same measures, and the two lists as base64 of
     // their floats' bytes (worker and client are one executable), which costs far less than printing and
-    // parsing hundreds of numbers for every program. Null measures come back as -infinity.
+    // parsing hundreds of numbers for every program, and the spectrogram's bytes the same way. Null measures
+    // come back as -infinity.
     QJsonObject toWire() const;
     static bool fromWire(const QJsonObject& object, RenderReply* reply);
 };

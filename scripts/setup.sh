@@ -12,7 +12,7 @@ packages=(
   dpf-plugins-vst amsynth zynaddsubfx-vst
   util-linux parallel
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin
-  libsndfile1-dev libebur128-dev libfftw3-dev
+  libsndfile1-dev libebur128-dev libfftw3-dev libpng-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -330,8 +330,8 @@ private slots:
         QCOMPARE(jsonLines(out + "/programs.jsonl").size(), 401);
         const QImage first(out + "/sheet-000.png");
         const QImage second(out + "/sheet-001.png");
-        QCOMPARE(first.size(), ContactSheet(400).image().size());
-        QCOMPARE(second.size(), ContactSheet(1).image().size());
+        QCOMPARE(first.size(), ContactSheet::sizeFor(400));
+        QCOMPARE(second.size(), ContactSheet::sizeFor(1));
         QVERIFY(!QFile::exists(out + "/sheet-002.png"));
     }
 

@@ -69,7 +69,9 @@ private slots:
         reply.fingerprint = {1.0f, -1.0f, 1.0f, -1.0f};
         const QVector<float> other =
             copy ? QVector<float>{1.0f, -1.0f, 1.0f, -0.9f} : QVector<float>{-1.0f, 1.0f, -1.0f, 1.0f};
-        QCOMPARE(int(rules.rejection(reply, {other})), reason);
+        FingerprintSet kept;
+        kept.append(other);
+        QCOMPARE(int(rules.rejection(reply, kept)), reason);
     }
 
     void replyTravelsWholeAndSilenceStaysMinusInfinity() {
@@ -80,6 +82,8 @@ private slots:
         reply.finite = false;
         reply.silent = true;
         reply.fingerprint = {0.5f, -0.25f};
+        reply.spectrogram = QByteArray("\x00\x7f\xff", 3);
+        reply.rate = 44100;
         const QByteArray line = QJsonDocument(reply.toWire()).toJson(QJsonDocument::Compact);
         RenderReply back;
         QVERIFY(RenderReply::fromWire(QJsonDocument::fromJson(line).object(), &back));
@@ -90,6 +94,10 @@ private slots:
         QCOMPARE(back.silent, true);
         QCOMPARE(back.clipped, false);
         QCOMPARE(back.fingerprint, reply.fingerprint);
+        QCOMPARE(back.spectrogram, reply.spectrogram);
+        QCOMPARE(back.rate, 44100);
+        // The readable form of programs.jsonl leaves the picture's levels out.
+        QVERIFY(!reply.toJson().contains(QStringLiteral("spectrogram")));
         // A list whose bytes are not whole floats, or given as numbers, is refused.
         QJsonObject cut = reply.toWire();
         cut.insert(QStringLiteral("values"), QString::fromLatin1(QByteArray("abc").toBase64()));

@@ -1,0 +1,91 @@
+#include "render/Spectrogram.h"
+
+#include "render/RenderedAudio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kFftSize = 2048;
+constexpr int kBins = kFftSize / 2 + 1;
+constexpr double kTwoPi = 6.283185307179586;
+} // namespace
+
+Spectrogram::Spectrogram() {
+    window.resize(kFftSize);
+    for (int i = 0; i < kFftSize; ++i) {
+        window[std::size_t(i)] = float(0.5 - 0.5 * std::cos(kTwoPi * i / (kFftSize - 1)));
+        windowSum += window[std::size_t(i)];
+    }
+    // Level k stands for levelDb(k); a power is rounded to the nearest level.
+    thresholds.resize(kLevels - 1);
+    for (int k = 0; k + 1 < kLevels; ++k)
+        thresholds[std::size_t(k)] = float(std::pow(10.0, (levelDb(k) + levelDb(k + 1)) / 2.0 / 10.0));
+    power.resize(kBins);
+    frame = fftwf_alloc_real(kFftSize);
+    spectrum = fftwf_alloc_complex(kBins);
+    if (frame != nullptr && spectrum != nullptr)
+        plan = fftwf_plan_dft_r2c_1d(kFftSize, frame, spectrum, FFTW_ESTIMATE);
+}
+
+Spectrogram::~Spectrogram() {
+    if (plan != nullptr)
+        fftwf_destroy_plan(plan);
+    fftwf_free(frame);
+    fftwf_free(spectrum);
+}
+
+double Spectrogram::levelDb(int level) {
+    return kFloorDb - kFloorDb * level / (kLevels - 1);
+}
+
+double Spectrogram::rowOf(double hz, int rate) {
+    return kHeight * std::log(hz / kLowestHz) / std::log(rate / 2.0 / kLowestHz);
+}
+
+QByteArray Spectrogram::levels(const RenderedAudio& audio) {
+    QByteArray out(kWidth * kHeight, '\0');
+    const int frames = audio.frames();
+    const int channels = audio.channels.size();
+    if (plan == nullptr || frames == 0 || channels == 0 || audio.rate <= 0)
+        return out;
+    // Bin ranges of the rows, evenly spaced on a logarithmic axis.
+    const double ratio = audio.rate / 2.0 / kLowestHz;
+    int rowLow[kHeight], rowHigh[kHeight];
+    for (int row = 0; row < kHeight; ++row) {
+        const double low = kLowestHz * std::pow(ratio, double(row) / kHeight);
+        const double high = kLowestHz * std::pow(ratio, double(row + 1) / kHeight);
+        rowLow[row] = std::clamp(int(std::lround(low * kFftSize / audio.rate)), 0, kBins - 1);
+        rowHigh[row] = std::clamp(int(std::lround(high * kFftSize / audio.rate)), rowLow[row], kBins - 1);
+    }
+    const int lastBin = rowHigh[kHeight - 1];
+    // The mix, scaled so that a full-scale sine reads 0 dB, with half a window of zeros at either end so
+    // that every column's window lies inside it.
+    const float gain = 2.0f / windowSum / float(channels);
+    constexpr int kPad = kFftSize / 2;
+    mono.assign(std::size_t(frames) + kFftSize, 0.0f);
+    float* mix = mono.data() + kPad;
+    for (int c = 0; c < channels; ++c) {
+        const float* source = audio.channels[c].constData();
+        for (int i = 0; i < frames; ++i)
+            mix[i] += source[i];
+    }
+    for (int i = 0; i < frames; ++i)
+        mix[i] *= gain;
+    for (int x = 0; x < kWidth; ++x) {
+        const float* start = mix + int((x + 0.5) * frames / kWidth) - kPad;
+        for (int i = 0; i < kFftSize; ++i)
+            frame[i] = start[i] * window[std::size_t(i)];
+        fftwf_execute(plan);
+        for (int bin = 0; bin <= lastBin; ++bin)
+            power[std::size_t(bin)] = spectrum[bin][0] * spectrum[bin][0] + spectrum[bin][1] * spectrum[bin][1];
+        for (int row = 0; row < kHeight; ++row) {
+            const float peak =
+                *std::max_element(power.begin() + rowLow[row], power.begin() + rowHigh[row] + 1);
+            const int level =
+                int(std::upper_bound(thresholds.begin(), thresholds.end(), peak) - thresholds.begin());
+            out[row * kWidth + x] = char(level);
+        }
+    }
+    return out;
+}
