@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -117,6 +119,28 @@ private:
     Samples measured;
     Samples baseline;
     bool measuredFirst = true;
+};
+
+// Keeps this process, and the processes it starts, on the core it runs on now, for its lifetime.
+class OneCore {
+public:
+    OneCore() {
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(sched_getcpu(), &only);
+        pinned = sched_getaffinity(0, sizeof before, &before) == 0 &&
+                 sched_setaffinity(0, sizeof only, &only) == 0;
+    }
+    ~OneCore() {
+        if (pinned)
+            sched_setaffinity(0, sizeof before, &before);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t before;
+    bool pinned = false;
 };
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1 when the kernel does not give it.

@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <memory>
@@ -98,28 +100,6 @@ double parallelLoopEfficiency(int threads) {
     return alone / timed(threads);
 }
 
-// Keeps this process, and the processes it starts, on the core it runs on now, for its lifetime.
-class OneCore {
-public:
-    OneCore() {
-        cpu_set_t only;
-        CPU_ZERO(&only);
-        CPU_SET(sched_getcpu(), &only);
-        pinned = sched_getaffinity(0, sizeof before, &before) == 0 &&
-                 sched_setaffinity(0, sizeof only, &only) == 0;
-    }
-    ~OneCore() {
-        if (pinned)
-            sched_setaffinity(0, sizeof before, &before);
-    }
-    OneCore(const OneCore&) = delete;
-    OneCore& operator=(const OneCore&) = delete;
-
-private:
-    cpu_set_t before;
-    bool pinned = false;
-};
-
 void BM_ShardScaling(benchmark::State& state) {
     const int processes = int(state.range(0));
     const int count = shortRun() ? 4 * processes : 16 * processes;
@@ -200,7 +180,7 @@ void BM_WorkerCost(benchmark::State& state, const QString& library) {
                                       QString::number(settings.tail)};
     // Both sides on one core, the worker inheriting it: the shared machine's cores differ in speed from
     // minute to minute, and which two cores the sides happened to get would otherwise decide the ratio.
-    const OneCore oneCore;
+    const bench::OneCore oneCore;
     WorkerClient worker(tool(), QStringList{"worker", library} + renderArguments);
     constexpr int kNoLimitMs = 600000;
     // The worker's start is paid once per run, not per program.
@@ -249,8 +229,70 @@ void BM_WorkerCost(benchmark::State& state, const QString& library) {
     bench::reportAgainstBaseline(state, "worker", remote, local);
     state.counters["programs"] = programs;
 }
+// Runs the tool with arguments as a child process; its peak resident size in KiB (the largest of it and
+// the workers it waited for), or -1 when it did not end well.
+long long runForPeakKiB(const QStringList& arguments) {
+    std::vector<QByteArray> bytes{QFile::encodeName(tool())};
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// The peak memory of a dataset run of N short programs of the fixture synth, without and with --keep
+// distinct (whose fingerprints are the one thing kept per program): flat in N but for those.
+void BM_DatasetMemory(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool distinct = state.range(1) != 0;
+    QTemporaryDir dir;
+    const QString recipe = dir.filePath(QStringLiteral("recipe.json"));
+    QFile file(recipe);
+    const QByteArray text = QByteArray(kRecipe).replace("OxlSynthWork", "OxlSynth").replace("SyNw", "SyNt");
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        state.SkipWithError("no recipe");
+        return;
+    }
+    file.close();
+    long long peak = 0;
+    for (auto _ : state) {
+        QStringList arguments{"dataset", fixturePlugin(QStringLiteral("fx_synth")), "-o",
+                              dir.filePath(QStringLiteral("run")), "--count", QString::number(count), "--seed", "1",
+                              "--recipe", recipe, "--length", "0.05", "--tail", "0.05"};
+        if (distinct)
+            arguments << "--keep" << "distinct" << "--allow-short";
+        const bench::Clock::time_point start = bench::Clock::now();
+        peak = runForPeakKiB(arguments);
+        state.SetIterationTime(bench::secondsSince(start));
+        if (peak < 0 || !QDir(dir.filePath(QStringLiteral("run"))).removeRecursively()) {
+            state.SkipWithError("the dataset run failed");
+            return;
+        }
+    }
+    state.counters["programs"] = count;
+    state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+
+// Counts of CI's short pass and of a full run.
+void datasetSizes(benchmark::internal::Benchmark* benchmark) {
+    const std::vector<int> counts = shortRun() ? std::vector<int>{20, 200} : std::vector<int>{1000, 10000};
+    for (int count : counts) {
+        for (int distinct : {0, 1})
+            benchmark->Args({count, distinct});
+    }
+}
 } // namespace
 
+BENCHMARK(BM_DatasetMemory)->Apply(datasetSizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ShardScaling)
     ->Arg(1)
     ->Arg(2)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr int kFftSize = 2048;
@@ -22,6 +23,7 @@ Spectrogram::Spectrogram() {
     for (int k = 0; k + 1 < kLevels; ++k)
         thresholds[std::size_t(k)] = float(std::pow(10.0, (levelDb(k) + levelDb(k + 1)) / 2.0 / 10.0));
     power.resize(kBins);
+    scaledWindow.resize(kFftSize);
     frame = fftwf_alloc_real(kFftSize);
     spectrum = fftwf_alloc_complex(kBins);
     if (frame != nullptr && spectrum != nullptr)
@@ -59,32 +61,46 @@ QByteArray Spectrogram::levels(const RenderedAudio& audio) {
         rowHigh[row] = std::clamp(int(std::lround(high * kFftSize / audio.rate)), rowLow[row], kBins - 1);
     }
     const int lastBin = rowHigh[kHeight - 1];
-    // The mix, scaled so that a full-scale sine reads 0 dB, with half a window of zeros at either end so
-    // that every column's window lies inside it.
-    const float gain = 2.0f / windowSum / float(channels);
+    // The mix, with half a window of zeros at either end so that every column's window lies inside it;
+    // the window carries the scale that makes a full-scale sine read 0 dB.
     constexpr int kPad = kFftSize / 2;
-    mono.assign(std::size_t(frames) + kFftSize, 0.0f);
-    float* mix = mono.data() + kPad;
-    for (int c = 0; c < channels; ++c) {
-        const float* source = audio.channels[c].constData();
+    mono.resize(std::size_t(frames) + kFftSize);
+    std::fill(mono.begin(), mono.begin() + kPad, 0.0f);
+    std::fill(mono.end() - kPad, mono.end(), 0.0f);
+    float* __restrict mix = mono.data() + kPad;
+    std::copy_n(audio.channels[0].constData(), frames, mix);
+    for (int c = 1; c < channels; ++c) {
+        const float* __restrict source = audio.channels[c].constData();
         for (int i = 0; i < frames; ++i)
             mix[i] += source[i];
     }
-    for (int i = 0; i < frames; ++i)
-        mix[i] *= gain;
+    const float gain = 2.0f / windowSum / float(channels);
+    for (int i = 0; i < kFftSize; ++i)
+        scaledWindow[std::size_t(i)] = window[std::size_t(i)] * gain;
+    float* __restrict in = frame;
+    std::uint32_t* __restrict bins = power.data();
+    const float* __restrict w = scaledWindow.data();
+    uchar* levelsOut = reinterpret_cast<uchar*>(out.data());
     for (int x = 0; x < kWidth; ++x) {
-        const float* start = mix + int((x + 0.5) * frames / kWidth) - kPad;
+        const float* __restrict start = mix + int((x + 0.5) * frames / kWidth) - kPad;
         for (int i = 0; i < kFftSize; ++i)
-            frame[i] = start[i] * window[std::size_t(i)];
+            in[i] = start[i] * w[i];
         fftwf_execute(plan);
-        for (int bin = 0; bin <= lastBin; ++bin)
-            power[std::size_t(bin)] = spectrum[bin][0] * spectrum[bin][0] + spectrum[bin][1] * spectrum[bin][1];
+        const fftwf_complex* __restrict s = spectrum;
+        // Powers are never negative, so their bits compare as the values do, in integer code that vectorises.
+        for (int bin = 0; bin <= lastBin; ++bin) {
+            const float p = s[bin][0] * s[bin][0] + s[bin][1] * s[bin][1];
+            std::memcpy(&bins[bin], &p, sizeof p);
+        }
         for (int row = 0; row < kHeight; ++row) {
-            const float peak =
-                *std::max_element(power.begin() + rowLow[row], power.begin() + rowHigh[row] + 1);
+            std::uint32_t peakBits = 0;
+            for (int bin = rowLow[row]; bin <= rowHigh[row]; ++bin)
+                peakBits = std::max(peakBits, bins[bin]);
+            float peak;
+            std::memcpy(&peak, &peakBits, sizeof peak);
             const int level =
                 int(std::upper_bound(thresholds.begin(), thresholds.end(), peak) - thresholds.begin());
-            out[row * kWidth + x] = char(level);
+            levelsOut[row * kWidth + x] = uchar(level);
         }
     }
     return out;

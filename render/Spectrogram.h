@@ -4,6 +4,7 @@
 
 #include <fftw3.h>
 
+#include <cstdint>
 #include <vector>
 
 struct RenderedAudio;
@@ -34,11 +35,12 @@ public:
 
 private:
     std::vector<float> window;
+    std::vector<float> scaledWindow;
     float windowSum = 0.0f;
     // Power thresholds between the levels: a peak at or above thresholds[k] is at least level k + 1.
     std::vector<float> thresholds;
     std::vector<float> mono;
-    std::vector<float> power;
+    std::vector<std::uint32_t> power; // the bits of each bin's power
     float* frame = nullptr;
     fftwf_complex* spectrum = nullptr;
     fftwf_plan plan = nullptr;
