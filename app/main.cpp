@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "ui/startup/Startup.h"
 
 #include <QApplication>
 

@@ -8,14 +8,17 @@
 #include <QString>
 #include <QStringList>
 
-// What one command line asks of the batch tool, read with QCommandLineParser.
+class CommandLine;
+struct CommandSpec;
+
+// What the command line of info, generate, recipe, render, breed or morph asks of the batch tool.
 struct BatchArguments {
-    enum class Command { Help, Version, Info, Generate, Recipe, Render };
+    enum class Command { Info, Generate, Recipe, Render, Breed, Morph };
 
     // The largest bank a run writes, as in the window.
     static constexpr int kMaxBankPrograms = 1000;
 
-    Command command = Command::Help;
+    Command command = Command::Info;
     QString file;
     QString output;
     // 0 asks for a program file, 1 to kMaxBankPrograms for a bank of that many programs.
@@ -31,13 +34,22 @@ struct BatchArguments {
     RecipeOptions recipe;
     // render: the preset to render (file is the library) into output; generate: renders into audition.
     QString preset;
+    // breed: the parent presets; morph: the presets A and B, their programs (from 0).
+    QStringList parents;
+    int programA = 0;
+    int programB = 0;
+    // breed: the deviation of the normal step added to every crossed-over value.
+    double mutation = 0.05;
     QString audition;
     RenderSettings render;
     // generate --keep: the tests, draws and time limit; the render options as given, for the worker.
     KeepOptions keep;
     QStringList renderArguments;
-    QString helpText;
 
-    // Reads arguments (the program name first); false with a one-line error for a malformed command line.
-    static bool parse(const QStringList& arguments, BatchArguments* result, QString* error);
+    // Each command's options and arguments.
+    static const CommandSpec& spec(Command command);
+    // The command spec declares; false for a command that reads its own (dataset, worker).
+    static bool commandOf(const CommandSpec& spec, Command* command);
+    // Reads a command line parsed by spec(command); false with a one-line error for what it cannot do.
+    static bool read(Command command, const CommandLine& line, BatchArguments* result, QString* error);
 };

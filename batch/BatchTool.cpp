@@ -1,5 +1,9 @@
 #include "batch/BatchTool.h"
 
+#include "batch/BatchCommands.h"
+#include "batch/BreedCommand.h"
+#include "batch/CommandLine.h"
+#include "batch/CommandReport.h"
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
 #include "batch/KeepCommand.h"
@@ -8,22 +12,24 @@
 #include "batch/RenderCommand.h"
 #include "batch/TerminalProgress.h"
 #include "batch/WorkerCommand.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
+#include "generate/PresetGenerator.h"
 #include "params/ParamManager.h"
+#include "preset/ChunkReadBack.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
 #include "render/Renderer.h"
+#include "texts/AppVersion.h"
 #include "texts/WindowTexts.h"
-#include "ui/AppVersion.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int kFailure = 1;
@@ -37,31 +43,48 @@ constexpr int kNotAPluginCode = 4;
 BatchTool::BatchTool(QTextStream& out, QTextStream& err, bool showProgress)
     : out(out), err(err), showProgress(showProgress) {}
 
-QString BatchTool::oneLine(const QString& text) {
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
-
 int BatchTool::run(const QStringList& arguments) {
-    // The worker and dataset commands read command lines of their own.
-    if (arguments.value(1) == QLatin1String("worker"))
-        return WorkerCommand::run(arguments);
-    if (arguments.value(1) == QLatin1String("dataset"))
-        return DatasetCommand(out, err, host).run(arguments);
-    BatchArguments parsed;
+    // The command comes first; before it, only the tool's own --help and --version.
+    const QString word = arguments.value(1);
+    if (word.startsWith(QLatin1Char('-')) && arguments.size() == 2) {
+        if (word == QLatin1String("-h") || word == QLatin1String("--help")) {
+            out << BatchCommands::helpText();
+            out.flush();
+            return kSuccess;
+        }
+        if (word == QLatin1String("-v") || word == QLatin1String("--version")) {
+            out << QStringLiteral("Oxlumen ") << AppVersion::instance()->fullVersionString() << '\n';
+            out.flush();
+            return kSuccess;
+        }
+    }
+    if (word.isEmpty() || word.startsWith(QLatin1Char('-')))
+        return fail(
+            QStringLiteral("Expected a command and a file: oxlumen-batch COMMAND FILE (see --help)."));
+    const CommandSpec* spec = BatchCommands::find(word);
+    if (spec == nullptr)
+        return fail(QStringLiteral("Unknown command '%1' (see --help for the commands).").arg(word));
+    CommandLine line(*spec);
     QString error;
-    if (!BatchArguments::parse(arguments, &parsed, &error))
+    if (!line.parse(arguments, &error))
         return fail(error);
-    switch (parsed.command) {
-    case BatchArguments::Command::Help:
-        out << parsed.helpText;
+    if (line.helpAsked()) {
+        out << line.helpText();
         out.flush();
         return kSuccess;
-    case BatchArguments::Command::Version:
-        out << QStringLiteral("Oxlumen ") << AppVersion::instance()->fullVersionString() << '\n';
-        out.flush();
-        return kSuccess;
+    }
+    if (spec == &WorkerCommand::spec())
+        return WorkerCommand::run(line);
+    if (spec == &DatasetCommand::spec())
+        return DatasetCommand(out, err, host).run(line);
+
+    BatchArguments::Command command = BatchArguments::Command::Info;
+    BatchArguments parsed;
+    if (!BatchArguments::commandOf(*spec, &command))
+        return kFailure;
+    if (!BatchArguments::read(command, line, &parsed, &error))
+        return fail(error);
+    switch (command) {
     case BatchArguments::Command::Info:
         return info(parsed);
     case BatchArguments::Command::Generate:
@@ -70,12 +93,15 @@ int BatchTool::run(const QStringList& arguments) {
         return recipe(parsed);
     case BatchArguments::Command::Render:
         return render(parsed);
+    case BatchArguments::Command::Breed:
+    case BatchArguments::Command::Morph:
+        return breed(parsed);
     }
     return kFailure;
 }
 
 int BatchTool::fail(const QString& text) {
-    err << oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
@@ -100,12 +126,14 @@ bool BatchTool::describeLibrary(const QString& file, FxHeaderStruct* description
 bool BatchTool::describePreset(const QString& file, const QString& presetName, FxHeaderStruct* description) {
     QFile preset(file);
     if (!preset.open(QIODevice::ReadOnly)) {
-        fail(WindowTexts::presetOpenFailure().text);
+        fail(CommandReport::aboutFile(WindowTexts::presetOpenFailure().text, file));
         return false;
     }
     const PresetReader::Result read = PresetReader::read(&preset);
     if (read.status != PresetReader::Status::Ok) {
-        fail(WindowTexts::presetReadMessage(read.status).text);
+        const QString text = WindowTexts::presetReadMessage(read.status).text;
+        // The chunk message already says what to give instead; the others say nothing of the file.
+        fail(read.status == PresetReader::Status::ChunkKind ? text : CommandReport::aboutFile(text, file));
         return false;
     }
     description->name = presetName.isEmpty() ? PluginDescription::unnamed() : presetName;
@@ -144,7 +172,8 @@ bool BatchTool::describeForDrawing(const BatchArguments& arguments, FxHeaderStru
     if (PluginDescription::isLibraryName(arguments.file))
         fail(WindowTexts::loadErrorText(kNotAPluginCode, arguments.file));
     else
-        fail(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text);
+        fail(CommandReport::aboutFile(WindowTexts::presetReadMessage(PresetReader::Status::ForeignKind).text,
+                                      arguments.file));
     return false;
 }
 
@@ -193,7 +222,7 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
     // The output is replaced only by a complete preset; every failure leaves it as it was.
     QSaveFile file(arguments.output);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(WindowTexts::presetCreateFailure().text);
+        return fail(CommandReport::aboutFile(WindowTexts::presetCreateFailure().text, arguments.output));
 
     TerminalProgress bar(err);
     PresetGenerator generator(description, params, host);
@@ -216,33 +245,51 @@ int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeader
         PresetGenerator::Progress progress;
         if (showProgress)
             progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
+        int held = 0;
         const PresetGenerator::Result result =
-            generator.writeBankChunk(&file, arguments.bankPrograms, progress);
+            generator.writeBankChunk(&file, arguments.bankPrograms, progress, &held);
         if (result == PresetGenerator::Result::NoPrograms) {
             file.cancelWriting();
             return fail(WindowTexts::bankRefused().text);
+        }
+        const int filled = generator.bankChunkCount(arguments.bankPrograms);
+        if (result == PresetGenerator::Result::Written && held < filled) {
+            bar.finish();
+            file.cancelWriting();
+            return fail(ChunkReadBack::refusal(held, filled));
         }
         written = result == PresetGenerator::Result::Written;
     } else {
         written = generator.writeProgramChunk(&file, kProgramNumber);
     }
     bar.finish();
-    return commitPreset(file, written, seed, out, err);
+    return CommandReport::commitPreset(file, written, seed, out, err);
 }
 
-int BatchTool::commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err) {
-    if (!written)
-        file.cancelWriting();
-    if (!written || !file.commit()) {
-        err << oneLine(WindowTexts::presetCreateFailure().text) << '\n';
-        err.flush();
+int BatchTool::breed(const BatchArguments& arguments) {
+    FxHeaderStruct description;
+    if (!describeForDrawing(arguments, &description))
         return kFailure;
-    }
-    err << QStringLiteral("seed: ") << seed << '\n';
-    err.flush();
-    out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
-    out.flush();
-    return kSuccess;
+    const bool morph = arguments.command == BatchArguments::Command::Morph;
+    const std::optional<int> seed =
+        morph ? std::nullopt
+              : std::optional<int>(arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed());
+    ProgramWriter::Values values;
+    BreedCommand command(err, host);
+    if (!(morph ? command.morph(arguments, description, &values)
+                : command.breed(arguments, description, *seed, &values)))
+        return kFailure;
+    if (arguments.keep.rules.any())
+        return KeepCommand(out, err, host)
+            .run(arguments, description, *seed, [values](QVector<float>* program) { values(0, program); });
+    const bool audition = !arguments.audition.isEmpty();
+    if (audition && !canAudition(arguments.file))
+        return kFailure;
+    const int status =
+        RecipeCommand(out, err, showProgress, host).write(arguments, description, seed, values);
+    if (status != kSuccess || !audition)
+        return status;
+    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
 }
 
 bool BatchTool::canAudition(const QString& file) {

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class QSaveFile;
 class QTextStream;
 
 // The command-line front end: describes a plug-in or writes a preset for it through the window's own
@@ -21,12 +20,6 @@ public:
     // Runs one command line (the program name first); the process's exit status.
     int run(const QStringList& arguments);
 
-    // A message of the window on one line: its line breaks become blanks.
-    static QString oneLine(const QString& text);
-    // Commits a written preset and reports the seed and the window's message; a failed write leaves the
-    // output as it was. The exit status.
-    static int commitPreset(QSaveFile& file, bool written, int seed, QTextStream& out, QTextStream& err);
-
 private:
     int info(const BatchArguments& arguments);
     int generate(const BatchArguments& arguments);
@@ -36,6 +29,8 @@ private:
     // describe(), then refuses what the window could not generate for; false once reported.
     bool describeForDrawing(const BatchArguments& arguments, FxHeaderStruct* description);
     int render(const BatchArguments& arguments);
+    // breed and morph: their values written as generate writes its draws.
+    int breed(const BatchArguments& arguments);
     // Whether generate's --audition can render with the plug-in FILE loaded; false once reported.
     bool canAudition(const QString& file);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.

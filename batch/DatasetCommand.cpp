@@ -1,12 +1,16 @@
 #include "batch/DatasetCommand.h"
 
+#include "batch/CommandLine.h"
+#include "batch/CommandSpec.h"
 #include "batch/KeepOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/RenderOptions.h"
+#include "batch/SeedOption.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
+#include "dataset/Interruption.h"
 #include "dataset/ShardMerge.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
@@ -14,8 +18,6 @@
 #include "render/RenderSettings.h"
 #include "texts/WindowTexts.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -29,6 +31,7 @@ constexpr int kSuccess = 0;
 constexpr int kNotAPluginCode = 4;
 // Program numbers have six digits.
 constexpr int kMaxCount = 1000000;
+const QString kOutputLetter = QStringLiteral("o");
 const QString kOutput = QStringLiteral("output");
 const QString kCount = QStringLiteral("count");
 const QString kSeed = QStringLiteral("seed");
@@ -62,42 +65,47 @@ int DatasetCommand::fail(const QString& text) {
     return kFailure;
 }
 
-int DatasetCommand::run(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, "
-                       "or joins the shards of one (--merge)."));
-    const QCommandLineOption help = parser.addHelpOption();
-    parser.addOptions({
-        {{QStringLiteral("o"), kOutput},
-         QStringLiteral("The dataset directory to write (or merge into)."),
-         QStringLiteral("DIR")},
-        {kCount, QStringLiteral("Programs in the whole dataset."), QStringLiteral("C")},
-        {kSeed, QStringLiteral("Seed of the run; program i draws from a seed derived from it and i."),
-         QStringLiteral("S")},
-        {kShard, QStringLiteral("Write only the programs with i mod N = K."), QStringLiteral("K/N")},
-        {kMerge, QStringLiteral("Join the shard directories given into DIR.")},
-    });
-    addKeepOptions(parser);
-    addRecipeOptions(parser);
-    addRenderOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("dataset"), QStringLiteral("dataset"));
-    parser.addPositionalArgument(
-        QStringLiteral("library"),
-        QStringLiteral("The plug-in library (with --merge: the shard directories)."));
-    if (!parser.parse(arguments))
-        return fail(parser.errorText());
-    if (parser.isSet(help)) {
-        out << parser.helpText();
-        out.flush();
-        return kSuccess;
-    }
-    const QString dir = parser.value(kOutput);
+const CommandSpec& DatasetCommand::spec() {
+    static const CommandSpec spec = [] {
+        CommandSpec made{QStringLiteral("dataset"),
+                         QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, or "
+                                        "joins the shards of one (--merge)."),
+                         QStringLiteral("LIBRARY -o DIR --count C [options] | --merge -o DIR SHARD...")};
+        made.add({{kOutputLetter, kOutput},
+                  QStringLiteral("The dataset folder to write (or merge into)."),
+                  QStringLiteral("DIR")});
+        made.add(
+            {kCount, QStringLiteral("Programs in the whole dataset, 1 to 1000000."), QStringLiteral("C")});
+        addSeedOption(made, QStringLiteral("Seed of the run, %1; program i draws from a seed derived from it "
+                                           "and i.")
+                                .arg(seedRange()));
+        made.add(
+            {kShard, QStringLiteral("Write only the programs with i mod N = K."), QStringLiteral("K/N")});
+        made.add({kMerge, QStringLiteral("Join the shard folders given into DIR.")});
+        addKeepOptions(made, QStringLiteral("At most M draws per program (default 10)."));
+        addRecipeOptions(made, RecipeOptionSet::Drawing);
+        addRenderOptions(made);
+        made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+        made.addArgument(QStringLiteral("SHARD"), QStringLiteral("With --merge: the shard folders to join."));
+        return made;
+    }();
+    return spec;
+}
+
+int DatasetCommand::run(const CommandLine& line) {
+    const QString dir = line.value(kOutput);
     if (dir.isEmpty())
         return fail(QStringLiteral("dataset needs an output directory: -o DIR."));
-    const QStringList positional = parser.positionalArguments().mid(1);
+    const QStringList positional = line.positionalArguments();
 
-    if (parser.isSet(kMerge)) {
+    if (line.isSet(kMerge)) {
+        // Merging only joins what the shards hold: any other option would go unused.
+        for (const QString& given : line.givenOptions()) {
+            if (given != kOutputLetter && given != kOutput && given != kMerge)
+                return fail(
+                    QStringLiteral("dataset --merge takes -o DIR and the shard folders alone, not %1.")
+                        .arg(CommandSpec::typed(given)));
+        }
         QString error;
         if (!ShardMerge::merge(positional, dir, &error))
             return fail(error);
@@ -113,26 +121,23 @@ int DatasetCommand::run(const QStringList& arguments) {
     run.dir = dir;
     QString error;
     bool ok = false;
-    run.count = parser.value(kCount).toInt(&ok);
+    run.count = line.value(kCount).toInt(&ok);
     if (!ok || run.count < 1 || run.count > kMaxCount)
         return fail(QStringLiteral("--count takes a number of programs from 1 to %1, not '%2'.")
                         .arg(kMaxCount)
-                        .arg(parser.value(kCount)));
-    if (parser.isSet(kShard) && !readShard(parser.value(kShard), &run.shardIndex, &run.shardCount, &error))
+                        .arg(line.value(kCount)));
+    if (line.isSet(kShard) && !readShard(line.value(kShard), &run.shardIndex, &run.shardCount, &error))
         return fail(error);
     KeepOptions keep;
     RecipeOptions recipeOptions;
     RenderSettings settings;
-    if (!readKeepOptions(parser, &keep, &error) || !readRecipeOptions(parser, &recipeOptions, &error) ||
-        !readRenderOptions(parser, &settings, &error))
+    if (!readKeepOptions(line, &keep, &error) || !readRecipeOptions(line, &recipeOptions, &error) ||
+        !readRenderOptions(line, &settings, &error))
         return fail(error);
-    // A dataset locks nothing unless told, as generate.
-    recipeOptions.defaultLocks = false;
-    if (parser.isSet(kSeed)) {
-        run.seed = parser.value(kSeed).toInt(&ok);
-        if (!ok)
-            return fail(QStringLiteral("--seed takes a whole number, not '%1'.").arg(parser.value(kSeed)));
-    } else {
+    bool seeded = false;
+    if (!readSeed(line, &seeded, &run.seed, &error))
+        return fail(error);
+    if (!seeded) {
         // Started again without a seed, a run resumes with the seed it began with.
         QJsonObject manifest;
         QString ignored;
@@ -159,11 +164,19 @@ int DatasetCommand::run(const QStringList& arguments) {
         return fail(error);
 
     run.workerProgram = QCoreApplication::applicationFilePath();
-    run.renderArguments = givenRenderArguments(parser);
+    run.renderArguments = givenRenderArguments(line);
     run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
     err << QStringLiteral("seed: ") << run.seed << '\n';
     err.flush();
+    // An interrupted run stops between programs with whole files, so that the same command resumes it.
+    Interruption::watch();
     const int status = run.run(host, err, &error);
+    if (Interruption::caught() != 0) {
+        fail(QStringLiteral("interrupted by %1: the programs finished are kept; the same command resumes "
+                            "the run")
+                 .arg(Interruption::signalName()));
+        return Interruption::exitStatus();
+    }
     if (!error.isEmpty())
         return fail(error);
     if (status == kSuccess) {

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class CommandLine;
+struct CommandSpec;
 class QTextStream;
 class VstPluginHost;
 
@@ -10,7 +12,8 @@ class VstPluginHost;
 class DatasetCommand {
 public:
     DatasetCommand(QTextStream& out, QTextStream& err, VstPluginHost& host);
-    int run(const QStringList& arguments);
+    static const CommandSpec& spec();
+    int run(const CommandLine& line);
 
 private:
     int fail(const QString& text);

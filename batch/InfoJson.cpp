@@ -11,14 +11,25 @@
 #include <QJsonObject>
 
 namespace {
-// The program count a preset file holds; null when it cannot be read whole.
-QJsonValue presetPrograms(const QString& file) {
+// A preset file read whole; false when it cannot be.
+bool readPreset(const QString& file, PresetContents* contents) {
     QFile f(file);
-    PresetContents contents;
-    if (!f.open(QIODevice::ReadOnly) ||
-        PresetContents::parse(f.readAll(), &contents) != PresetContents::Status::Ok)
-        return QJsonValue::Null;
-    return contents.numPrograms;
+    return f.open(QIODevice::ReadOnly) &&
+           PresetContents::parse(f.readAll(), contents) == PresetContents::Status::Ok;
+}
+
+// Each program a value preset holds, with its name and values, so that a user can check what it holds.
+QJsonArray programList(const PresetContents& contents) {
+    QJsonArray list;
+    for (int p = 0; p < contents.programs.size(); ++p) {
+        QJsonArray values;
+        for (float v : contents.programs.at(p).values)
+            values.append(double(v));
+        list.append(QJsonObject{{QStringLiteral("number"), p},
+                                {QStringLiteral("name"), contents.programs.at(p).name},
+                                {QStringLiteral("values"), values}});
+    }
+    return list;
 }
 } // namespace
 
@@ -36,7 +47,11 @@ QByteArray infoJson(const FxHeaderStruct& description, const QString& file, VstP
         o.insert(QStringLiteral("inputs"), host.numInputs());
         o.insert(QStringLiteral("outputs"), host.numOutputs());
     } else {
-        o.insert(QStringLiteral("programs"), presetPrograms(file));
+        PresetContents contents;
+        const bool read = readPreset(file, &contents);
+        o.insert(QStringLiteral("programs"), read ? QJsonValue(contents.numPrograms) : QJsonValue::Null);
+        if (read && !contents.isChunk())
+            o.insert(QStringLiteral("program_list"), programList(contents));
         o.insert(QStringLiteral("synth"), QJsonValue::Null);
         o.insert(QStringLiteral("inputs"), QJsonValue::Null);
         o.insert(QStringLiteral("outputs"), QJsonValue::Null);

@@ -1,8 +1,8 @@
 #include "batch/KeepCommand.h"
 
-#include "batch/BatchTool.h"
+#include "batch/CommandReport.h"
 #include "dataset/CuratedBank.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
@@ -25,18 +25,26 @@ KeepCommand::KeepCommand(QTextStream& out, QTextStream& err, VstPluginHost& host
     : out(out), err(err), host(host) {}
 
 int KeepCommand::fail(const QString& text) {
-    err << BatchTool::oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
 
+bool KeepCommand::canKeep(const BatchArguments& arguments) {
+    if (!host.isLoaded()) {
+        fail(QStringLiteral("%1: --keep renders through the plug-in: give its library.").arg(arguments.file));
+        return false;
+    }
+    if (!arguments.audition.isEmpty()) {
+        fail(QStringLiteral("--keep and --audition do not combine: render the bank written with render."));
+        return false;
+    }
+    return true;
+}
+
 int KeepCommand::generate(const BatchArguments& arguments, const FxHeaderStruct& description) {
-    if (!host.isLoaded())
-        return fail(
-            QStringLiteral("%1: --keep renders through the plug-in: give its library.").arg(arguments.file));
-    if (!arguments.audition.isEmpty())
-        return fail(
-            QStringLiteral("--keep and --audition do not combine: render the bank written with render."));
+    if (!canKeep(arguments))
+        return kFailure;
     const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
 
     // The recipe road draws as generate --recipe does; otherwise the window's table as plain generate.
@@ -68,6 +76,13 @@ int KeepCommand::generate(const BatchArguments& arguments, const FxHeaderStruct&
         };
     }
 
+    return run(arguments, description, seed, draw);
+}
+
+int KeepCommand::run(const BatchArguments& arguments, const FxHeaderStruct& description, int seed,
+                     const CuratedBank::Draw& draw) {
+    if (!canKeep(arguments))
+        return kFailure;
     CuratedBank bank;
     bank.description = description;
     bank.output = arguments.output;
@@ -84,7 +99,7 @@ int KeepCommand::generate(const BatchArguments& arguments, const FxHeaderStruct&
     QString error;
     if (bank.run(host, draw, err, &error) != kSuccess)
         return fail(error);
-    out << BatchTool::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
+    out << CommandReport::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
     out.flush();
     return kSuccess;
 }

@@ -1,9 +1,8 @@
 #include "batch/KeepOptions.h"
 
+#include "batch/CommandLine.h"
+#include "batch/CommandSpec.h"
 #include "render/RenderSettings.h"
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 
 #include <algorithm>
 #include <cmath>
@@ -25,46 +24,37 @@ int KeepOptions::timeoutMs(const RenderSettings& settings) const {
         std::lround(std::max(kMinTimeoutSeconds, kTimeoutPerAudioSecond * audioSeconds) * kMsPerSecond));
 }
 
-void addKeepOptions(QCommandLineParser& parser) {
-    parser.addOptions({
-        {kKeep,
-         QStringLiteral(
-             "Keep only programs that pass these tests, comma-separated: audible, finite, unclipped, "
-             "distinct (rendered in a worker process)."),
-         QStringLiteral("TESTS")},
-        {kAttempts,
-         QStringLiteral(
-             "With --keep: generate makes at most M draws in all (default 10 per program), dataset "
-             "at most M per program (default 10)."),
-         QStringLiteral("M")},
-        {kAllowShort, QStringLiteral("With --keep: write what passed when the draws run out.")},
-        {kTimeout,
-         QStringLiteral(
-             "With --keep or dataset: seconds one program may take (default 10 x its audio, at least "
-             "5)."),
-         QStringLiteral("S")},
-    });
+void addKeepOptions(CommandSpec& spec, const QString& attempts, const QStringList& needs) {
+    spec.add({kKeep,
+              QStringLiteral("Keep only programs that pass these tests, comma-separated: audible, finite, "
+                             "unclipped, distinct (rendered in a worker process)."),
+              QStringLiteral("TESTS")});
+    spec.add({kAttempts, attempts, QStringLiteral("M")}, needs);
+    spec.add({kAllowShort, QStringLiteral("Write what passed when the draws run out.")}, needs);
+    spec.add({kTimeout, QStringLiteral("Seconds one program may take (default 10 x its audio, at least 5)."),
+              QStringLiteral("S")},
+             needs);
 }
 
-bool readKeepOptions(const QCommandLineParser& parser, KeepOptions* options, QString* error) {
+bool readKeepOptions(const CommandLine& line, KeepOptions* options, QString* error) {
     KeepOptions read;
-    if (parser.isSet(kKeep) && !KeepRules::parse(parser.value(kKeep), &read.rules, error))
+    if (line.isSet(kKeep) && !KeepRules::parse(line.value(kKeep), &read.rules, error))
         return false;
-    if (parser.isSet(kAttempts)) {
+    if (line.isSet(kAttempts)) {
         bool ok = false;
-        read.attempts = parser.value(kAttempts).toInt(&ok);
+        read.attempts = line.value(kAttempts).toInt(&ok);
         if (!ok || read.attempts < 1) {
             *error = QStringLiteral("--attempts takes a number of draws above 0, not '%1'.")
-                         .arg(parser.value(kAttempts));
+                         .arg(line.value(kAttempts));
             return false;
         }
     }
-    read.allowShort = parser.isSet(kAllowShort);
-    if (parser.isSet(kTimeout)) {
+    read.allowShort = line.isSet(kAllowShort);
+    if (line.isSet(kTimeout)) {
         bool ok = false;
-        read.timeoutSeconds = parser.value(kTimeout).toDouble(&ok);
+        read.timeoutSeconds = line.value(kTimeout).toDouble(&ok);
         if (!ok || !std::isfinite(read.timeoutSeconds) || read.timeoutSeconds <= 0.0) {
-            *error = QStringLiteral("--timeout takes seconds above 0, not '%1'.").arg(parser.value(kTimeout));
+            *error = QStringLiteral("--timeout takes seconds above 0, not '%1'.").arg(line.value(kTimeout));
             return false;
         }
     }

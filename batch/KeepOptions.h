@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-class QCommandLineParser;
+class CommandLine;
+struct CommandSpec;
 struct RenderSettings;
 
 // The options of the curated roads (generate --keep, dataset): which tests a program must pass, how many
@@ -25,8 +26,9 @@ struct KeepOptions {
     int timeoutMs(const RenderSettings& settings) const;
 };
 
-void addKeepOptions(QCommandLineParser& parser);
-// --keep is read only when given; attempts, --allow-short and --timeout only matter with it.
-bool readKeepOptions(const QCommandLineParser& parser, KeepOptions* options, QString* error);
+// --keep, --attempts (described by attempts), --allow-short and --timeout; the last three need one of needs
+// (none: they act alone).
+void addKeepOptions(CommandSpec& spec, const QString& attempts, const QStringList& needs = QStringList());
+bool readKeepOptions(const CommandLine& line, KeepOptions* options, QString* error);
 // The worker's whole argument list for library.
 QStringList workerArguments(const QString& library, const QStringList& renderArguments);

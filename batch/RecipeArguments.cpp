@@ -1,7 +1,7 @@
 #include "batch/RecipeArguments.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
+#include "batch/CommandLine.h"
+#include "batch/CommandSpec.h"
 
 namespace {
 const QString kRecipe = QStringLiteral("recipe");
@@ -14,43 +14,48 @@ const QString kProgram = QStringLiteral("program");
 const QString kAmount = QStringLiteral("amount");
 } // namespace
 
-void addRecipeOptions(QCommandLineParser& parser) {
-    parser.addOptions({
-        {kRecipe, QStringLiteral("Draw by the rules of a recipe file (see the recipe command)."),
-         QStringLiteral("RECIPE")},
-        {kLock,
-         QStringLiteral("Keep every parameter whose name matches REGEX (case-insensitive) at its base value; "
-                        "repeatable."),
-         QStringLiteral("REGEX")},
-        {kNoDefaultLocks,
-         QStringLiteral("recipe: leave out the default locks of level, gain, volume, master, "
-                        "bypass, dry/wet and tuning names.")},
-        {kLearn,
-         QStringLiteral("Learn each parameter's range from the presets (.fxp, .fxb) of a file or folder; "
-                        "repeatable, and paths after FILE count too."),
-         QStringLiteral("PATH")},
-        {kLearnAs,
-         QStringLiteral("range (default): uniform between the smallest and largest value learnt; normal: "
-                        "around their mean with their standard deviation."),
-         QStringLiteral("range|normal")},
-        {kAround, QStringLiteral("Draw around a preset of the plug-in (needs --amount)."),
-         QStringLiteral("PRESET")},
-        {kProgram, QStringLiteral("The program of the --around bank, from 0 (default 0)."),
-         QStringLiteral("K")},
-        {kAmount,
-         QStringLiteral("How far from the --around preset to draw: the deviation, above 0, at most 1."),
-         QStringLiteral("A")},
-    });
+void addLockOption(CommandSpec& spec) {
+    spec.add({kLock,
+              QStringLiteral("Keep every parameter whose name matches REGEX (case-insensitive) at its base "
+                             "value; repeatable."),
+              QStringLiteral("REGEX")});
 }
 
-bool readRecipeOptions(const QCommandLineParser& parser, RecipeOptions* options, QString* error) {
+void addRecipeOptions(CommandSpec& spec, RecipeOptionSet set) {
+    spec.add({kRecipe, QStringLiteral("Draw by the rules of a recipe file (see the recipe command)."),
+              QStringLiteral("RECIPE")});
+    addLockOption(spec);
+    if (set == RecipeOptionSet::Writing)
+        spec.add(
+            {kNoDefaultLocks, QStringLiteral("Leave out the default locks of level, gain, volume, master, "
+                                             "bypass, dry/wet and tuning names.")});
+    if (set != RecipeOptionSet::Breeding) {
+        spec.add({kLearn,
+                  QStringLiteral("Learn each parameter's range from the presets (.fxp, .fxb) of a file or "
+                                 "folder; repeatable, and paths after FILE count too."),
+                  QStringLiteral("PATH")});
+        spec.add({kLearnAs,
+                  QStringLiteral("range (default): uniform between the smallest and largest value learnt; "
+                                 "normal: around their mean with their standard deviation."),
+                  QStringLiteral("range|normal")});
+    }
+    spec.add({kAround, QStringLiteral("Draw around a preset of the plug-in (needs --amount)."),
+              QStringLiteral("PRESET")});
+    spec.add({kProgram, QStringLiteral("The program of the --around bank, from 0 (default 0)."),
+              QStringLiteral("K")});
+    spec.add({kAmount,
+              QStringLiteral("How far from the --around preset to draw: the deviation, above 0, at most 1."),
+              QStringLiteral("A")});
+}
+
+bool readRecipeOptions(const CommandLine& line, RecipeOptions* options, QString* error) {
     RecipeOptions read;
-    read.recipeFile = parser.value(kRecipe);
-    read.locks = parser.values(kLock);
-    read.defaultLocks = !parser.isSet(kNoDefaultLocks);
-    read.learnPaths = parser.values(kLearn);
-    if (parser.isSet(kLearnAs)) {
-        const QString learnAs = parser.value(kLearnAs);
+    read.recipeFile = line.value(kRecipe);
+    read.locks = line.values(kLock);
+    read.defaultLocks = line.command().declares(kNoDefaultLocks) && !line.isSet(kNoDefaultLocks);
+    read.learnPaths = line.values(kLearn);
+    if (line.isSet(kLearnAs)) {
+        const QString learnAs = line.value(kLearnAs);
         if (learnAs == QLatin1String("range")) {
             read.learnAs = RecipeOptions::LearnAs::Range;
         } else if (learnAs == QLatin1String("normal")) {
@@ -64,22 +69,22 @@ bool readRecipeOptions(const QCommandLineParser& parser, RecipeOptions* options,
             return false;
         }
     }
-    read.around = parser.value(kAround);
-    if (parser.isSet(kProgram)) {
+    read.around = line.value(kAround);
+    if (line.isSet(kProgram)) {
         bool ok = false;
-        read.program = parser.value(kProgram).toInt(&ok);
+        read.program = line.value(kProgram).toInt(&ok);
         if (!ok || read.program < 0) {
             *error = QStringLiteral("--program %1: not a program number (counted from 0)")
-                         .arg(parser.value(kProgram));
+                         .arg(line.value(kProgram));
             return false;
         }
         if (read.around.isEmpty()) {
-            *error = QStringLiteral("--program %1: needs --around PRESET").arg(parser.value(kProgram));
+            *error = QStringLiteral("--program %1: needs --around PRESET").arg(line.value(kProgram));
             return false;
         }
     }
-    if (parser.isSet(kAmount)) {
-        const QString text = parser.value(kAmount);
+    if (line.isSet(kAmount)) {
+        const QString text = line.value(kAmount);
         bool ok = false;
         const double amount = text.toDouble(&ok);
         // Written so that NaN fails too.

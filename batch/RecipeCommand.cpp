@@ -1,10 +1,11 @@
 #include "batch/RecipeCommand.h"
 
-#include "batch/BatchTool.h"
+#include "batch/CommandReport.h"
 #include "batch/TerminalProgress.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
+#include "preset/ChunkReadBack.h"
 #include "recipe/ProgramWriter.h"
 #include "recipe/RecipeBuilder.h"
 #include "recipe/RecipeSampler.h"
@@ -24,7 +25,7 @@ RecipeCommand::RecipeCommand(QTextStream& out, QTextStream& err, bool showProgre
     : out(out), err(err), showProgress(showProgress), host(host) {}
 
 int RecipeCommand::fail(const QString& text) {
-    err << BatchTool::oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }
@@ -60,29 +61,33 @@ int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruc
     Recipe recipe;
     if (!build(arguments, description, &recipe))
         return kFailure;
-
-    // The output is replaced only by a complete preset; every failure leaves it as it was.
-    QSaveFile file(arguments.output);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(WindowTexts::presetCreateFailure().text);
-
     const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
     RandomGenerator generator(seed);
     RecipeSampler sampler(recipe, generator);
+    return write(arguments, description, seed,
+                 [&sampler](int, QVector<float>* values) { sampler.draw(values); });
+}
+
+int RecipeCommand::write(const BatchArguments& arguments, const FxHeaderStruct& description,
+                         std::optional<int> seed, const ProgramWriter::Values& values) {
+    // The output is replaced only by a complete preset; every failure leaves it as it was.
+    QSaveFile file(arguments.output);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(CommandReport::aboutFile(WindowTexts::presetCreateFailure().text, arguments.output));
+
     ProgramWriter writer(description, host);
     ProgramWriter::Result result = ProgramWriter::Result::WriteFailed;
     TerminalProgress bar(err);
+    int held = 0;
     if (arguments.bankPrograms > 0) {
         ProgramWriter::Progress progress;
         if (showProgress)
             progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
-        result = writer.writeBank(
-            &file, arguments.bankPrograms, [&sampler](int, QVector<float>* values) { sampler.draw(values); },
-            progress);
+        result = writer.writeBank(&file, arguments.bankPrograms, values, progress, &held);
     } else {
-        QVector<float> values;
-        sampler.draw(&values);
-        result = writer.writeProgram(&file, kProgramNumber, values);
+        QVector<float> program;
+        values(0, &program);
+        result = writer.writeProgram(&file, kProgramNumber, program);
     }
     bar.finish();
 
@@ -90,5 +95,10 @@ int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruc
         file.cancelWriting();
         return fail(WindowTexts::bankRefused().text);
     }
-    return BatchTool::commitPreset(file, result == ProgramWriter::Result::Written, seed, out, err);
+    const int filled = writer.bankCount(arguments.bankPrograms);
+    if (result == ProgramWriter::Result::Written && arguments.bankPrograms > 0 && held < filled) {
+        file.cancelWriting();
+        return fail(ChunkReadBack::refusal(held, filled));
+    }
+    return CommandReport::commitPreset(file, result == ProgramWriter::Result::Written, seed, out, err);
 }

@@ -2,7 +2,10 @@
 
 #include "batch/BatchArguments.h"
 #include "preset/FxHeaderStruct.h"
+#include "recipe/ProgramWriter.h"
 #include "recipe/Recipe.h"
+
+#include <optional>
 
 class QTextStream;
 class VstPluginHost;
@@ -15,6 +18,10 @@ public:
 
     int recipe(const BatchArguments& arguments, const FxHeaderStruct& description);
     int generate(const BatchArguments& arguments, const FxHeaderStruct& description);
+    // Writes the program, or the bank of --bank programs, whose values are given, as generate does; the
+    // seed is reported when the values were drawn.
+    int write(const BatchArguments& arguments, const FxHeaderStruct& description, std::optional<int> seed,
+              const ProgramWriter::Values& values);
 
 private:
     // The recipe the options give; false once the failure was reported.

@@ -1,6 +1,6 @@
 #include "batch/RenderCommand.h"
 
-#include "batch/BatchTool.h"
+#include "batch/CommandReport.h"
 #include "batch/TerminalProgress.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
@@ -108,7 +108,7 @@ QString RenderCommand::summary(int programs, double secondsEach, double elapsed,
 }
 
 int RenderCommand::fail(const QString& text) {
-    err << BatchTool::oneLine(text) << '\n';
+    err << CommandReport::oneLine(text) << '\n';
     err.flush();
     return kFailure;
 }

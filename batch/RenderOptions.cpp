@@ -1,7 +1,7 @@
 #include "batch/RenderOptions.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
+#include "batch/CommandLine.h"
+#include "batch/CommandSpec.h"
 
 namespace {
 
@@ -23,28 +23,28 @@ constexpr InputName kInputs[] = {{"impulse", RenderSettings::Input::Impulse},
                                  {"sweep", RenderSettings::Input::Sweep},
                                  {"silence", RenderSettings::Input::Silence}};
 
-bool readInt(const QCommandLineParser& parser, const char* name, int* value, QString* error) {
+bool readInt(const CommandLine& line, const char* name, int* value, QString* error) {
     const QString option = QLatin1String(name);
-    if (!parser.isSet(option))
+    if (!line.isSet(option))
         return true;
     bool ok = false;
-    const int read = parser.value(option).toInt(&ok);
+    const int read = line.value(option).toInt(&ok);
     if (!ok) {
-        *error = QStringLiteral("--%1 takes a whole number, not '%2'.").arg(option, parser.value(option));
+        *error = QStringLiteral("--%1 takes a whole number, not '%2'.").arg(option, line.value(option));
         return false;
     }
     *value = read;
     return true;
 }
 
-bool readSeconds(const QCommandLineParser& parser, const char* name, double* value, QString* error) {
+bool readSeconds(const CommandLine& line, const char* name, double* value, QString* error) {
     const QString option = QLatin1String(name);
-    if (!parser.isSet(option))
+    if (!line.isSet(option))
         return true;
     bool ok = false;
-    const double read = parser.value(option).toDouble(&ok);
+    const double read = line.value(option).toDouble(&ok);
     if (!ok) {
-        *error = QStringLiteral("--%1 takes seconds, not '%2'.").arg(option, parser.value(option));
+        *error = QStringLiteral("--%1 takes seconds, not '%2'.").arg(option, line.value(option));
         return false;
     }
     *value = read;
@@ -53,8 +53,8 @@ bool readSeconds(const QCommandLineParser& parser, const char* name, double* val
 
 } // namespace
 
-void addRenderOptions(QCommandLineParser& parser) {
-    parser.addOptions({
+void addRenderOptions(CommandSpec& spec, const QStringList& needs) {
+    const QCommandLineOption options[] = {
         {QLatin1String(kNote), QStringLiteral("MIDI note a synth plays when rendering (default 60)."),
          QStringLiteral("N")},
         {QLatin1String(kVelocity), QStringLiteral("Its velocity, 1 to 127 (default 100)."),
@@ -70,19 +70,20 @@ void addRenderOptions(QCommandLineParser& parser) {
         {QLatin1String(kInput),
          QStringLiteral("What an effect gets: impulse, noise, sweep or silence (default impulse)."),
          QStringLiteral("SIGNAL")},
-    });
+    };
+    for (const QCommandLineOption& option : options)
+        spec.add(option, needs);
 }
 
-bool readRenderOptions(const QCommandLineParser& parser, RenderSettings* settings, QString* error) {
+bool readRenderOptions(const CommandLine& line, RenderSettings* settings, QString* error) {
     RenderSettings read = *settings;
-    if (!readInt(parser, kNote, &read.note, error) || !readInt(parser, kVelocity, &read.velocity, error) ||
-        !readSeconds(parser, kLength, &read.length, error) ||
-        !readSeconds(parser, kTail, &read.tail, error) || !readInt(parser, kRate, &read.rate, error) ||
-        !readInt(parser, kBlock, &read.block, error))
+    if (!readInt(line, kNote, &read.note, error) || !readInt(line, kVelocity, &read.velocity, error) ||
+        !readSeconds(line, kLength, &read.length, error) || !readSeconds(line, kTail, &read.tail, error) ||
+        !readInt(line, kRate, &read.rate, error) || !readInt(line, kBlock, &read.block, error))
         return false;
     const QString input = QLatin1String(kInput);
-    if (parser.isSet(input)) {
-        const QString name = parser.value(input);
+    if (line.isSet(input)) {
+        const QString name = line.value(input);
         bool known = false;
         for (const InputName& entry : kInputs) {
             if (name == QLatin1String(entry.name)) {
@@ -104,12 +105,12 @@ bool readRenderOptions(const QCommandLineParser& parser, RenderSettings* setting
     return true;
 }
 
-QStringList givenRenderArguments(const QCommandLineParser& parser) {
+QStringList givenRenderArguments(const CommandLine& line) {
     QStringList arguments;
     for (const char* name : kAllOptions) {
         const QString option = QLatin1String(name);
-        if (parser.isSet(option))
-            arguments << QStringLiteral("--") + option << parser.value(option);
+        if (line.isSet(option))
+            arguments << QStringLiteral("--") + option << line.value(option);
     }
     return arguments;
 }

@@ -1,11 +1,12 @@
 #include "batch/WorkerCommand.h"
 
+#include "batch/CommandLine.h"
+#include "batch/CommandSpec.h"
 #include "batch/RenderOptions.h"
 #include "dataset/FreshRender.h"
 #include "dataset/RenderReply.h"
 #include "render/RenderSettings.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,7 +53,21 @@ private:
 
 } // namespace
 
-int WorkerCommand::run(const QStringList& arguments) {
+const CommandSpec& WorkerCommand::spec() {
+    static const CommandSpec spec = [] {
+        CommandSpec made{QStringLiteral("worker"),
+                         QStringLiteral("Renders for generate --keep and dataset: loads the plug-in, then "
+                                        "renders one program per request line read from standard input and "
+                                        "answers each with one JSON line."),
+                         QStringLiteral("LIBRARY [options]")};
+        addRenderOptions(made);
+        made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
+        return made;
+    }();
+    return spec;
+}
+
+int WorkerCommand::run(const CommandLine& line) {
     keepFreedMemory();
     // The protocol keeps the real standard output; the plug-in's own prints go to standard error.
     QFile out;
@@ -63,26 +78,18 @@ int WorkerCommand::run(const QStringList& arguments) {
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     Channel channel(out);
 
-    QCommandLineParser parser;
-    addRenderOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("worker"), QStringLiteral("worker"));
-    parser.addPositionalArgument(QStringLiteral("library"), QStringLiteral("The plug-in library."));
-    if (!parser.parse(arguments)) {
-        channel.error(parser.errorText());
-        return kFailure;
-    }
     RenderSettings settings;
     QString error;
-    if (!readRenderOptions(parser, &settings, &error)) {
+    if (!readRenderOptions(line, &settings, &error)) {
         channel.error(error);
         return kFailure;
     }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2) {
+    const QStringList positional = line.positionalArguments();
+    if (positional.size() != 1) {
         channel.error(QStringLiteral("usage: oxlumen-batch worker LIBRARY [render options]"));
         return kFailure;
     }
-    FreshRender plugin(positional.at(1), settings);
+    FreshRender plugin(positional.at(0), settings);
     if (!plugin.load(&error)) {
         channel.error(error);
         return kFailure;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+class CommandLine;
+struct CommandSpec;
 
 // oxlumen-batch worker LIBRARY [render options]: loads the plug-in once, says it is ready, then renders one
 // program per request line read from standard input and answers each with one JSON line on standard
@@ -8,5 +9,6 @@
 // never break the protocol. Ends when its input closes.
 class WorkerCommand {
 public:
-    static int run(const QStringList& arguments);
+    static const CommandSpec& spec();
+    static int run(const CommandLine& line);
 };

@@ -3,7 +3,7 @@
 
 #include "dataset/FreshRender.h"
 #include "dataset/WorkerClient.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
 #include "render/RenderSettings.h"

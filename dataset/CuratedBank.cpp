@@ -5,7 +5,7 @@
 #include "dataset/WholeFile.h"
 #include "dataset/WorkerClient.h"
 #include "host/VstPluginHost.h"
-#include "preset/PresetContents.h"
+#include "preset/ChunkReadBack.h"
 #include "recipe/ProgramWriter.h"
 
 #include <QBuffer>
@@ -15,34 +15,13 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 // A program file carries this number, as in the window.
 constexpr int kProgramNumber = 1;
-// How far a value read back from the plug-in may lie from the value written and still be the same.
-constexpr float kValueTolerance = 1e-3f;
 } // namespace
-
-int CuratedBank::programsHeld(VstPluginHost& host, const QByteArray& bank,
-                              const QVector<QVector<float>>& kept) {
-    PresetContents contents;
-    if (PresetContents::parse(bank, &contents) != PresetContents::Status::Ok || !contents.isChunk())
-        return 0;
-    host.setBankChunk(contents.chunk.constData(), contents.chunk.size());
-    int held = 0;
-    for (int p = 0; p < kept.size() && p < host.numPrograms(); ++p) {
-        host.setProgram(p);
-        bool same = true;
-        const int count = std::min(int(kept[p].size()), host.numParams());
-        for (int i = 0; i < count && same; ++i)
-            same = std::fabs(host.getParameter(i) - kept[p][i]) <= kValueTolerance;
-        held += same ? 1 : 0;
-    }
-    return held;
-}
 
 int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report, QString* error) const {
     const int wanted = std::max(1, bankPrograms);
@@ -67,8 +46,6 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
     Audition audition(worker, rules, timeoutMs, summary, report);
 
     QVector<QVector<float>> values;
-    // What the plug-in made of each kept program's values (it may snap them), to check the bank against.
-    QVector<QVector<float>> heard;
     FingerprintSet fingerprints;
     QQueue<QVector<float>> submitted;
     const auto submit = [&](int d) {
@@ -102,7 +79,6 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
         }
         if (verdict == Audition::Verdict::Kept) {
             values.append(drawn);
-            heard.append(audition.reply().values);
             fingerprints.append(audition.reply().fingerprint);
         }
     }
@@ -123,9 +99,10 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     ProgramWriter::Result result;
+    int held = kept;
     if (bankPrograms > 0) {
-        result =
-            writer.writeBank(&bytes, kept, [&values](int p, QVector<float>* out) { *out = values.at(p); });
+        result = writer.writeBank(
+            &bytes, kept, [&values](int p, QVector<float>* out) { *out = values.at(p); }, {}, &held);
     } else {
         result = writer.writeProgram(&bytes, kProgramNumber, values.first());
     }
@@ -133,17 +110,9 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
         *error = QStringLiteral("%1: cannot be written").arg(output);
         return kFailure;
     }
-    if (bankPrograms > 0 && description.isChunk) {
-        const int held = programsHeld(host, bytes.data(), heard);
-        if (held < kept) {
-            *error =
-                QStringLiteral("the plug-in's bank chunk gives back %1 of the %2 programs filled, so the "
-                               "bank would not hold them; nothing written (write them as single programs "
-                               "with dataset)")
-                    .arg(held)
-                    .arg(kept);
-            return kFailure;
-        }
+    if (held < kept) {
+        *error = ChunkReadBack::refusal(held, kept);
+        return kFailure;
     }
     if (!writeWholeFile(output, bytes.data(), error))
         return kFailure;

@@ -35,9 +35,4 @@ struct CuratedBank {
     // 0 when the file was written; the losses, the summary and what was written go to report, a failure
     // as one line to error (and then the output is left as it was).
     int run(VstPluginHost& host, const Draw& draw, QTextStream& report, QString* error) const;
-
-private:
-    // How many of the kept programs (as the plug-in reported their values) a written chunk bank gives back
-    // when loaded into the plug-in.
-    static int programsHeld(VstPluginHost& host, const QByteArray& bank, const QVector<QVector<float>>& kept);
 };

@@ -3,6 +3,7 @@
 #include "dataset/Audition.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/FingerprintSet.h"
+#include "dataset/Interruption.h"
 #include "dataset/ProgramSeed.h"
 #include "dataset/RunSummary.h"
 #include "dataset/SheetSeries.h"
@@ -68,6 +69,7 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         ++shardTotal;
     SheetSeries sheets(folder, shardTotal);
     QString sheetError;
+    int keptBefore = 0;
     const auto resumed = [&](int number, const QJsonObject& line) {
         if (number >= count || number % shardCount != shardIndex || done[std::size_t(number)])
             return false;
@@ -77,6 +79,7 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         if (!WavReader::read(folder.path(line.value(QStringLiteral("wav")).toString()), &audio, &unreadable))
             return false;
         done[std::size_t(number)] = true;
+        ++keptBefore;
         if (rules.distinct)
             kept.append(floatsOf(line.value(QStringLiteral("fingerprint"))));
         if (sheetError.isEmpty())
@@ -88,6 +91,7 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
 
     WorkerClient worker(workerProgram, workerArguments);
     RunSummary summary;
+    summary.setKeptBefore(keptBefore);
     Audition audition(worker, rules, timeoutMs, summary, report);
     ProgramWriter writer(recipe.plugin, host);
 
@@ -124,7 +128,13 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     int i = nextTodo(shardIndex);
     if (i < count && !submit(i, 0))
         return kFailure;
-    for (; i < count && !stopped;) {
+    // The program whose draw the worker still holds when the loop ends early.
+    int left = count;
+    while (i < count) {
+        if (Interruption::caught() != 0) {
+            left = i;
+            break;
+        }
         // The next program's first draw waits in the worker, which renders it while this one's files are
         // written; whatever becomes of this one, that draw is the next program's.
         const int next = nextTodo(i + shardCount);
@@ -137,6 +147,12 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
             const int programSeed = ProgramSeed::derive(seed, i, attempt);
             const QString label = QStringLiteral("program %1 (seed %2)").arg(i).arg(programSeed);
             const Audition::Verdict verdict = audition.judge(key(i, attempt), label, kept);
+            // A program lost to the interruption (its worker may have had the signal too) is left to the
+            // resumed run; one already kept is finished first.
+            if (Interruption::caught() != 0 && verdict != Audition::Verdict::Kept) {
+                stopped = true;
+                break;
+            }
             if (verdict == Audition::Verdict::Stop) {
                 *error = audition.error();
                 stopped = true;
@@ -163,18 +179,21 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
             firstMissing = i;
         QFile::remove(presetPart(i));
         QFile::remove(wavPart(i));
-        if (!stopped)
-            i = next;
+        if (stopped) {
+            left = next;
+            break;
+        }
+        i = next;
     }
     audition.finish();
     // A run that stopped leaves the next program's draw behind.
-    const int left = stopped ? nextTodo(i + shardCount) : count;
     if (left < count) {
         QFile::remove(presetPart(left));
         QFile::remove(wavPart(left));
     }
 
-    if (sheetError.isEmpty())
+    // An interrupted run leaves its last sheet to the resumed run, which draws the sheets of the whole run.
+    if (sheetError.isEmpty() && Interruption::caught() == 0)
         sheets.finish(&sheetError);
     if (!sheetError.isEmpty() && error->isEmpty())
         *error = sheetError;

@@ -29,11 +29,15 @@ void RunSummary::reject(KeepRules::Reason reason) {
 
 QString RunSummary::line() const {
     const int rejected = silent + notFinite + clipped + nearCopies;
+    const QString keptText =
+        keptBefore > 0
+            ? QStringLiteral("%1 (and %2 before, %3 in all)").arg(kept).arg(keptBefore).arg(kept + keptBefore)
+            : QString::number(kept);
     return QStringLiteral(
                "drawn %1, kept %2, rejected %3 (%4 silent, %5 not finite, %6 clipped, %7 near-copy), "
                "crashed %8, timed out %9, %10 s")
         .arg(drawn)
-        .arg(kept)
+        .arg(keptText)
         .arg(rejected)
         .arg(silent)
         .arg(notFinite)

@@ -10,6 +10,10 @@ public:
     using RawSource = std::function<int()>;
 
     static constexpr int kRawMax = 32767;
+    // The largest of the seeds that draw sequences of their own. A draw shows bits 16 to 30 of the state,
+    // and seeds differing in bit 31 alone stay so through every step (the multiplier is odd), so seed
+    // s + 2^31 draws what s draws; 0 to 2^31 - 1 all differ.
+    static constexpr int kMaxSeed = 0x7FFFFFFF;
     // The divisor of every fraction: the literal, so that both ends of [0, 1] are reachable.
     static constexpr double kRawDivisor = 32767.0;
 

@@ -1,6 +1,7 @@
 #include "recipe/ProgramWriter.h"
 
 #include "host/VstPluginHost.h"
+#include "preset/ChunkReadBack.h"
 #include "preset/PresetFormat.h"
 #include "preset/PresetWriter.h"
 
@@ -32,7 +33,7 @@ ProgramWriter::Result ProgramWriter::writeProgram(QIODevice* device, int number,
 }
 
 ProgramWriter::Result ProgramWriter::writeBank(QIODevice* device, int count, const Values& values,
-                                               const Progress& progress) {
+                                               const Progress& progress, int* held) {
     const int generated = bankCount(count);
     PresetWriter writer(device, description);
     QVector<float> program;
@@ -40,20 +41,28 @@ ProgramWriter::Result ProgramWriter::writeBank(QIODevice* device, int count, con
     if (description.isChunk) {
         if (generated <= 0)
             return Result::NoPrograms;
+        QVector<QVector<float>> reported;
         for (int p = 0; p < generated; ++p) {
-            host.setProgram(p);
             values(p, &program);
             pushProgram(p, program);
+            if (held != nullptr)
+                reported.append(ChunkReadBack::currentValues(host, description.numParams));
             if (progress)
                 progress(p + 1, generated);
         }
         void* chunk = nullptr;
         const qint64 size = host.getBankChunk(&chunk);
+        // The plug-in's buffer may not outlive the next request; the read-back needs its own copy.
+        const QByteArray bank = held != nullptr ? ChunkReadBack::copy(chunk, size) : QByteArray();
         written = writer.writeBankChunk(generated, chunk, size);
+        if (held != nullptr)
+            *held = bank.isEmpty() ? 0 : ChunkReadBack::programsHeld(host, bank, reported);
     } else {
         // The writer asks for parameter 0 first in every program: that is when the next program's values
         // come.
         int next = 0;
+        if (held != nullptr)
+            *held = generated;
         written = writer.writeBank(generated, [&](int i) {
             if (i == 0) {
                 values(next, &program);
@@ -68,6 +77,8 @@ ProgramWriter::Result ProgramWriter::writeBank(QIODevice* device, int count, con
 }
 
 void ProgramWriter::pushProgram(int number, const QVector<float>& values) {
+    // As PresetGenerator: fill a program the plug-in holds, which it has named.
+    host.setProgram(number);
     // Never address a parameter the plug-in does not have, whatever a stored description claims.
     const int count = std::min({description.numParams, host.numParams(), int(values.size())});
     for (int i = 0; i < count; ++i)

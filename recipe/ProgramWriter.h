@@ -11,7 +11,7 @@ class VstPluginHost;
 
 // Writes a program (.fxp) or bank (.fxb) from given per-program values, with the window's program names
 // and layouts: value kinds through PresetWriter; chunk kinds by pushing the values into the loaded plug-in
-// (setParameter, and for a bank setProgram and setProgramName) and writing the chunk it returns.
+// (setProgram, setParameter and setProgramName for each program) and writing the chunk it returns.
 class ProgramWriter {
 public:
     enum class Result {
@@ -30,12 +30,16 @@ public:
     // A program file numbered number (the window's files carry 1) holding values.
     Result writeProgram(QIODevice* device, int number, const QVector<float>& values);
     // A bank of count programs numbered from 0; a chunk bank holds at most the plug-in's program count.
+    // With held, *held counts the programs the bank gives back: a chunk bank is loaded back into the
+    // plug-in and compared with what the plug-in reported once each program was filled (0 for an empty
+    // chunk); a value bank holds all it wrote.
     Result writeBank(QIODevice* device, int count, const Values& values,
-                     const Progress& progress = Progress());
+                     const Progress& progress = Progress(), int* held = nullptr);
     // The number of programs a bank of count programs holds.
     int bankCount(int count) const;
 
 private:
+    // Makes program number current (when the plug-in has it), pushes values into it and names it.
     void pushProgram(int number, const QVector<float>& values);
 
     FxHeaderStruct description;

@@ -1,12 +1,16 @@
 #include "recipe/Recipe.h"
 
+#include "texts/WindowTexts.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -111,11 +115,20 @@ bool readPlugin(Reader& r, const QJsonObject& root, FxHeaderStruct* plugin) {
     return true;
 }
 
+// The keys an entry may have; any other is a slip of the pen that would otherwise go unseen.
+const char* const kParameterKeys[] = {"index", "name", "method", "min", "max", "mid", "dev", "value"};
+
 bool readParameter(Reader& r, const QJsonValue& value, const QString& place, int numParams,
-                   RecipeParameter* p) {
+                   const QStringList& names, RecipeParameter* p) {
     if (!value.isObject())
         return r.fail(place, QStringLiteral("not an object"));
     const QJsonObject o = value.toObject();
+    for (const QString& key : o.keys()) {
+        if (std::none_of(std::begin(kParameterKeys), std::end(kParameterKeys),
+                         [&key](const char* known) { return key == QLatin1String(known); }))
+            return r.fail(place + QLatin1Char('.') + key,
+                          QStringLiteral("unknown key (index, name, method, min, max, mid, dev, value)"));
+    }
     if (!r.integer(o, QStringLiteral("index"), place + QStringLiteral(".index"), &p->index))
         return false;
     if (p->index < 0 || p->index >= numParams)
@@ -124,6 +137,15 @@ bool readParameter(Reader& r, const QJsonValue& value, const QString& place, int
     if (o.contains(QStringLiteral("name")) &&
         !r.text(o, QStringLiteral("name"), place + QStringLiteral(".name"), &p->name))
         return false;
+    // A misspelt name, or another parameter's, would drive a parameter the user did not mean.
+    const QString own = names.value(p->index);
+    if (!own.isEmpty() && !p->name.isEmpty() && p->name != own &&
+        p->name != WindowTexts::unknownParameterName())
+        return r.fail(place + QStringLiteral(".name"),
+                      QStringLiteral("'%1' is not the plug-in's name for index %2 ('%3')")
+                          .arg(p->name)
+                          .arg(p->index)
+                          .arg(own));
     QString word;
     if (!r.text(o, QStringLiteral("method"), place + QStringLiteral(".method"), &word))
         return false;
@@ -206,14 +228,20 @@ QByteArray Recipe::toJson() const {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-bool Recipe::fromJson(const QByteArray& json, const QString& fileName, Recipe* recipe, QString* error) {
+bool Recipe::fromJson(const QByteArray& json, const QString& fileName, Recipe* recipe, QString* error,
+                      const QStringList& names) {
     Reader r(fileName, error);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return r.fail(
-            QString(),
-            QStringLiteral("not JSON (%1 at byte %2)").arg(parseError.errorString()).arg(parseError.offset));
+    if (parseError.error != QJsonParseError::NoError) {
+        // Line and column, as an editor shows them, of the byte where the parser stopped.
+        const QByteArray before = json.left(parseError.offset);
+        const int lineStart = before.lastIndexOf('\n') + 1;
+        return r.fail(QString(), QStringLiteral("not JSON (%1 at line %2, column %3)")
+                                     .arg(parseError.errorString())
+                                     .arg(before.count('\n') + 1)
+                                     .arg(QString::fromUtf8(before.mid(lineStart)).size() + 1));
+    }
     if (!document.isObject())
         return r.fail(QString(), QStringLiteral("not a JSON object"));
     const QJsonObject root = document.object();
@@ -244,7 +272,7 @@ bool Recipe::fromJson(const QByteArray& json, const QString& fileName, Recipe* r
     for (int i = 0; i < array.size(); ++i) {
         const QString place = QStringLiteral("parameters[%1]").arg(i);
         RecipeParameter p;
-        if (!readParameter(r, array.at(i), place, read.plugin.numParams, &p))
+        if (!readParameter(r, array.at(i), place, read.plugin.numParams, names, &p))
             return false;
         if (givenAt.at(p.index) >= 0)
             return r.fail(place + QStringLiteral(".index"),

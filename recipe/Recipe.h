@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // How one parameter's value is drawn for every program generated.
@@ -25,8 +26,11 @@ struct Recipe {
     QVector<RecipeParameter> parameters; // one per parameter, by index
 
     QByteArray toJson() const;
-    // fileName only names the file in error lines ("recipe.json: parameters[3].min: not a number").
-    static bool fromJson(const QByteArray& json, const QString& fileName, Recipe* recipe, QString* error);
+    // fileName only names the file in error lines ("recipe.json: parameters[3].min: not a number"). With
+    // names (the plug-in's own, by index), an entry's name must be its index's, unless it is missing or the
+    // word for a name that was not known.
+    static bool fromJson(const QByteArray& json, const QString& fileName, Recipe* recipe, QString* error,
+                         const QStringList& names = QStringList());
 
     // The JSON word of a method, and back; false for an unknown word.
     static QString methodName(RecipeParameter::Method method);

@@ -1,6 +1,6 @@
 #include "recipe/RecipeBuilder.h"
 
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
 #include "recipe/LearntValues.h"
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -94,7 +95,11 @@ Recipe RecipeBuilder::plainRecipe() {
 
 bool RecipeBuilder::readRecipe(const QString& file, Recipe* recipe, QString* error) {
     QByteArray bytes;
-    if (!readBytes(file, &bytes, error) || !Recipe::fromJson(bytes, file, recipe, error))
+    // The plug-in's own names, when it is loaded to tell them: an entry must name its index's parameter.
+    QStringList names;
+    for (int i = 0; host.isLoaded() && i < host.numParams(); ++i)
+        names.append(host.paramName(i));
+    if (!readBytes(file, &bytes, error) || !Recipe::fromJson(bytes, file, recipe, error, names))
         return false;
     if (recipe->plugin.fxId != description.fxId) {
         *error = QStringLiteral("%1: plugin.id: '%2' is not the plug-in's ID '%3'")
@@ -151,6 +156,50 @@ bool RecipeBuilder::loadChunk(const PresetContents& preset, const QString& file,
         host.setBankChunk(preset.chunk.constData(), preset.chunk.size());
     else
         host.setProgramChunk(preset.chunk.constData(), preset.chunk.size());
+    return true;
+}
+
+bool RecipeBuilder::programsIn(const PresetContents& preset, const QString& file,
+                               QVector<QVector<float>>* programs, QString* error) {
+    programs->clear();
+    if (!preset.isChunk()) {
+        for (const PresetContents::Program& program : preset.programs)
+            programs->append(program.values);
+        return true;
+    }
+    if (!loadChunk(preset, file, error))
+        return false;
+    const int count =
+        preset.kind == PresetContents::Kind::BankChunk ? std::min(preset.numPrograms, host.numPrograms()) : 1;
+    for (int p = 0; p < count; ++p) {
+        if (preset.kind == PresetContents::Kind::BankChunk)
+            host.setProgram(p);
+        programs->append(currentValues());
+    }
+    return true;
+}
+
+bool RecipeBuilder::programsOf(const QString& file, QVector<QVector<float>>* programs, QString* error) {
+    PresetContents preset;
+    if (!readPreset(file, &preset, error) || !programsIn(preset, file, programs, error))
+        return false;
+    if (programs->isEmpty()) {
+        *error = QStringLiteral("%1: holds no program").arg(file);
+        return false;
+    }
+    for (int p = 0; p < programs->size(); ++p) {
+        const QVector<float>& values = programs->at(p);
+        const int bad =
+            int(std::find_if(values.begin(), values.end(), [](float v) { return !std::isfinite(v); }) -
+                values.begin());
+        if (bad < values.size()) {
+            *error = QStringLiteral("%1: program %2: the value of parameter %3 is not a finite number")
+                         .arg(file)
+                         .arg(p)
+                         .arg(bad);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -217,12 +266,20 @@ bool allFinite(const QVector<float>& values) {
 }
 
 // Every file a --learn path names: a file itself, or a folder's .fxp and .fxb files at any depth, in
-// name order so that a run repeats.
+// name order so that a run repeats. A file named twice (or reached through two paths) counts once.
 bool learnFiles(const QStringList& paths, QStringList* files, QString* error) {
+    QSet<QString> seen;
+    const auto add = [files, &seen](const QString& file) {
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        if (!seen.contains(canonical)) {
+            seen.insert(canonical);
+            files->append(file);
+        }
+    };
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isFile()) {
-            files->append(path);
+            add(path);
             continue;
         }
         if (!info.isDir()) {
@@ -235,7 +292,8 @@ bool learnFiles(const QStringList& paths, QStringList* files, QString* error) {
         while (it.hasNext())
             found.append(it.next());
         found.sort();
-        files->append(found);
+        for (const QString& file : found)
+            add(file);
     }
     return true;
 }
@@ -277,22 +335,9 @@ bool RecipeBuilder::learn(const RecipeOptions& options, QTextStream& report, Rec
             continue;
         }
         QVector<QVector<float>> programs;
-        if (preset.isChunk()) {
-            if (!loadChunk(preset, file, error))
-                return false;
-            loadedChunk = true;
-            const int count = preset.kind == PresetContents::Kind::BankChunk
-                                  ? std::min(preset.numPrograms, host.numPrograms())
-                                  : 1;
-            for (int p = 0; p < count; ++p) {
-                if (preset.kind == PresetContents::Kind::BankChunk)
-                    host.setProgram(p);
-                programs.append(currentValues());
-            }
-        } else {
-            for (const PresetContents::Program& program : preset.programs)
-                programs.append(program.values);
-        }
+        if (!programsIn(preset, file, &programs, error))
+            return false;
+        loadedChunk = loadedChunk || preset.isChunk();
         if (programs.isEmpty() || !std::all_of(programs.begin(), programs.end(), allFinite)) {
             ++unreadable;
             continue;
@@ -323,7 +368,8 @@ bool RecipeBuilder::lock(const RecipeOptions& options, Recipe* recipe, QString* 
     QStringList patterns = options.locks;
     if (options.defaultLocks)
         patterns.append(QLatin1String(RecipeOptions::kDefaultLockPattern));
-    for (const QString& pattern : patterns) {
+    for (int k = 0; k < patterns.size(); ++k) {
+        const QString& pattern = patterns.at(k);
         const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
         if (!expression.isValid()) {
             *error = QStringLiteral("--lock %1: invalid regular expression (%2 at character %3)")
@@ -331,9 +377,17 @@ bool RecipeBuilder::lock(const RecipeOptions& options, Recipe* recipe, QString* 
                          .arg(expression.patternErrorOffset());
             return false;
         }
+        bool matched = false;
         for (RecipeParameter& p : recipe->parameters) {
-            if (expression.match(p.name).hasMatch())
+            if (expression.match(p.name).hasMatch()) {
                 p.method = RecipeParameter::Method::Locked;
+                matched = true;
+            }
+        }
+        // A lock the user gives that locks nothing is a typing slip (the default locks may well miss).
+        if (!matched && k < options.locks.size()) {
+            *error = QStringLiteral("--lock %1: matches no parameter name").arg(pattern);
+            return false;
         }
     }
     return true;

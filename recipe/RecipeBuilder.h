@@ -19,6 +19,10 @@ public:
 
     // False with one error line naming the file and the place; what was learnt goes to report.
     bool build(const RecipeOptions& options, QTextStream& report, Recipe* recipe, QString* error);
+    // The values of every program of a preset of this plug-in, as --around reads them: a chunk preset is
+    // made the plug-in's state and read back (a bank's programs selected in turn). False with one error
+    // line for a preset of another plug-in, an unreadable one, or a value that is not a finite number.
+    bool programsOf(const QString& file, QVector<QVector<float>>* programs, QString* error);
 
 private:
     // Uniform 0 to 1 for every parameter, named as the plug-in names them.
@@ -33,6 +37,9 @@ private:
     bool readPreset(const QString& file, PresetContents* preset, QString* error);
     // Makes a chunk preset the plug-in's state; false (with the error) without the plug-in's library.
     bool loadChunk(const PresetContents& preset, const QString& file, QString* error);
+    // The programs of a parsed preset of this plug-in, a chunk one read back through the plug-in.
+    bool programsIn(const PresetContents& preset, const QString& file, QVector<QVector<float>>* programs,
+                    QString* error);
     // The loaded plug-in's current values, read with getParameter.
     QVector<float> currentValues();
 

@@ -12,7 +12,8 @@ packages=(
   dpf-plugins-vst amsynth zynaddsubfx-vst
   util-linux parallel
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin
-  libsndfile1-dev libebur128-dev libfftw3-dev libpng-dev
+  libsndfile1-dev libebur128-dev libfftw3-dev libaubio-dev libpng-dev
+  libpagmo-dev libboost-serialization-dev libeigen3-dev libtbb-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,13 +2,13 @@
 
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
-#include "params/ParamValueDelegate.h"
-#include "params/RandomModeDelegate.h"
-#include "preset/FileTypeDialog.h"
 #include "preset/FxHeader.h"
-#include "ui/AppVersion.h"
+#include "texts/AppVersion.h"
 #include "ui/DefaultDirectories.h"
-#include "vstlist/OxlXml.h"
+#include "ui/delegates/ParamValueDelegate.h"
+#include "ui/delegates/RandomModeDelegate.h"
+#include "ui/dialogs/FileTypeDialog.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAction>
 #include <QApplication>

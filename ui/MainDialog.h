@@ -1,8 +1,8 @@
 #pragma once
 
+#include "generate/PresetGenerator.h"
 #include "params/ParamSetting.h"
 #include "preset/FxHeaderStruct.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "texts/WindowTexts.h"
 
@@ -82,7 +82,8 @@ private:
     // Asks before an unsaved, non-empty list is lost; true when it may go (discarded, or really saved).
     bool listMayBeReplaced(const QString& title, const QString& question);
     // The chunk bank writer with the progress bar following it; tells a refused bank from a failed write.
-    PresetGenerator::Result writeBankChunkReporting(QIODevice* device, int count);
+    // With held, counts the programs the written bank gives back when loaded into the plug-in.
+    PresetGenerator::Result writeBankChunkReporting(QIODevice* device, int count, int* held = nullptr);
 
     QPushButton* generateButton;
     QToolBar* importToolBar;

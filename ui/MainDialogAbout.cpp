@@ -1,6 +1,6 @@
 #include "ui/MainDialog.h"
 
-#include "ui/AppVersion.h"
+#include "texts/AppVersion.h"
 
 #include <QImage>
 #include <QMessageBox>

@@ -2,9 +2,9 @@
 
 #include "host/VstPluginHost.h"
 #include "preset/DirectWriteFallback.h"
-#include "preset/FileTypeDialog.h"
 #include "preset/FxHeader.h"
 #include "ui/LibraryFilter.h"
+#include "ui/dialogs/FileTypeDialog.h"
 
 #include <QByteArray>
 #include <QFileDialog>
@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -77,10 +78,25 @@ void MainDialog::GeneratePreset() {
             }
         }
         if (bank) {
-            const PresetGenerator::Result result = writeBankChunkReporting(&file, choice);
+            int held = 0;
+            const PresetGenerator::Result result = writeBankChunkReporting(&file, choice, &held);
             if (result == PresetGenerator::Result::NoPrograms) {
                 file.cancelWriting();
                 fail(WindowTexts::bankRefused());
+                return;
+            }
+            // Some plug-ins put only their current program in a bank chunk: such a bank would hold
+            // their factory programs, not the generated ones.
+            const int filled = std::min(choice, vstHost->numPrograms());
+            if (result == PresetGenerator::Result::Written && held < filled) {
+                file.cancelWriting();
+                QMessageBox::warning(this, tr("Generating Preset File"),
+                                     tr("The bank of this VST plug-in does not keep the programs generated: "
+                                        "loaded again, it gives back %1 of %2.\nThe file has not been "
+                                        "written. Please try with a Program file.")
+                                         .arg(held)
+                                         .arg(filled),
+                                     QMessageBox::Ok, QMessageBox::NoButton);
                 return;
             }
             written = result == PresetGenerator::Result::Written;

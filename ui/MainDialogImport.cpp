@@ -1,13 +1,13 @@
 #include "ui/MainDialog.h"
 
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
 #include "ui/LibraryFilter.h"
 #include "ui/ProgressPacer.h"
 #include "ui/TableRowFit.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,13 +1,13 @@
 #include "ui/MainDialog.h"
 
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
+#include "generate/PresetGenerator.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetReader.h"
 #include "ui/ProgressPacer.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +34,7 @@ bool MainDialog::WriteBankChunk(QIODevice* device, int count) {
     return writeBankChunkReporting(device, count) == PresetGenerator::Result::Written;
 }
 
-PresetGenerator::Result MainDialog::writeBankChunkReporting(QIODevice* device, int count) {
+PresetGenerator::Result MainDialog::writeBankChunkReporting(QIODevice* device, int count, int* held) {
     // The event loop does not run while a bank is generated: the pacer repaints the bar at a bounded rate.
     std::optional<ProgressPacer> pacer;
     auto progress = [this, &pacer](int value, int maximum) {
@@ -43,7 +43,7 @@ PresetGenerator::Result MainDialog::writeBankChunkReporting(QIODevice* device, i
         pacer->advance(value);
     };
     return PresetGenerator(fxHeader->current, *paramManager, *vstHost)
-        .writeBankChunk(device, count, progress);
+        .writeBankChunk(device, count, progress, held);
 }
 
 void MainDialog::OpenPreset(QString fileName) {

@@ -1,6 +1,6 @@
 #include "ui/MainDialog.h"
 
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>

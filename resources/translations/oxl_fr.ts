@@ -133,6 +133,12 @@ Please try with a Program file.</source>
 Veuillez essayer avec un fichier programme.</translation>
     </message>
     <message>
+        <source>The bank of this VST plug-in does not keep the programs generated: loaded again, it gives back %1 of %2.
+The file has not been written. Please try with a Program file.</source>
+        <translation>La banque de ce plugin VST ne garde pas les programmes générés : rechargée, elle en rend %1 sur %2.
+Le fichier n'a pas été écrit. Veuillez essayer avec un fichier programme.</translation>
+    </message>
+    <message>
         <source>Closing...</source>
         <translation>Fermeture...</translation>
     </message>

@@ -130,7 +130,7 @@ private slots:
 
     void frenchEntriesAreDistinct() {
         const QSet<Key> distinct(french.keys.begin(), french.keys.end());
-        QCOMPARE(french.keys.size(), 105);
+        QCOMPARE(french.keys.size(), 106);
         QCOMPARE(distinct.size(), french.keys.size());
     }
 
@@ -138,7 +138,7 @@ private slots:
         QTest::addColumn<QString>("context");
         QTest::addColumn<int>("count");
         QTest::newRow("FileTypeDialog") << "FileTypeDialog" << 6;
-        QTest::newRow("MainDialog") << "MainDialog" << 74;
+        QTest::newRow("MainDialog") << "MainDialog" << 75;
         QTest::newRow("ParamManager") << "ParamManager" << 12;
         QTest::newRow("RandomModeDelegate") << "RandomModeDelegate" << 3;
         QTest::newRow("OxlLanguageChooser") << "OxlLanguageChooser" << 4;
@@ -219,6 +219,15 @@ private slots:
         QTest::newRow("list menu") << "MainDialog"
                                    << "&VST List"
                                    << "&Liste de VST";
+        QTest::newRow("bank not kept")
+            << "MainDialog"
+            << "The bank of this VST plug-in does not keep the programs generated: loaded again, it gives "
+               "back "
+               "%1 of %2.\nThe file has not been written. Please try with a Program file."
+            << QString::fromUtf8(
+                   "La banque de ce plugin VST ne garde pas les programmes générés : rechargée, "
+                   "elle en rend %1 sur %2.\nLe fichier n'a pas été écrit. Veuillez essayer avec "
+                   "un fichier programme.");
     }
     void frenchGivenRows() {
         QFETCH(QString, context);
@@ -270,13 +279,18 @@ private slots:
             QLatin1String("VST is a registered trademark of Steinberg Soft- und Hardware, GmbH.")));
     }
 
-    void englishHoldsItsThreeEntries() {
+    void englishHoldsItsFourEntries() {
+        const QString bankNotKept =
+            QStringLiteral("The bank of this VST plug-in does not keep the programs generated: loaded again, "
+                           "it gives back %1 "
+                           "of %2.\nThe file has not been written. Please try with a Program file.");
         QMap<Key, QString> expected;
+        expected.insert(Key("MainDialog", bankNotKept), bankNotKept);
         expected.insert(Key("MainDialog", "Language"), "English");
         expected.insert(Key("MainDialog", "Translator"), "the Oxlumen contributors");
         expected.insert(Key("MainDialog", kOpaque),
                         "Opaque Chunk method: please import informations from the VST file (.dll)");
-        QCOMPARE(english.keys.size(), 3);
+        QCOMPARE(english.keys.size(), 4);
         QCOMPARE(english.translations, expected);
     }
 

@@ -1,5 +1,6 @@
 #include "../preset/PresetBytes.h"
 #include "BatchTool.h"
+#include "ExpectedDraws.h"
 #include "FileBytes.h"
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
@@ -34,20 +35,6 @@ PresetBytes programHeader(const QByteArray& id, std::uint32_t version, std::uint
     b.text("CcnK").be32(48 + 4 * numParams).text("FxCk").be32(1).raw(id).be32(version).be32(numParams);
     return b;
 }
-
-// The window's raw generator, rebuilt here: the Windows C runtime's step, 15 bits of the state.
-class ExpectedDraws {
-public:
-    explicit ExpectedDraws(int seed) : state(std::uint32_t(seed)) {}
-    float uniform01() {
-        state = state * 214013u + 2531011u;
-        const int raw = int((state >> 16) & 0x7FFFu);
-        return float(double(raw) / 32767.0);
-    }
-
-private:
-    std::uint32_t state;
-};
 
 // The label's five lines, as the window shows them.
 QByteArray label(const char* name, const char* id, int version, int numParams, bool chunk) {
@@ -184,14 +171,14 @@ void TestBatch::generateExactBytes_data() {
     QTest::newRow("preset, default settings, seeded")
         << QStringList{path("synth.fxp"), "--seed", "4242", "--name", "Synth"} << uniform.bytes;
 
-    ExpectedDraws negative(-7);
+    ExpectedDraws largest(2147483647);
     PresetBytes oneProgram;
     oneProgram.text("CcnK").be32(148 + 68).text("FxBk").be32(1).text("WxYz").be32(384).be32(1).zeros(128);
     oneProgram.raw(programHeader("WxYz", 384, 3).name("OXL 0").bytes);
     for (int i = 0; i < 3; ++i)
-        oneProgram.f32(negative.uniform01());
-    QTest::newRow("bank of one from a bank preset, negative seed")
-        << QStringList{path("bank.fxb"), "--bank", "1", "--seed", "-7"} << oneProgram.bytes;
+        oneProgram.f32(largest.uniform01());
+    QTest::newRow("bank of one from a bank preset, the largest seed")
+        << QStringList{path("bank.fxb"), "--bank", "1", "--seed", "2147483647"} << oneProgram.bytes;
 }
 
 void TestBatch::generateExactBytes() {
@@ -344,12 +331,13 @@ void TestBatch::failures_data() {
                                   << QByteArray("Expected a command and a file: oxlumen-batch COMMAND FILE "
                                                 "(see --help).");
     QTest::newRow("file missing") << QStringList{"generate"}
-                                  << QByteArray("Expected a command and a file: oxlumen-batch COMMAND FILE "
-                                                "(see --help).");
+                                  << QByteArray("Expected: oxlumen-batch generate FILE [PATH...] -o OUT "
+                                                "[options] (see oxlumen-batch generate --help).");
     QTest::newRow("unknown command") << QStringList{"make", params}
                                      << QByteArray("Unknown command 'make' (see --help for the commands).");
     QTest::newRow("unknown option") << QStringList{"generate", params, "--fast"}
-                                    << QByteArray("Unknown option 'fast'.");
+                                    << QByteArray("generate does not take --fast (see oxlumen-batch "
+                                                  "generate --help).");
     QTest::newRow("no output") << QStringList{"generate", params, "--bank", "4"}
                                << QByteArray("generate needs an output file: -o OUT.");
     QTest::newRow("bank 0") << QStringList{"generate", params, "--bank", "0"}
@@ -363,7 +351,8 @@ void TestBatch::failures_data() {
                                     << QByteArray("Unknown method 'random': use uniform, normal, constant or "
                                                   "total.");
     QTest::newRow("seed not a number") << QStringList{"generate", params, "--seed", "1.5"}
-                                       << QByteArray("--seed takes a whole number, not '1.5'.");
+                                       << QByteArray("--seed takes a whole number from 0 to 2147483647, "
+                                                     "not '1.5'.");
 
     const QString missing = path("missing/none.so");
     QTest::newRow("library missing") << QStringList{"generate", missing}
@@ -371,7 +360,7 @@ void TestBatch::failures_data() {
     QTest::newRow("library missing, info")
         << QStringList{"info", missing} << "Error: failed to load VST Plugin library " + missing.toUtf8();
     QTest::newRow("preset missing") << QStringList{"generate", path("missing/none.fxp")}
-                                    << QByteArray("Could not read the file");
+                                    << "Could not read the file: " + path("missing/none.fxp").toUtf8();
     QTest::newRow("no entry point") << QStringList{"generate", fixturePlugin("fx_no_entry")}
                                     << QByteArray("Error: VST Plugin main entry not found");
     QTest::newRow("no effect record") << QStringList{"generate", fixturePlugin("fx_null_entry")}
@@ -386,13 +375,14 @@ void TestBatch::failures_data() {
     QTest::newRow("chunk bank preset") << QStringList{"generate", path("chunk.fxb"), "--bank", "2"} << opaque;
     QTest::newRow("chunk preset, info") << QStringList{"info", path("chunk.fxb")} << opaque;
     QTest::newRow("not a preset") << QStringList{"generate", path("garbage.fxp")}
-                                  << QByteArray("This is not a valid VST preset file");
+                                  << "This is not a valid VST preset file: " + path("garbage.fxp").toUtf8();
 
     // Descriptions the window would not generate from.
     QTest::newRow("preset without parameters")
-        << QStringList{"generate", path("noparams.fxp")} << QByteArray("This is not a valid VST preset file");
+        << QStringList{"generate", path("noparams.fxp")}
+        << "This is not a valid VST preset file: " + path("noparams.fxp").toUtf8();
     QTest::newRow("preset without ID") << QStringList{"generate", path("noid.fxp"), "--name", "N"}
-                                       << QByteArray("This is not a valid VST preset file");
+                                       << "This is not a valid VST preset file: " + path("noid.fxp").toUtf8();
     QTest::newRow("plug-in without a name") << QStringList{"generate", fixturePlugin("fx_silent_names")}
                                             << QByteArray("Error: it's not a valid VST plugin");
 
@@ -449,7 +439,7 @@ void TestBatch::unwritableOutput() {
         arguments << "--bank"
                   << "4";
     const BatchRun r = kTool.run(arguments);
-    QCOMPARE(r.err, QByteArray("Could not create the file\n"));
+    QCOMPARE(r.err, "Could not create the file: " + output.toUtf8() + "\n");
     QVERIFY(r.exitCode != 0);
     QCOMPARE(fileBytes(path("plainfile")), QByteArray("x"));
     QVERIFY(QFileInfo(dir.path()).isDir());

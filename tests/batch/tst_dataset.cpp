@@ -5,6 +5,7 @@
 #include "preset/PresetContents.h"
 #include "render/ContactSheet.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -37,15 +38,15 @@ QString synth() {
 // The counts of the summary line, by name ("silent", "crashed", ...).
 QMap<QString, int> summaryCounts(const QByteArray& err) {
     QMap<QString, int> counts;
-    const QRegularExpression line(
-        QStringLiteral("drawn (\\d+), kept (\\d+), rejected (\\d+) \\((\\d+) silent, (\\d+) not finite, "
-                       "(\\d+) clipped, (\\d+) "
-                       "near-copy\\), crashed (\\d+), timed out (\\d+), [0-9.]+ s"));
+    const QRegularExpression line(QStringLiteral(
+        "drawn (\\d+), kept (\\d+)(?: \\(and (\\d+) before, (\\d+) in all\\))?, rejected (\\d+) "
+        "\\((\\d+) silent, (\\d+) not finite, (\\d+) clipped, (\\d+) "
+        "near-copy\\), crashed (\\d+), timed out (\\d+), [0-9.]+ s"));
     const QRegularExpressionMatch m = line.match(QString::fromUtf8(err));
     if (!m.hasMatch())
         return counts;
-    const QStringList names{"drawn",   "kept",      "rejected", "silent",   "not finite",
-                            "clipped", "near-copy", "crashed",  "timed out"};
+    const QStringList names{"drawn",      "kept",    "before",    "in all",  "rejected", "silent",
+                            "not finite", "clipped", "near-copy", "crashed", "timed out"};
     for (int i = 0; i < names.size(); ++i)
         counts.insert(names.at(i), m.captured(i + 1).toInt());
     return counts;
@@ -69,6 +70,19 @@ bool clearOfCorners(const QVector<float>& values) {
 // The fixture synth's programs without corners and audible, so that runs take no time limit.
 QByteArray tameRecipe() {
     return synthRecipe({uniform(0, 1), uniform(0.1, 1), uniform(0, 0.79)});
+}
+
+// Starts the tool on arguments and waits (at most 60 s) until the run in out holds lines programs.
+bool startUntilLines(QProcess& process, const QStringList& arguments, const QString& out, int lines) {
+    process.setProcessEnvironment(kTool.environment(arguments));
+    process.start(BatchTool::program(), arguments);
+    if (!process.waitForStarted())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (jsonLines(out + "/programs.jsonl").size() < lines && clock.elapsed() < 60000)
+        QThread::msleep(2);
+    return jsonLines(out + "/programs.jsonl").size() >= lines;
 }
 
 } // namespace
@@ -294,14 +308,8 @@ private slots:
 
         const QString out = dir.filePath("killed");
         QProcess first;
-        const QStringList arguments = common + QStringList{"-o", out};
-        first.setProcessEnvironment(kTool.environment(arguments));
-        first.start(BatchTool::program(), arguments);
-        QVERIFY(first.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        while (jsonLines(out + "/programs.jsonl").size() < 20 && clock.elapsed() < 60000)
-            QThread::msleep(2);
+        QVERIFY2(startUntilLines(first, common + QStringList{"-o", out}, out, 20),
+                 "no 20 programs written within 60 s");
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
         const int done = jsonLines(out + "/programs.jsonl").size();
@@ -314,8 +322,60 @@ private slots:
 
         const BatchRun again = kTool.run(common + QStringList{"-o", out});
         QVERIFY2(again.exitCode == 0, again.err.constData());
-        // Programs already whole were not drawn again.
-        QVERIFY(summaryCounts(again.err).value("kept") <= 60 - done + 1);
+        // Programs already whole were not drawn again, and the summary counts them too.
+        const QMap<QString, int> counts = summaryCounts(again.err);
+        QVERIFY2(!counts.isEmpty(), again.err.constData());
+        QCOMPARE(counts.value("before"), done);
+        QCOMPARE(counts.value("kept"), 60 - done);
+        QCOMPARE(counts.value("in all"), 60);
+        QVERIFY(tree(out) == tree(dir.filePath("whole")));
+    }
+
+    void interruptedRunSaysHowToResume_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGINT") << int(SIGINT) << 130 << "SIGINT";
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143 << "SIGTERM";
+    }
+
+    // A real signal to the real process: it stops between programs with whole files only, says so, and the
+    // same command then finishes the very run an uninterrupted one writes.
+    void interruptedRunSaysHowToResume() {
+        QFETCH(int, signal);
+        QFETCH(int, status);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString recipe = dir.filePath("tame.json");
+        QVERIFY(writeFileBytes(recipe, tameRecipe()));
+        const QStringList common = QStringList{"dataset", synth(),    "--count", "40",     "--seed",
+                                               "5",       "--recipe", recipe,    "--keep", "audible"} +
+                                   kShort;
+        QVERIFY(kTool.run(common + QStringList{"-o", dir.filePath("whole")}).exitCode == 0);
+
+        const QString out = dir.filePath("interrupted");
+        QProcess first;
+        QVERIFY2(startUntilLines(first, common + QStringList{"-o", out}, out, 5),
+                 "no 5 programs written within 60 s");
+        ::kill(pid_t(first.processId()), signal);
+        QVERIFY2(first.waitForFinished(60000), "the interrupted run did not end within 60 s");
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), status);
+        const QByteArray err = first.readAllStandardError();
+        QVERIFY2(err.endsWith("interrupted by " + name.toUtf8() +
+                              ": the programs finished are kept; the same command resumes the run\n"),
+                 err.constData());
+        const int done = jsonLines(out + "/programs.jsonl").size();
+        QVERIFY2(done >= 5 && done < 40, qPrintable(QString::number(done)));
+        // Whole programs only: each line's preset and WAV, and no half-written file.
+        const QMap<QString, QByteArray> files = tree(out);
+        for (const QString& file : files.keys())
+            QVERIFY2(!file.endsWith(".part"), qPrintable(file));
+        QCOMPARE(files.size(), 2 + 2 * done);
+
+        const BatchRun again = kTool.run(common + QStringList{"-o", out});
+        QVERIFY2(again.exitCode == 0, again.err.constData());
+        QCOMPARE(summaryCounts(again.err).value("before"), done);
         QVERIFY(tree(out) == tree(dir.filePath("whole")));
     }
 

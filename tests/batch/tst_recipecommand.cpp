@@ -209,8 +209,9 @@ void TestRecipeCommand::infoJsonParameters() {
         QCOMPARE(p.value("value").toDouble(), double(kFixtureStart.at(i)));
     }
 
-    // A value preset tells no audio facts and no current values.
-    QVERIFY(writeFileBytes(path("info.fxb"), valuePreset("RcPv", {kFixtureStart, kFixtureStart}, true)));
+    // A value preset tells no audio facts and no current values, but what each program holds.
+    const QVector<float> second = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
+    QVERIFY(writeFileBytes(path("info.fxb"), valuePreset("RcPv", {kFixtureStart, second}, true)));
     const BatchRun preset = kTool.run({"info", path("info.fxb"), "--json"});
     QCOMPARE(preset.exitCode, 0);
     const QJsonObject o = jsonObject(preset.out);
@@ -221,6 +222,17 @@ void TestRecipeCommand::infoJsonParameters() {
     const QJsonObject first = o.value("params").toArray().at(0).toObject();
     QCOMPARE(first.value("index").toInt(), 0);
     QVERIFY(!first.contains("value"));
+    const QJsonArray list = o.value("program_list").toArray();
+    QCOMPARE(list.size(), 2);
+    for (int p = 0; p < 2; ++p) {
+        const QJsonObject program = list.at(p).toObject();
+        QCOMPARE(program.value("number").toInt(), p);
+        QCOMPARE(program.value("name").toString(), QStringLiteral("mine"));
+        QVector<float> values;
+        for (const QJsonValue& v : program.value("values").toArray())
+            values.append(float(v.toDouble()));
+        QCOMPARE(values, p == 0 ? kFixtureStart : second);
+    }
 }
 
 void TestRecipeCommand::plainRulesGiveTheWindowsBytes_data() {
@@ -449,7 +461,10 @@ void TestRecipeCommand::defaultLocks() {
     }
     // generate locks nothing unless told.
     QCOMPARE(kTool.run({"generate", file, "-o", path("d1.fxp"), "--seed", "3"}).exitCode, 0);
-    QCOMPARE(kTool.run({"generate", file, "-o", path("d2.fxp"), "--seed", "3", "--lock", "^$"}).exitCode, 0);
+    QCOMPARE(kTool.run({"recipe", file, "--no-default-locks", "-o", path("d0.json")}).exitCode, 0);
+    QCOMPARE(kTool.run({"generate", file, "-o", path("d2.fxp"), "--seed", "3", "--recipe", path("d0.json")})
+                 .exitCode,
+             0);
     QCOMPARE(fileBytes(path("d2.fxp")), fileBytes(path("d1.fxp")));
 }
 
@@ -578,6 +593,13 @@ void TestRecipeCommand::learntRanges() {
     const QJsonObject second = jsonObject(single.out).value("parameters").toArray().at(1).toObject();
     QCOMPARE(second.value("method").toString(), QStringLiteral("constant"));
     QCOMPARE(second.value("value").toDouble(), double(0.5f));
+    // A file named twice, or reached again through its folder or another spelling of its path, counts once.
+    const BatchRun twice =
+        kTool.run({"recipe", values(), "--learn", path("single.preset"), path("single.preset"),
+                   path("ranges/one.fxb"), path("ranges"), path("ranges/deeper/../one.fxb")});
+    QCOMPARE(twice.exitCode, 0);
+    QCOMPARE(twice.err,
+             QByteArray("learnt 7 programs from 4 files; skipped 1 of other plug-ins, 1 unreadable\n"));
 }
 
 void TestRecipeCommand::learntNormal() {
@@ -650,6 +672,30 @@ void TestRecipeCommand::failures_data() {
         return QStringList{"generate", values(), "-o", out, "--recipe", recipeFile};
     };
     QTest::newRow("not JSON") << generate(recipe("r1.json", "{\"format\": ")) << "r1.json: not JSON";
+    QTest::newRow("not JSON, placed by line and column")
+        << generate(recipe("r12.json", "{\n  \"format\": \"oxlumen-recipe\",\n  \"version\": 1x\n}\n"))
+        << "r12.json: not JSON (unterminated object at line 3, column 16)";
+    QTest::newRow("unknown key") << generate(recipe("r13.json", edited("\"min\"", "\"mni\"")))
+                                 << "r13.json: parameters[0].mni: unknown key";
+    // Named as the plug-in names its parameters, but one entry names another's.
+    QJsonArray named;
+    for (const char* name : {"Cutoff", "Master Tune", "Output", "Resonance", "Dry/Wet"}) {
+        QJsonObject entry = uniform;
+        entry.insert("index", named.size());
+        entry.insert("name", name);
+        named.append(entry);
+    }
+    QJsonObject misnamed = named.at(3).toObject();
+    misnamed.insert("name", "Resonanse");
+    named.replace(3, misnamed);
+    QJsonObject document = QJsonDocument::fromJson(good).object();
+    document.insert("parameters", named);
+    QTest::newRow("name of another parameter")
+        << generate(recipe("r14.json", QJsonDocument(document).toJson()))
+        << "r14.json: parameters[3].name: 'Resonanse' is not the plug-in's name for index 3 ('Resonance')";
+    QTest::newRow("lock that matches nothing")
+        << QStringList{"generate", values(), "-o", out, "--lock", "cut", "--lock", "^filter_atack$"}
+        << "--lock ^filter_atack$: matches no parameter name";
     QTest::newRow("another format") << generate(recipe("r2.json", edited("oxlumen-recipe", "other")))
                                     << "r2.json: format: 'other' is not \"oxlumen-recipe\"";
     QTest::newRow("newer version") << generate(recipe("r3.json", recipeFor("RcPv", 5, false, uniform, 2)))
@@ -750,7 +796,7 @@ void TestRecipeCommand::failures_data() {
         << "short.fxp: 4 parameters, but the plug-in has 5";
     QTest::newRow("a third path without --learn")
         << QStringList{"generate", values(), path("two.fxb"), "-o", out, "--lock", "x"}
-        << "Expected a command and a file: oxlumen-batch COMMAND FILE (see --help).";
+        << "generate takes one FILE; " + path("two.fxb") + " after it needs --learn";
     QTest::newRow("method and recipe options")
         << QStringList{"generate", values(), "-o", out, "--method", "normal", "--lock", "x"}
         << "--method normal: cannot be combined with recipe options";

@@ -305,7 +305,7 @@ void TestRender::refusals_data() {
         << QStringList{"render", fixturePlugin("fx_synth_nochunk"), "@TMP/nochunk.fxp", "-o", "@OUT"}
         << "holds an empty chunk";
     QTest::newRow("audition of a preset")
-        << QStringList{"generate", bankFile, "-o", "@TMP/fromPreset.fxb", "--audition", "@OUT"}
+        << QStringList{"generate", bankFile, "-o", "@TMP/fromPreset.fxp", "--audition", "@OUT"}
         << "--audition needs a plug-in library";
     QTest::newRow("audition without processReplacing")
         << QStringList{"generate", fixturePlugin("fx_no_replacing"), "-o", "@TMP/nr.fxp", "--audition",

@@ -2,7 +2,7 @@
 #include "TestPaths.h"
 
 #include "dataset/WorkerClient.h"
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
 

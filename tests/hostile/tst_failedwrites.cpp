@@ -5,7 +5,7 @@
 
 #include "host/VstPluginHost.h"
 #include "preset/FxHeader.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAction>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetWriter.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -2,8 +2,8 @@
 #include "ParamRows.h"
 
 #include "params/ParamManager.h"
-#include "params/ParamValueDelegate.h"
-#include "params/RandomModeDelegate.h"
+#include "ui/delegates/ParamValueDelegate.h"
+#include "ui/delegates/RandomModeDelegate.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -32,6 +32,12 @@
 // record without dispatcher or setParameter (FX_NULL_DISPATCHER, FX_NULL_SET_PARAMETER), and a host storm
 // (FX_HOST_STORM): from inside every request (not nested ones), every host opcode from 0 to 100 with a
 // null ptr, each logged as a "host" line.
+//
+// FX_FACTORY=1 keeps its programs as some real synths do: program p starts named "factory p" with parameter
+// i at (p + i + 1) / 32; effSetProgram loads the factory program afresh (edits to the program left are
+// forgotten); effSetProgramName is ignored; the bank chunk is the current program's chunk ("OxPC"), and a
+// bank chunk given back loads into the current program only; a program record without a name loads with
+// parameter 0 at 0 (as a text format that takes the next word for the missing name).
 
 #include "FixtureCommon.h"
 #include "host/Vst2Abi.h"
@@ -138,6 +144,9 @@
 #ifndef FX_PARAM_NAMES
 #define FX_PARAM_NAMES ""
 #endif
+#ifndef FX_FACTORY
+#define FX_FACTORY 0
+#endif
 #ifndef FX_NUM_INPUTS
 #define FX_NUM_INPUTS 2
 #endif
@@ -184,6 +193,14 @@ struct Instance {
     std::vector<unsigned char> programChunk;
     std::vector<unsigned char> bankChunk;
 };
+
+// The program a factory fixture holds before anything is pushed into it.
+Program factoryProgram(std::size_t index) {
+    Program program{"factory " + integer(static_cast<long long>(index)), std::vector<float>(FX_NUM_PARAMS)};
+    for (std::size_t i = 0; i < program.values.size(); ++i)
+        program.values[i] = static_cast<float>(index + i + 1) / 32.0f;
+    return program;
+}
 
 std::map<vst2::AEffect*, std::unique_ptr<Instance>>& instances() {
     static std::map<vst2::AEffect*, std::unique_ptr<Instance>> all;
@@ -296,10 +313,12 @@ vst2::VstIntPtr setChunk(Instance& fx, std::int32_t index, vst2::VstIntPtr size,
     if (!FX_CHUNKS || ptr == nullptr || size < 0)
         return 0;
     ChunkReader reader(ptr, static_cast<std::size_t>(size));
-    if (index == vst2::kChunkProgram) {
+    if (index == vst2::kChunkProgram || FX_FACTORY) {
         Program program;
         if (!reader.magic("OxPC") || !reader.program(&program) || !reader.atEnd())
             return 0;
+        if (FX_FACTORY && program.name.empty())
+            program.values[0] = 0.0f;
         fx.programs[fx.current] = program;
         return 1;
     }
@@ -374,7 +393,7 @@ vst2::VstIntPtr chunk(Instance& fx, std::int32_t index, void* ptr) {
     if (!FX_CHUNKS || !fx.opened || ptr == nullptr)
         return 0;
     std::vector<unsigned char>& out = index == vst2::kChunkBank ? fx.bankChunk : fx.programChunk;
-    if (index == vst2::kChunkBank) {
+    if (index == vst2::kChunkBank && !FX_FACTORY) {
         std::size_t size = 3 * kWordSize;
         for (const Program& program : fx.programs)
             size += programRecordSize(program);
@@ -417,11 +436,14 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
         instances().erase(found);
         return 0;
     case vst2::kEffSetProgram:
-        if (value >= 0 && value < FX_NUM_PROGRAMS)
+        if (value >= 0 && value < FX_NUM_PROGRAMS) {
             fx.current = static_cast<std::size_t>(value);
+            if (FX_FACTORY)
+                fx.programs[fx.current] = factoryProgram(fx.current);
+        }
         return 0;
     case vst2::kEffSetProgramName:
-        if (ptr != nullptr)
+        if (ptr != nullptr && !FX_FACTORY)
             fx.programs[fx.current].name =
                 std::string(static_cast<const char*>(ptr)).substr(0, kRecordsNameLimit);
         return 0;
@@ -510,6 +532,11 @@ float getParameter(vst2::AEffect* effect, std::int32_t index) {
     for (std::size_t i = 0; FX_INITIAL_VALUES && i < initial.size(); ++i)
         initial[i] = static_cast<float>(i + 1) / 8.0f;
     fx->programs.assign(programCount, Program{std::string(), initial});
+    for (std::size_t p = 0; FX_FACTORY && p < programCount; ++p)
+        fx->programs[p] = factoryProgram(p);
+    // Like the synth it stands for, it starts on a program of its own that has no name yet.
+    if (FX_FACTORY)
+        fx->programs[0].name.clear();
     vst2::AEffect* record = &fx->record;
     instances()[record] = std::move(fx);
     return record;

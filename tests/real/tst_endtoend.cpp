@@ -1,7 +1,7 @@
 #include "ModalDriver.h"
 
-#include "app/Startup.h"
 #include "ui/MainDialog.h"
+#include "ui/startup/Startup.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtEndian>
 #include <QtTest>
 
@@ -37,13 +38,17 @@ void answerFileType(ModalDriver& driver, int answer) {
         } else if (answer == kCancelType) {
             childWithText<QPushButton>(d, "&Cancel")->click();
         } else {
+            // In the language installed, as the user reads them.
+            const auto text = [](const char* source) {
+                return QCoreApplication::translate("FileTypeDialog", source);
+            };
             if (answer == kProgramType) {
-                childWithText<QRadioButton>(d, "program preset file (.fxp)")->click();
+                childWithText<QRadioButton>(d, text("program preset file (.fxp)"))->click();
             } else {
-                childWithText<QRadioButton>(d, "bank preset file (.fxb)")->click();
+                childWithText<QRadioButton>(d, text("bank preset file (.fxb)"))->click();
                 d->findChild<QSpinBox*>()->setValue(answer);
             }
-            childWithText<QPushButton>(d, "&Next")->click();
+            childWithText<QPushButton>(d, text("&Next"))->click();
         }
     });
 }
@@ -420,6 +425,59 @@ private slots:
         } else {
             QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
         }
+    }
+
+    void bankNotKeptIsWarned_data() {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << ":/translations/oxl_en.qm"
+                                 << "Generating Preset File"
+                                 << "The bank of this VST plug-in does not keep the programs generated: "
+                                    "loaded again, it gives back "
+                                    "0 of 8.\nThe file has not been written. Please try with a Program file.";
+        QTest::newRow("French") << ":/translations/oxl_fr.qm"
+                                << QString::fromUtf8("Génération du fichier preset")
+                                << QString::fromUtf8(
+                                       "La banque de ce plugin VST ne garde pas les programmes générés : "
+                                       "rechargée, elle en rend 0 sur 8.\nLe fichier n'a pas été écrit. "
+                                       "Veuillez essayer avec un fichier programme.");
+    }
+
+    // A plug-in whose bank chunk holds only its current program: no success over a bank of factory
+    // programs, and the file stays as it was.
+    void bankNotKeptIsWarned() {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QTranslator translator;
+        QVERIFY(translator.load(catalogue));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const QString out = dir("notkept");
+        QVERIFY(!out.isEmpty());
+        const QString path = QDir(out).filePath("factory.fxb");
+        const QByteArray original("an earlier preset that must survive");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(original), qint64(original.size()));
+        file.close();
+
+        MainDialog w;
+        MainDialogTestAccess access(w);
+        describe(w, {"OxlChunkFactory", "ChFc", 1, 4, true, fixturePlugin("fx_chunk_factory")});
+        QVERIFY(access.host()->isLoaded());
+        ModalDriver driver;
+        answerFileType(driver, 10);
+        driver.chooseFile(path);
+        driver.pressButton(QMessageBox::Ok);
+        access.generateButton()->click();
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems().join('\n')));
+        QCOMPARE(driver.pending(), 0);
+        QCOMPARE(driver.seen().size(), 3);
+        QCOMPARE(describeSeen(driver.seen().at(2)), box(QMessageBox::Warning, title, text));
+        QCOMPARE(readAll(path), original);
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList({"factory.fxb"}));
     }
 
     void destinationCannotBeCreated_data() {

@@ -6,7 +6,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

@@ -2,7 +2,7 @@
 #include "ModalDriver.h"
 
 #include "params/ParamManager.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,10 +1,10 @@
 #include "MainDialogTestAccess.h"
 
 #include "params/ParamManager.h"
-#include "params/ParamValueDelegate.h"
-#include "params/RandomModeDelegate.h"
 #include "preset/FxHeader.h"
-#include "vstlist/OxlXml.h"
+#include "ui/delegates/ParamValueDelegate.h"
+#include "ui/delegates/RandomModeDelegate.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAction>
 #include <QDockWidget>

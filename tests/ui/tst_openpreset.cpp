@@ -4,7 +4,7 @@
 
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAction>
 #include <QDropEvent>

@@ -1,5 +1,6 @@
 #include "FailingDevice.h"
 #include "FixtureLog.h"
+#include "ForeignLeaks.h"
 #include "MainDialogTestAccess.h"
 #include "TestPaths.h"
 #include "tests/preset/PresetBytes.h"
@@ -12,8 +13,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -246,16 +249,74 @@ private slots:
         QVERIFY(result);
         PresetBytes chunk;
         chunk.text("OxPC");
-        expectChunkProgram(chunk, 0, "OXL 1", constants(4));
+        expectChunkProgram(chunk, 1, "OXL 1", constants(4));
         PresetBytes expected;
         expected.text("CcnK").be32(52 + chunk.bytes.size()).text("FPCh").be32(1).text("ChNk").be32(7).be32(4);
         expected.name("Oxlumen 1").be32(chunk.bytes.size()).raw(chunk.bytes);
         QCOMPARE(bytes, expected.bytes);
 
-        // No program is selected: the values go into the current one, which is then named.
-        QCOMPARE(log.lines(), QStringList({"setParameter 0 0.0625", "setParameter 1 0.1875",
-                                           "setParameter 2 0.3125", "setParameter 3 0.4375",
-                                           "dispatcher 4 1 0 \"OXL 1\" 0", "dispatcher 23 1 0 ptr 0"}));
+        // Program 1 is made current, as a bank makes each of its programs, filled and named.
+        QCOMPARE(log.lines(),
+                 QStringList({"dispatcher 2 0 1 null 0", "setParameter 0 0.0625", "setParameter 1 0.1875",
+                              "setParameter 2 0.3125", "setParameter 3 0.4375",
+                              "dispatcher 4 1 0 \"OXL 1\" 0", "dispatcher 23 1 0 ptr 0"}));
+    }
+
+    void programChunkLoadsBack_data() {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<float>("tolerance");
+        // A plug-in that ignores new names and loads the chunk of its unnamed start-up program wrong.
+        QTest::newRow("factory fixture") << fixturePlugin("fx_chunk_factory") << 0.0f;
+        // amsynth keeps a value as text with six digits in its chunk.
+        QTest::newRow("amsynth") << QStringLiteral("/usr/lib/vst/amsynth_vst.so") << 1e-5f;
+        // One program: none is selected or named.
+        QTest::newRow("ZynAddSubFX") << QStringLiteral("/usr/lib/vst/ZynAddSubFX.so") << 0.0f;
+    }
+
+    // The chunk written loads into a fresh instance with every value the plug-in reported after the push.
+    void programChunkLoadsBack() {
+        QFETCH(QString, library);
+        QFETCH(float, tolerance);
+        QVERIFY2(QFile::exists(library), qPrintable(library + " is missing"));
+        std::optional<ForeignLeaks> ignored;
+        if (!library.startsWith(OXL_PLUGIN_DIR))
+            ignored.emplace();
+        // amsynth keeps its files under the home folder; a fresh one keeps the test off the real one.
+        QVERIFY(QDir(workDir.path()).mkpath(".local/share"));
+        qputenv("HOME", workDir.path().toLocal8Bit());
+        MainDialog w;
+        MainDialogTestAccess access(w);
+        VstPluginHost probe;
+        QCOMPARE(probe.load(library), 0);
+        char id[5];
+        idToChars(probe.uniqueId(), id);
+        const FxHeaderStruct d{"any", QString::fromLatin1(id), 0, probe.numParams(), true, library};
+        probe.unload();
+        describe(w, d);
+        VstPluginHost* host = access.host();
+        QVERIFY(host->isLoaded());
+        for (int i = 0; i < d.numParams; ++i)
+            access.params()->setParam(i + 1, uniform(0.1f, 0.9f));
+
+        bool result = false;
+        const QByteArray bytes = writeFile(
+            w, [](MainDialog& dialog, QIODevice* dev) { return dialog.WriteProgramChunk(dev, 1); }, &result);
+        QVERIFY(result);
+        QVector<float> reported(d.numParams);
+        for (int i = 0; i < d.numParams; ++i)
+            reported[i] = host->getParameter(i);
+
+        const qint32 size = qFromBigEndian<qint32>(bytes.constData() + 56);
+        QCOMPARE(bytes.size(), 60 + size);
+        VstPluginHost fresh;
+        QCOMPARE(fresh.load(library), 0);
+        fresh.setProgramChunk(bytes.constData() + 60, size);
+        for (int i = 0; i < d.numParams; ++i)
+            QVERIFY2(std::fabs(fresh.getParameter(i) - reported.at(i)) <= tolerance,
+                     qPrintable(QStringLiteral("parameter %1: %2 loaded, %3 pushed")
+                                    .arg(i)
+                                    .arg(fresh.getParameter(i))
+                                    .arg(reported.at(i))));
     }
 
     void bankChunk_data() {

@@ -1,7 +1,7 @@
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
 
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "ui/AppVersion.h"
+#include "texts/AppVersion.h"
 
 namespace {
 

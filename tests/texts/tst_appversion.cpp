@@ -1,7 +1,7 @@
 // Included first: glibc may define major() and minor() as macros here, and the record must still compile.
 #include <sys/sysmacros.h>
 
-#include "ui/AppVersion.h"
+#include "texts/AppVersion.h"
 
 #include <QtTest>
 

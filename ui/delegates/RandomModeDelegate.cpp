@@ -1,4 +1,4 @@
-#include "params/RandomModeDelegate.h"
+#include "ui/delegates/RandomModeDelegate.h"
 
 #include <QComboBox>
 #include <QIcon>

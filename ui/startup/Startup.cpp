@@ -1,7 +1,7 @@
-#include "app/Startup.h"
+#include "ui/startup/Startup.h"
 
-#include "app/OxlLanguageChooser.h"
 #include "ui/MainDialog.h"
+#include "ui/startup/OxlLanguageChooser.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -31,15 +31,19 @@ public:
 
     // An "FxCk" program named "OXL " + number, one fresh draw per parameter. The plug-in is not involved.
     bool writeProgram(QIODevice* device, int number);
-    // Draws pushed into the plug-in's current program, which is then named "OXL " + number; writes an
-    // "FPCh" program named "Oxlumen " + number around the program chunk the plug-in returns.
+    // Draws pushed into the plug-in's program number (when it has one, else into its current program),
+    // which is then named "OXL " + number; writes an "FPCh" program named "Oxlumen " + number around the
+    // program chunk the plug-in returns.
     bool writeProgramChunk(QIODevice* device, int number);
     // An "FxBk" bank of count "FxCk" programs numbered from 0, each with its own draws.
     bool writeBank(QIODevice* device, int count);
     // Fills the plug-in's programs 0 .. n-1 (n = count limited to the plug-in's program count) with draws
     // and the names "OXL " + number, then writes an "FBCh" bank around the bank chunk the plug-in returns.
     // With no program to generate, returns NoPrograms at once: the device and progress see nothing.
-    Result writeBankChunk(QIODevice* device, int count, const Progress& progress = Progress());
+    // With held, the written bank chunk is then loaded back into the plug-in and *held counts the programs
+    // it gives back as the plug-in reported them once filled (0 for an empty chunk).
+    Result writeBankChunk(QIODevice* device, int count, const Progress& progress = Progress(),
+                          int* held = nullptr);
 
     // The number of programs a chunk bank of count programs generates with the loaded plug-in.
     int bankChunkCount(int count) const;
@@ -49,8 +53,9 @@ private:
     void drawInto(char* field, const std::vector<ParamManager::DrawRun>& plan);
     // The plan of the values pushed into the plug-in: one per parameter both have.
     std::vector<ParamManager::DrawRun> pushPlan() const;
-    // Draws one value per parameter of plan into the plug-in's current program and names it.
-    void fillCurrentProgram(int number, const std::vector<ParamManager::DrawRun>& plan);
+    // Makes program number current (when the plug-in has it), draws one value per parameter of plan into
+    // it and names it.
+    void fillProgram(int number, const std::vector<ParamManager::DrawRun>& plan);
 
     FxHeaderStruct description;
     ParamManager& params;

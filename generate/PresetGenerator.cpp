@@ -1,7 +1,8 @@
-#include "preset/PresetGenerator.h"
+#include "generate/PresetGenerator.h"
 
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
+#include "preset/ChunkReadBack.h"
 #include "preset/PresetWriter.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ bool PresetGenerator::writeProgram(QIODevice* device, int number) {
 }
 
 bool PresetGenerator::writeProgramChunk(QIODevice* device, int number) {
-    fillCurrentProgram(number, pushPlan());
+    fillProgram(number, pushPlan());
     void* chunk = nullptr;
     const qint64 size = host.getProgramChunk(&chunk);
     PresetWriter writer(device, description);
@@ -47,25 +48,31 @@ bool PresetGenerator::writeBank(QIODevice* device, int count) {
 }
 
 PresetGenerator::Result PresetGenerator::writeBankChunk(QIODevice* device, int count,
-                                                        const Progress& progress) {
+                                                        const Progress& progress, int* held) {
     const int generated = bankChunkCount(count);
     if (generated <= 0)
         return Result::NoPrograms;
     const int maximum = generated + 1;
     const std::vector<ParamManager::DrawRun> plan = pushPlan();
+    QVector<QVector<float>> reported;
     for (int p = 0; p < generated; ++p) {
-        host.setProgram(p);
-        fillCurrentProgram(p, plan);
+        fillProgram(p, plan);
+        if (held != nullptr)
+            reported.append(ChunkReadBack::currentValues(host, description.numParams));
         if (progress)
             progress(p, maximum);
     }
     void* chunk = nullptr;
     const qint64 size = host.getBankChunk(&chunk);
+    // The plug-in's buffer may not outlive the next request; the read-back needs its own copy.
+    const QByteArray written = held != nullptr ? ChunkReadBack::copy(chunk, size) : QByteArray();
     PresetWriter writer(device, description);
-    const bool written = writer.writeBankChunk(generated, chunk, size);
+    const bool ok = writer.writeBankChunk(generated, chunk, size);
+    if (held != nullptr)
+        *held = written.isEmpty() ? 0 : ChunkReadBack::programsHeld(host, written, reported);
     if (progress)
         progress(maximum, maximum);
-    return written ? Result::Written : Result::WriteFailed;
+    return ok ? Result::Written : Result::WriteFailed;
 }
 
 int PresetGenerator::bankChunkCount(int count) const {
@@ -83,7 +90,10 @@ std::vector<ParamManager::DrawRun> PresetGenerator::pushPlan() const {
     return params.drawPlan(std::min(description.numParams, host.numParams()));
 }
 
-void PresetGenerator::fillCurrentProgram(int number, const std::vector<ParamManager::DrawRun>& plan) {
+void PresetGenerator::fillProgram(int number, const std::vector<ParamManager::DrawRun>& plan) {
+    // A program the plug-in holds is one it has named; some plug-ins (amsynth) ignore a new name and write
+    // the chunk of their unnamed start-up program so that it loads back wrong.
+    host.setProgram(number);
     params.drawValues(plan, [this](int i, float value) { host.setParameter(i, value); });
     const QByteArray name = pluginProgramName(number);
     host.setProgramName(name.constData(), number);

@@ -1,4 +1,4 @@
-#include "host/PluginDescription.h"
+#include "generate/PluginDescription.h"
 
 #include "host/VstPluginHost.h"
 

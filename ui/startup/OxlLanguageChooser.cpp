@@ -1,4 +1,4 @@
-#include "app/OxlLanguageChooser.h"
+#include "ui/startup/OxlLanguageChooser.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

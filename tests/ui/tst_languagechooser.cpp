@@ -1,5 +1,5 @@
 #include "ModalDriver.h"
-#include "app/OxlLanguageChooser.h"
+#include "ui/startup/OxlLanguageChooser.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include "preset/DirectWriteFallback.h"
 #include "vstlist/OxlListFile.h"

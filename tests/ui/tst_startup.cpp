@@ -1,8 +1,8 @@
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
-#include "app/OxlLanguageChooser.h"
-#include "app/Startup.h"
 #include "ui/MainDialog.h"
+#include "ui/startup/OxlLanguageChooser.h"
+#include "ui/startup/Startup.h"
 
 #include <QApplication>
 #include <QComboBox>

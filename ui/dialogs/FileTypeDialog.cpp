@@ -1,4 +1,4 @@
-#include "preset/FileTypeDialog.h"
+#include "ui/dialogs/FileTypeDialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

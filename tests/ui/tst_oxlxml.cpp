@@ -1,5 +1,5 @@
 #include "ModalDriver.h"
-#include "vstlist/OxlXml.h"
+#include "ui/dialogs/OxlXml.h"
 
 #include <QAbstractButton>
 #include <QDir>

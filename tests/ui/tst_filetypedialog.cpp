@@ -1,6 +1,6 @@
 #include "ModalDriver.h"
 
-#include "preset/FileTypeDialog.h"
+#include "ui/dialogs/FileTypeDialog.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "params/ParamValueDelegate.h"
+#include "ui/delegates/ParamValueDelegate.h"
 
 #include <QDoubleSpinBox>
 

@@ -1,0 +1,63 @@
+#include "render/MfccDistance.h"
+
+#include "render/SpectralDistance.h"
+
+#include <aubio/aubio.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+// The coefficients of every hop of samples, one frame after another.
+std::vector<float> coefficients(const QVector<float>& samples, int rate) {
+    aubio_pvoc_t* pvoc = new_aubio_pvoc(MfccDistance::kFrame, MfccDistance::kHop);
+    aubio_mfcc_t* mfcc = new_aubio_mfcc(MfccDistance::kFrame, MfccDistance::kFilters,
+                                        MfccDistance::kCoefficients, uint_t(rate));
+    fvec_t* hop = new_fvec(MfccDistance::kHop);
+    cvec_t* spectrum = new_cvec(MfccDistance::kFrame);
+    fvec_t* out = new_fvec(MfccDistance::kCoefficients);
+    std::vector<float> all;
+    if (pvoc != nullptr && mfcc != nullptr && hop != nullptr && spectrum != nullptr && out != nullptr) {
+        // The phase vocoder slides its window by one hop per call; the last hop is padded with silence.
+        for (int start = 0; start < samples.size(); start += MfccDistance::kHop) {
+            for (int i = 0; i < MfccDistance::kHop; ++i)
+                hop->data[i] = start + i < samples.size() ? samples.at(start + i) : 0.0f;
+            aubio_pvoc_do(pvoc, hop, spectrum);
+            aubio_mfcc_do(mfcc, spectrum, out);
+            all.insert(all.end(), out->data, out->data + MfccDistance::kCoefficients);
+        }
+    }
+    if (out != nullptr)
+        del_fvec(out);
+    if (spectrum != nullptr)
+        del_cvec(spectrum);
+    if (hop != nullptr)
+        del_fvec(hop);
+    if (mfcc != nullptr)
+        del_aubio_mfcc(mfcc);
+    if (pvoc != nullptr)
+        del_aubio_pvoc(pvoc);
+    return all;
+}
+} // namespace
+
+double MfccDistance::between(const RenderedAudio& reference, const RenderedAudio& candidate) {
+    RenderedAudio a;
+    RenderedAudio b;
+    SpectralDistance::comparable(reference, candidate, &a, &b);
+    if (a.channels.isEmpty() || a.frames() == 0 || a.rate <= 0)
+        return std::numeric_limits<double>::infinity();
+    double total = 0.0;
+    for (int c = 0; c < a.channels.size(); ++c) {
+        const std::vector<float> x = coefficients(a.channels.at(c), a.rate);
+        const std::vector<float> y = coefficients(b.channels.at(c), a.rate);
+        if (x.empty() || x.size() != y.size())
+            return std::numeric_limits<double>::infinity();
+        double sum = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+            sum += std::fabs(double(x[i]) - double(y[i]));
+        total += sum / double(x.size());
+    }
+    return total / a.channels.size();
+}

@@ -1,0 +1,196 @@
+#include "BatchTool.h"
+#include "FileBytes.h"
+#include "ForeignLeaks.h"
+#include "PresetPrograms.h"
+#include "TestPaths.h"
+
+#include "host/VstPluginHost.h"
+#include "preset/FxHeaderStruct.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <optional>
+
+// Chunk presets written by the command-line tool, run as a real process, loaded into a fresh instance of
+// the plug-in: a program gives back every value pushed, and a bank that would not is refused.
+namespace {
+const QString kAmsynth = QStringLiteral("/usr/lib/vst/amsynth_vst.so");
+const QString kZyn = QStringLiteral("/usr/lib/vst/ZynAddSubFX.so");
+const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
+
+// The value every road below pushes into parameter i (the table road's constant method gives 0.5).
+float recipeValue(int i, int count) {
+    return float(i + 1) / float(count + 2);
+}
+
+// A recipe giving every parameter of the plug-in in library its own constant, written here independently of
+// the tool.
+QByteArray constantRecipe(const QString& library) {
+    VstPluginHost host;
+    if (host.load(library) != 0)
+        return QByteArray();
+    char id[5];
+    idToChars(host.uniqueId(), id);
+    QJsonArray list;
+    for (int i = 0; i < host.numParams(); ++i)
+        list.append(QJsonObject{{"index", i},
+                                {"name", host.paramName(i)},
+                                {"method", "constant"},
+                                {"value", double(recipeValue(i, host.numParams()))}});
+    const QJsonObject plugin{{"name", "any"},
+                             {"id", QString::fromLatin1(id)},
+                             {"version", host.vendorVersion()},
+                             {"parameters", host.numParams()},
+                             {"chunk", true}};
+    return QJsonDocument(
+               QJsonObject{
+                   {"format", "oxlumen-recipe"}, {"version", 1}, {"plugin", plugin}, {"parameters", list}})
+        .toJson();
+}
+
+// What a fresh instance reports once the road's values are pushed into it (it may snap them).
+QVector<float> reportedAfterPush(const QString& library, bool recipe) {
+    VstPluginHost host;
+    QVector<float> values;
+    if (host.load(library) != 0)
+        return values;
+    for (int i = 0; i < host.numParams(); ++i) {
+        host.setParameter(i, recipe ? recipeValue(i, host.numParams()) : 0.5f);
+        values.append(host.getParameter(i));
+    }
+    return values;
+}
+} // namespace
+
+class TestChunkPresets : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The generate command of a road: the window's table (every value 0.5) or a recipe of constants.
+    QStringList generate(const QString& library, bool recipe, const QString& output) {
+        QStringList args = {"generate", library, "-o", output, "--seed", "1"};
+        if (!recipe)
+            return args << "--method"
+                        << "constant";
+        const QString file = path(QFileInfo(library).baseName() + ".json");
+        if (!QFileInfo::exists(file) && !writeFileBytes(file, constantRecipe(library)))
+            return {};
+        return args << "--recipe" << file;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
+        for (const QString& real : {kAmsynth, kZyn})
+            QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
+        // amsynth keeps its files under the home folder; a fresh one keeps the tests off the real one.
+        QVERIFY(QDir(dir.path()).mkpath(".local/share"));
+        qputenv("HOME", dir.path().toLocal8Bit());
+    }
+
+    void programsLoadBack_data() {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("recipe");
+        QTest::addColumn<float>("tolerance");
+        for (bool recipe : {false, true}) {
+            const char* road = recipe ? "recipe" : "table";
+            // Ignores new names and loads the chunk of its unnamed start-up program wrong, as amsynth does.
+            QTest::addRow("factory fixture, %s", road) << fixturePlugin("fx_chunk_factory") << recipe << 0.0f;
+            // amsynth keeps a value as text with six digits in its chunk.
+            QTest::addRow("amsynth, %s", road) << kAmsynth << recipe << 1e-5f;
+            QTest::addRow("ZynAddSubFX, %s", road) << kZyn << recipe << 0.0f;
+        }
+    }
+
+    void programsLoadBack() {
+        QFETCH(QString, library);
+        QFETCH(bool, recipe);
+        QFETCH(float, tolerance);
+        std::optional<ForeignLeaks> ignored;
+        if (!library.startsWith(OXL_PLUGIN_DIR))
+            ignored.emplace();
+        const QString output = path("program.fxp");
+        const BatchRun run = kTool.run(generate(library, recipe, output));
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QVector<float> expected = reportedAfterPush(library, recipe);
+        QVERIFY(!expected.isEmpty());
+        QVector<QVector<float>> programs;
+        QString error;
+        QVERIFY2(presetPrograms(output, library, &programs, &error), qPrintable(error));
+        QCOMPARE(programs.size(), 1);
+        QCOMPARE(programs.first().size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(std::fabs(programs.first().at(i) - expected.at(i)) <= tolerance,
+                     qPrintable(QStringLiteral("parameter %1: %2 loaded, %3 pushed")
+                                    .arg(i)
+                                    .arg(programs.first().at(i))
+                                    .arg(expected.at(i))));
+    }
+
+    void banksThatDoNotHoldTheirPrograms_data() {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("recipe");
+        for (bool recipe : {false, true}) {
+            const char* road = recipe ? "recipe" : "table";
+            QTest::addRow("factory fixture, %s", road) << fixturePlugin("fx_chunk_factory") << recipe;
+            QTest::addRow("amsynth, %s", road) << kAmsynth << recipe;
+        }
+    }
+
+    // The bank chunk holds only the current program: refused on one line, the output left as it was.
+    void banksThatDoNotHoldTheirPrograms() {
+        QFETCH(QString, library);
+        QFETCH(bool, recipe);
+        std::optional<ForeignLeaks> ignored;
+        if (!library.startsWith(OXL_PLUGIN_DIR))
+            ignored.emplace();
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString output = out.filePath("bank.fxb");
+        const QByteArray original("an earlier bank that must survive");
+        QVERIFY(writeFileBytes(output, original));
+        const BatchRun run = kTool.run(generate(library, recipe, output) << "--bank"
+                                                                         << "4");
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(
+            run.err.startsWith("the plug-in's bank chunk gives back 0 of the 4 programs filled, so the bank "
+                               "would not hold them; nothing written"),
+            run.err.constData());
+        QCOMPARE(fileBytes(output), original);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"bank.fxb"}));
+    }
+
+    // A bank that holds its programs is written, and gives them back.
+    void banksThatHoldTheirPrograms_data() {
+        QTest::addColumn<bool>("recipe");
+        QTest::newRow("table") << false;
+        QTest::newRow("recipe") << true;
+    }
+
+    void banksThatHoldTheirPrograms() {
+        QFETCH(bool, recipe);
+        const QString library = fixturePlugin("fx_chunk");
+        const QString output = path("held.fxb");
+        const BatchRun run = kTool.run(generate(library, recipe, output) << "--bank"
+                                                                         << "4");
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVector<QVector<float>> programs;
+        QString error;
+        QVERIFY2(presetPrograms(output, library, &programs, &error), qPrintable(error));
+        QCOMPARE(programs, QVector<QVector<float>>(4, reportedAfterPush(library, recipe)));
+    }
+};
+
+QTEST_MAIN(TestChunkPresets)
+#include "tst_chunkpresets.moc"
