@@ -24,5 +24,5 @@ private:
 
     int values = 0; // per fingerprint
     int count = 0;
-    std::vector<std::int16_t> stored;
+    std::vector<std::vector<std::int16_t>> blocks;
 };
