@@ -15,9 +15,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -274,11 +274,17 @@ void BM_DatasetMemory(benchmark::State& state) {
     file.close();
     long long peak = 0;
     for (auto _ : state) {
-        QStringList arguments{"dataset", fixturePlugin(QStringLiteral("fx_synth")), "-o",
-                              dir.filePath(QStringLiteral("run")), "--count", QString::number(count), "--seed", "1",
-                              "--recipe", recipe, "--length", "0.05", "--tail", "0.05"};
+        QStringList arguments{"dataset",  fixturePlugin(QStringLiteral("fx_synth")),
+                              "-o",       dir.filePath(QStringLiteral("run")),
+                              "--count",  QString::number(count),
+                              "--seed",   "1",
+                              "--recipe", recipe,
+                              "--length", "0.05",
+                              "--tail",   "0.05"};
         if (distinct)
-            arguments << "--keep" << "distinct" << "--allow-short";
+            arguments << "--keep"
+                      << "distinct"
+                      << "--allow-short";
         const bench::Clock::time_point start = bench::Clock::now();
         peak = runForPeakKiB(arguments);
         state.SetIterationTime(bench::secondsSince(start));

@@ -203,7 +203,8 @@ bool renderBareToWavs(const QString& library, const PresetContents& bank, const 
             host.processReplacing(noInputs, out.data(), frames);
             for (int c = 0; c < outputs; ++c) {
                 for (int i = 0; i < frames; ++i)
-                    interleaved[std::size_t(frame + i) * std::size_t(outputs) + std::size_t(c)] = buffers[c][i];
+                    interleaved[std::size_t(frame + i) * std::size_t(outputs) + std::size_t(c)] =
+                        buffers[c][i];
             }
         }
         host.stopProcess();
@@ -261,7 +262,8 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
     host.unload();
     PresetContents bank;
     QFile bankFile(bankPath);
-    if (!bankFile.open(QIODevice::ReadOnly) || PresetContents::parse(bankFile.readAll(), &bank) != PresetContents::Status::Ok) {
+    if (!bankFile.open(QIODevice::ReadOnly) ||
+        PresetContents::parse(bankFile.readAll(), &bank) != PresetContents::Status::Ok) {
         state.SkipWithError("the bank does not read back");
         return;
     }
@@ -303,7 +305,10 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RenderAgainstBareHost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(shortRun() ? 1 : 7);
+BENCHMARK(BM_RenderAgainstBareHost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(shortRun() ? 1 : 7);
 BENCHMARK(BM_RenderHostCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RenderMemory)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -112,8 +112,8 @@ bool DatasetFolder::resume(const std::function<bool(int number, const QJsonObjec
             break;
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         const int number = object.value(kNumberKey).toInt(-1);
-        if (number < 0 || !QFileInfo(path(presetFile(number))).size() || !QFileInfo(path(wavFile(number))).size() ||
-            !accept(number, object))
+        if (number < 0 || !QFileInfo(path(presetFile(number))).size() ||
+            !QFileInfo(path(wavFile(number))).size() || !accept(number, object))
             continue;
         const QByteArray bytes = lineOf(object);
         if (kept.write(bytes) != bytes.size()) {

@@ -7,7 +7,8 @@
 #include <limits>
 
 namespace {
-// Fingerprints are stored in blocks of this many, so that growing never copies (and briefly doubles) them all.
+// Fingerprints are stored in blocks of this many, so that growing never copies (and briefly doubles) them
+// all.
 constexpr int kBlockPrints = 4096;
 } // namespace
 

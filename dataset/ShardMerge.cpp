@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHash>
 #include <QMap>
 #include <QSaveFile>
 
@@ -44,7 +44,8 @@ public:
         const QByteArray line = file.readLine();
         ++number;
         if (!line.endsWith('\n')) {
-            *error = QStringLiteral("%1: the last line is unfinished (resume that shard first)").arg(file.fileName());
+            *error = QStringLiteral("%1: the last line is unfinished (resume that shard first)")
+                         .arg(file.fileName());
             return false;
         }
         const QJsonDocument document = QJsonDocument::fromJson(line);
@@ -219,8 +220,8 @@ bool ShardMerge::merge(const QStringList& shardDirs, const QString& outDir, QStr
         const int shard = number % shardCount;
         LineReader& reader = *readers[std::size_t(shard)];
         QJsonObject line;
-        if ((offsets.contains(shard) && !reader.seek(offsets[shard].value(number))) || !reader.next(&line, error) ||
-            line.value(kNumberKey).toInt() != number) {
+        if ((offsets.contains(shard) && !reader.seek(offsets[shard].value(number))) ||
+            !reader.next(&line, error) || line.value(kNumberKey).toInt() != number) {
             if (error->isEmpty())
                 *error = QStringLiteral("%1 changed while it was merged").arg(dirOfShard.value(shard));
             return false;

@@ -42,7 +42,8 @@ bool SheetSeries::addLine(const QJsonObject& line, const RenderedAudio& audio, Q
                error);
 }
 
-bool SheetSeries::add(int number, const Measures& measures, const QByteArray& levels, int rate, QString* error) {
+bool SheetSeries::add(int number, const Measures& measures, const QByteArray& levels, int rate,
+                      QString* error) {
     if (!sheet) {
         const int left = total - index * DatasetFolder::kSheetPrograms;
         sheet = std::make_unique<ContactSheet>(std::clamp(left, 1, DatasetFolder::kSheetPrograms));

@@ -127,8 +127,8 @@ bool writePng(const QImage& image, QIODevice* device) {
         png, &output,
         [](png_structp p, png_bytep data, png_size_t size) {
             auto* out = static_cast<PngOutput*>(png_get_io_ptr(p));
-            out->written = out->written &&
-                           out->device->write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+            out->written = out->written && out->device->write(reinterpret_cast<const char*>(data),
+                                                              qint64(size)) == qint64(size);
         },
         nullptr);
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_RGB,
@@ -165,8 +165,8 @@ QSize ContactSheet::sizeFor(int programs) {
 
 QRect ContactSheet::thumbnailRect(int cell, int programs) {
     const int columns = columnsFor(programs);
-    return QRect((cell % columns) * kCellWidth + kMargin, kLegendHeight + (cell / columns) * kCellHeight + kMargin,
-                 kThumbWidth, kThumbHeight);
+    return QRect((cell % columns) * kCellWidth + kMargin,
+                 kLegendHeight + (cell / columns) * kCellHeight + kMargin, kThumbWidth, kThumbHeight);
 }
 
 QRect ContactSheet::frequencyAxisRect() {
@@ -228,19 +228,23 @@ ContactSheet::ContactSheet(int programs)
         painter.fillRect(scale.left(), scale.bottom() - r, scale.width(), 1, QColor(levelColour(level)));
     }
     for (int db = 0; db >= int(Spectrogram::kFloorDb); db -= kScaleStepDb) {
-        const int y = scale.bottom() -
-                      int(std::lround((db - Spectrogram::kFloorDb) / -Spectrogram::kFloorDb * (scale.height() - 1)));
+        const int y =
+            scale.bottom() -
+            int(std::lround((db - Spectrogram::kFloorDb) / -Spectrogram::kFloorDb * (scale.height() - 1)));
         const QString text = db == 0 || db == int(Spectrogram::kFloorDb) ? QStringLiteral("%1 dB").arg(db)
-                                                                          : QString::number(db);
-        painter.drawText(QRect(scale.right() + 1 + kLabelGap, y - metrics.height() / 2, kMarksLeft, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, text);
+                                                                         : QString::number(db);
+        painter.drawText(
+            QRect(scale.right() + 1 + kLabelGap, y - metrics.height() / 2, kMarksLeft, metrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     for (Mark mark : kMarks) {
         const QRect swatch = markSwatchRect(mark);
-        drawFrame(painter, swatch.adjusted(1 + kFrameWidth, 1 + kFrameWidth, -1 - kFrameWidth, -1 - kFrameWidth),
+        drawFrame(painter,
+                  swatch.adjusted(1 + kFrameWidth, 1 + kFrameWidth, -1 - kFrameWidth, -1 - kFrameWidth),
                   markColour(mark));
-        painter.drawText(QRect(swatch.right() + 1 + 2 * kLabelGap, swatch.top(), picture.width(), swatch.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, markText(mark));
+        painter.drawText(
+            QRect(swatch.right() + 1 + 2 * kLabelGap, swatch.top(), picture.width(), swatch.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, markText(mark));
     }
 }
 
@@ -264,7 +268,8 @@ void ContactSheet::drawLegendAxis(int rate) {
     }
 }
 
-void ContactSheet::add(int number, const QString& name, const Measures& measures, const RenderedAudio& audio) {
+void ContactSheet::add(int number, const QString& name, const Measures& measures,
+                       const RenderedAudio& audio) {
     if (drawn >= programs || picture.isNull())
         return;
     add(number, name, measures, spectrogram.levels(audio), audio.rate);

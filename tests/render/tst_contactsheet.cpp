@@ -18,8 +18,7 @@ RenderedAudio sine(double hz, double amplitude, int rate = kRate) {
     audio.rate = rate;
     audio.channels.fill(QVector<float>(rate), 2);
     for (int i = 0; i < rate; ++i)
-        audio.channels[0][i] = audio.channels[1][i] =
-            float(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
+        audio.channels[0][i] = audio.channels[1][i] = float(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
     return audio;
 }
 
