@@ -7,7 +7,7 @@
 #include "render/ContactSheet.h"
 #include "render/Renderer.h"
 
-#include "preset/FxHeaderStruct.h"
+#include "generate/PluginDescription.h"
 #include "preset/PresetContents.h"
 
 #include <QDir>
@@ -244,12 +244,7 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
     }
     {
         QFile file(bankPath);
-        FxHeaderStruct description;
-        char id[5];
-        idToChars(host.uniqueId(), id);
-        description.fxId = fxIdFromBytes(id);
-        description.fxVersion = host.vendorVersion();
-        description.numParams = host.numParams();
+        const FxHeaderStruct description = PluginDescription::fromLoadedPlugin(host, library);
         // Every parameter somewhere in its range, another mix for every program, reproducibly.
         int drawn = 0;
         const auto draw = [&drawn](int i) { return float(std::fmod(0.618034 * (drawn++) + 0.1 * i, 1.0)); };

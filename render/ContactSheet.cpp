@@ -76,10 +76,13 @@ QString loudnessText(double lufs) {
     return std::isfinite(lufs) ? QStringLiteral("%1 LUFS").arg(lufs, 0, 'f', 1) : QStringLiteral("-inf LUFS");
 }
 
-QFont sheetFont(const QPainter& painter) {
+// Sets the sheet's font and text colour on painter; the metrics of that font.
+QFontMetrics startText(QPainter& painter) {
     QFont font = painter.font();
     font.setPixelSize(kFontPixels);
-    return font;
+    painter.setFont(font);
+    painter.setPen(kText);
+    return QFontMetrics(font);
 }
 
 // A frame kFrameWidth wide around inner, one pixel clear of it.
@@ -218,10 +221,7 @@ ContactSheet::ContactSheet(int programs)
         return;
     // The colour scale and the marks; the frequency axis waits for the rate of the first program.
     QPainter painter(&picture);
-    const QFont font = sheetFont(painter);
-    painter.setFont(font);
-    painter.setPen(kText);
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics = startText(painter);
     const QRect scale = colourScaleRect();
     for (int r = 0; r < scale.height(); ++r) {
         const int level = int(std::lround(double(r) * (Spectrogram::kLevels - 1) / (scale.height() - 1)));
@@ -251,10 +251,7 @@ ContactSheet::ContactSheet(int programs)
 void ContactSheet::drawLegendAxis(int rate) {
     axisDrawn = true;
     QPainter painter(&picture);
-    const QFont font = sheetFont(painter);
-    painter.setFont(font);
-    painter.setPen(kText);
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics = startText(painter);
     const QRect axis = frequencyAxisRect();
     painter.fillRect(axis.right(), axis.top(), 1, axis.height(), kText);
     for (std::size_t t = 0; t < std::size(kTickHz); ++t) {
@@ -293,9 +290,7 @@ void ContactSheet::add(int number, const QString& name, const Measures& measures
     }
 
     QPainter painter(&picture);
-    const QFont font = sheetFont(painter);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics = startText(painter);
     const std::vector<Mark> marks = marksOf(measures);
     if (!marks.empty())
         drawFrame(painter, thumb, markColour(marks.front()));
