@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -231,9 +232,26 @@ void BM_WorkerCost(benchmark::State& state, const QString& library) {
     bench::reportAgainstBaseline(state, "worker", remote, local);
     state.counters["programs"] = programs;
 }
-// Runs the tool with arguments as a child process; its peak resident size in KiB (the largest of it and
-// the workers it waited for), or -1 when it did not end well.
-long long runForPeakKiB(const QStringList& arguments) {
+// The peak resident sizes in KiB of a run of the tool: its own, read from the kernel's high-water mark
+// while it runs (so all but its last few milliseconds), and the largest of it and the workers it waited
+// for; -1 when it did not end well.
+struct Peaks {
+    long long own = -1;
+    long long withWorkers = -1;
+};
+
+long long highWaterKiB(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+Peaks runForPeaks(const QStringList& arguments) {
     std::vector<QByteArray> bytes{QFile::encodeName(tool())};
     for (const QString& argument : arguments)
         bytes.push_back(argument.toLocal8Bit());
@@ -249,13 +267,27 @@ long long runForPeakKiB(const QStringList& arguments) {
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
+    Peaks peaks;
     if (spawned != 0)
-        return -1;
+        return peaks;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    long long own = 0;
+    constexpr int kPollMs = 10;
+    while (true) {
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid)
+            break;
+        if (ended != 0)
+            return peaks;
+        own = std::max(own, highWaterKiB(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return peaks;
+    peaks.own = own;
+    peaks.withWorkers = usage.ru_maxrss;
+    return peaks;
 }
 
 // The peak memory of a dataset run of N short programs of the fixture synth, without and with --keep
@@ -272,7 +304,7 @@ void BM_DatasetMemory(benchmark::State& state) {
         return;
     }
     file.close();
-    long long peak = 0;
+    Peaks peaks;
     for (auto _ : state) {
         QStringList arguments{"dataset",  fixturePlugin(QStringLiteral("fx_synth")),
                               "-o",       dir.filePath(QStringLiteral("run")),
@@ -286,15 +318,16 @@ void BM_DatasetMemory(benchmark::State& state) {
                       << "distinct"
                       << "--allow-short";
         const bench::Clock::time_point start = bench::Clock::now();
-        peak = runForPeakKiB(arguments);
+        peaks = runForPeaks(arguments);
         state.SetIterationTime(bench::secondsSince(start));
-        if (peak < 0 || !QDir(dir.filePath(QStringLiteral("run"))).removeRecursively()) {
+        if (peaks.own < 0 || !QDir(dir.filePath(QStringLiteral("run"))).removeRecursively()) {
             state.SkipWithError("the dataset run failed");
             return;
         }
     }
     state.counters["programs"] = count;
-    state.counters["peak_MiB"] = double(peak) / 1024.0;
+    state.counters["peak_MiB"] = double(peaks.own) / 1024.0;
+    state.counters["with_workers_peak_MiB"] = double(peaks.withWorkers) / 1024.0;
 }
 
 // Counts of CI's short pass and of a full run.
