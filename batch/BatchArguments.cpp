@@ -16,6 +16,7 @@ const QString kMethod = QStringLiteral("method");
 const QString kName = QStringLiteral("name");
 const QString kJson = QStringLiteral("json");
 const QString kAudition = QStringLiteral("audition");
+const QString kOverwrite = QStringLiteral("overwrite");
 const QString kKeep = QStringLiteral("keep");
 const QString kLearn = QStringLiteral("learn");
 const QString kMutation = QStringLiteral("mutation");
@@ -81,12 +82,16 @@ void addDrawingSeed(CommandSpec& spec) {
 void addAudition(CommandSpec& spec, bool withKeep) {
     spec.add(
         {kAudition, QStringLiteral("Also render each program written into DIR."), QStringLiteral("DIR")});
+    spec.add({kOverwrite, QStringLiteral("Replace an earlier render in DIR (only its own files).")},
+             {kAudition});
     if (!withKeep) {
         addRenderOptions(spec, {kAudition});
+        addTimeoutOption(spec, {kAudition});
         return;
     }
     addRenderOptions(spec, {kAudition, kKeep});
     addKeepOptions(spec, QStringLiteral("At most M draws in all (default 10 per program)."), {kKeep});
+    addTimeoutOption(spec, {kAudition, kKeep});
 }
 
 void addFileArguments(CommandSpec& spec, bool learnPaths) {
@@ -155,8 +160,12 @@ CommandSpec renderSpec() {
         QStringLiteral("Renders every program of PRESET through the plug-in LIBRARY into a folder: "
                        "a WAV each, their measures and a contact sheet."),
         QStringLiteral("LIBRARY PRESET -o DIR [options]")};
-    spec.add(output(QStringLiteral("The folder to render into."), QStringLiteral("DIR")));
+    spec.add(output(QStringLiteral("The folder to render into: a new or empty one, or an earlier render's "
+                                   "with --overwrite."),
+                    QStringLiteral("DIR")));
+    spec.add({kOverwrite, QStringLiteral("Replace an earlier render in DIR (only its own files).")});
     addRenderOptions(spec);
+    addTimeoutOption(spec);
     addLibraryArgument(spec);
     spec.addArgument(QStringLiteral("PRESET"), QStringLiteral("The preset (.fxp, .fxb) whose programs are "
                                                               "rendered."));
@@ -207,9 +216,12 @@ QString usageError(const CommandSpec& spec) {
         .arg(spec.name, spec.usage);
 }
 
-// A preset's extension that contradicts the kind written; empty when it agrees or says nothing.
-QString kindMismatch(const QString& output, int bankPrograms) {
+// A preset's extension that contradicts the kind written; empty when it agrees or says nothing. A command
+// that writes banks alone (morph) cannot leave out --bank.
+QString kindMismatch(const QString& output, int bankPrograms, bool banksAlone) {
     const QString suffix = QFileInfo(output).suffix();
+    if (banksAlone && suffix.compare(kProgramSuffix, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("-o %1 names a program: write the bank to a .fxb file.").arg(output);
     if (bankPrograms == 0 && suffix.compare(kBankSuffix, Qt::CaseInsensitive) == 0)
         return QStringLiteral("-o %1 names a bank: give --bank N, or write the program to a .fxp file.")
             .arg(output);
@@ -310,7 +322,7 @@ bool BatchArguments::read(Command command, const CommandLine& line, BatchArgumen
         return false;
     }
     if (command == Command::Generate || breed || morph) {
-        *error = kindMismatch(parsed.output, parsed.bankPrograms);
+        *error = kindMismatch(parsed.output, parsed.bankPrograms, morph);
         if (!error->isEmpty())
             return false;
     }
@@ -355,6 +367,7 @@ bool BatchArguments::read(Command command, const CommandLine& line, BatchArgumen
         return false;
     }
     parsed.audition = line.value(kAudition);
+    parsed.overwrite = line.isSet(kOverwrite);
     if (!readRenderOptions(line, &parsed.render, error) || !readKeepOptions(line, &parsed.keep, error))
         return false;
     parsed.renderArguments = givenRenderArguments(line);

@@ -41,6 +41,8 @@ struct BatchArguments {
     // breed: the deviation of the normal step added to every crossed-over value.
     double mutation = 0.05;
     QString audition;
+    // render, generate --audition: replace an earlier render in the folder.
+    bool overwrite = false;
     RenderSettings render;
     // generate --keep: the tests, draws and time limit; the render options as given, for the worker.
     KeepOptions keep;

@@ -21,10 +21,13 @@
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
 #include "render/Renderer.h"
+#include "render/RunFolder.h"
 #include "texts/AppVersion.h"
 #include "texts/WindowTexts.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -191,14 +194,16 @@ int BatchTool::generate(const BatchArguments& arguments) {
     if (arguments.keep.rules.any())
         return KeepCommand(out, err, host).generate(arguments, description);
     const bool audition = !arguments.audition.isEmpty();
-    if (audition && !canAudition(arguments.file))
+    if (audition && !canAudition(arguments))
         return kFailure;
     const int status = arguments.recipe.any()
                            ? RecipeCommand(out, err, showProgress, host).generate(arguments, description)
                            : generateFromTable(arguments, description);
     if (status != kSuccess || !audition)
         return status;
-    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
+    return RenderCommand(err, showProgress)
+        .run(host, arguments.output, arguments.audition, arguments.render, renderWorker(arguments),
+             arguments.overwrite);
 }
 
 int BatchTool::generateFromTable(const BatchArguments& arguments, const FxHeaderStruct& description) {
@@ -283,26 +288,42 @@ int BatchTool::breed(const BatchArguments& arguments) {
         return KeepCommand(out, err, host)
             .run(arguments, description, *seed, [values](QVector<float>* program) { values(0, program); });
     const bool audition = !arguments.audition.isEmpty();
-    if (audition && !canAudition(arguments.file))
+    if (audition && !canAudition(arguments))
         return kFailure;
     const int status =
         RecipeCommand(out, err, showProgress, host).write(arguments, description, seed, values);
     if (status != kSuccess || !audition)
         return status;
-    return RenderCommand(err, showProgress).run(host, arguments.output, arguments.audition, arguments.render);
+    return RenderCommand(err, showProgress)
+        .run(host, arguments.output, arguments.audition, arguments.render, renderWorker(arguments),
+             arguments.overwrite);
 }
 
-bool BatchTool::canAudition(const QString& file) {
+bool BatchTool::canAudition(const BatchArguments& arguments) {
     if (!host.isLoaded()) {
-        fail(QStringLiteral("--audition needs a plug-in library to render with; %1 is none.").arg(file));
+        fail(QStringLiteral("--audition needs a plug-in library to render with; %1 is none.")
+                 .arg(arguments.file));
         return false;
     }
-    const QString refusal = Renderer::cannotRender(host);
+    QString refusal = Renderer::cannotRender(host);
+    // The folder is checked before the preset is written, which may then lie in it.
+    RunFolder folder = RenderCommand::runFolder(arguments.audition);
+    if (refusal.isEmpty())
+        RenderCommand::checkFolder(folder, arguments.output, arguments.overwrite, &refusal);
     if (!refusal.isEmpty()) {
         fail(refusal);
         return false;
     }
     return true;
+}
+
+RenderCommand::Worker BatchTool::renderWorker(const BatchArguments& arguments) {
+    RenderCommand::Worker worker;
+    worker.program = QCoreApplication::applicationFilePath();
+    worker.arguments =
+        workerArguments(QFileInfo(arguments.file).absoluteFilePath(), arguments.renderArguments);
+    worker.timeoutMs = arguments.keep.timeoutMs(arguments.render);
+    return worker;
 }
 
 int BatchTool::render(const BatchArguments& arguments) {
@@ -311,5 +332,7 @@ int BatchTool::render(const BatchArguments& arguments) {
         host.unload();
         return fail(WindowTexts::loadErrorText(code, arguments.file));
     }
-    return RenderCommand(err, showProgress).run(host, arguments.preset, arguments.output, arguments.render);
+    return RenderCommand(err, showProgress)
+        .run(host, arguments.preset, arguments.output, arguments.render, renderWorker(arguments),
+             arguments.overwrite);
 }

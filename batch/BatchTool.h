@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchArguments.h"
+#include "batch/RenderCommand.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
 
@@ -31,8 +32,10 @@ private:
     int render(const BatchArguments& arguments);
     // breed and morph: their values written as generate writes its draws.
     int breed(const BatchArguments& arguments);
-    // Whether generate's --audition can render with the plug-in FILE loaded; false once reported.
-    bool canAudition(const QString& file);
+    // Whether --audition can render with the plug-in FILE loaded into its folder; false once reported.
+    bool canAudition(const BatchArguments& arguments);
+    // The worker that renders for render and --audition.
+    static RenderCommand::Worker renderWorker(const BatchArguments& arguments);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
     bool describe(const QString& file, const QString& presetName, FxHeaderStruct* description);
     bool describeLibrary(const QString& file, FxHeaderStruct* description);

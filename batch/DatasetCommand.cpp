@@ -16,6 +16,7 @@
 #include "preset/FxHeader.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/RenderSettings.h"
+#include "render/RunFolder.h"
 #include "texts/WindowTexts.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ const QString kCount = QStringLiteral("count");
 const QString kSeed = QStringLiteral("seed");
 const QString kShard = QStringLiteral("shard");
 const QString kMerge = QStringLiteral("merge");
+const QString kOverwrite = QStringLiteral("overwrite");
 constexpr int kDefaultAttempts = 10;
 
 bool readShard(const QString& text, int* index, int* count, QString* error) {
@@ -82,7 +84,10 @@ const CommandSpec& DatasetCommand::spec() {
         made.add(
             {kShard, QStringLiteral("Write only the programs with i mod N = K."), QStringLiteral("K/N")});
         made.add({kMerge, QStringLiteral("Join the shard folders given into DIR.")});
+        made.add({kOverwrite, QStringLiteral("Replace an earlier dataset run in DIR (only its own files) "
+                                             "instead of resuming it.")});
         addKeepOptions(made, QStringLiteral("At most M draws per program (default 10)."));
+        addTimeoutOption(made);
         addRecipeOptions(made, RecipeOptionSet::Drawing);
         addRenderOptions(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
@@ -97,6 +102,9 @@ int DatasetCommand::run(const CommandLine& line) {
     if (dir.isEmpty())
         return fail(QStringLiteral("dataset needs an output directory: -o DIR."));
     const QStringList positional = line.positionalArguments();
+    QString error;
+    if (!RunFolder::checkWritable(dir, &error))
+        return fail(error);
 
     if (line.isSet(kMerge)) {
         // Merging only joins what the shards hold: any other option would go unused.
@@ -106,7 +114,6 @@ int DatasetCommand::run(const CommandLine& line) {
                     QStringLiteral("dataset --merge takes -o DIR and the shard folders alone, not %1.")
                         .arg(CommandSpec::typed(given)));
         }
-        QString error;
         if (!ShardMerge::merge(positional, dir, &error))
             return fail(error);
         out << QStringLiteral("merged %1 shards into %2").arg(positional.size()).arg(dir) << '\n';
@@ -119,7 +126,7 @@ int DatasetCommand::run(const CommandLine& line) {
 
     DatasetRun run;
     run.dir = dir;
-    QString error;
+    run.overwrite = line.isSet(kOverwrite);
     bool ok = false;
     run.count = line.value(kCount).toInt(&ok);
     if (!ok || run.count < 1 || run.count > kMaxCount)
@@ -166,8 +173,6 @@ int DatasetCommand::run(const CommandLine& line) {
     run.workerProgram = QCoreApplication::applicationFilePath();
     run.renderArguments = givenRenderArguments(line);
     run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
-    err << QStringLiteral("seed: ") << run.seed << '\n';
-    err.flush();
     // An interrupted run stops between programs with whole files, so that the same command resumes it.
     Interruption::watch();
     const int status = run.run(host, err, &error);

@@ -2,6 +2,7 @@
 
 #include "batch/CommandReport.h"
 #include "dataset/CuratedBank.h"
+#include "dataset/WholeFile.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
@@ -94,9 +95,12 @@ int KeepCommand::run(const BatchArguments& arguments, const FxHeaderStruct& desc
     bank.workerProgram = QCoreApplication::applicationFilePath();
     bank.workerArguments =
         workerArguments(QFileInfo(arguments.file).absoluteFilePath(), arguments.renderArguments);
+    QString error;
+    // Refused before any draw is rendered, not after all of them.
+    if (!canWriteWholeFile(arguments.output, &error))
+        return fail(error);
     err << QStringLiteral("seed: ") << seed << '\n';
     err.flush();
-    QString error;
     if (bank.run(host, draw, err, &error) != kSuccess)
         return fail(error);
     out << CommandReport::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';

@@ -31,9 +31,15 @@ void addKeepOptions(CommandSpec& spec, const QString& attempts, const QStringLis
               QStringLiteral("TESTS")});
     spec.add({kAttempts, attempts, QStringLiteral("M")}, needs);
     spec.add({kAllowShort, QStringLiteral("Write what passed when the draws run out.")}, needs);
-    spec.add({kTimeout, QStringLiteral("Seconds one program may take (default 10 x its audio, at least 5)."),
-              QStringLiteral("S")},
-             needs);
+}
+
+void addTimeoutOption(CommandSpec& spec, const QStringList& needs) {
+    spec.add(
+        {kTimeout,
+         QStringLiteral("Seconds one program may take in the worker, which is killed after them (default "
+                        "10 x its audio, at least 5)."),
+         QStringLiteral("S")},
+        needs);
 }
 
 bool readKeepOptions(const CommandLine& line, KeepOptions* options, QString* error) {

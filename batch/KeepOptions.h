@@ -26,9 +26,11 @@ struct KeepOptions {
     int timeoutMs(const RenderSettings& settings) const;
 };
 
-// --keep, --attempts (described by attempts), --allow-short and --timeout; the last three need one of needs
-// (none: they act alone).
+// --keep, --attempts (described by attempts) and --allow-short; the last two need one of needs (none: they
+// act alone).
 void addKeepOptions(CommandSpec& spec, const QString& attempts, const QStringList& needs = QStringList());
+// --timeout, for every command that renders in a worker; it needs one of needs (none: it acts alone).
+void addTimeoutOption(CommandSpec& spec, const QStringList& needs = QStringList());
 bool readKeepOptions(const CommandLine& line, KeepOptions* options, QString* error);
 // The worker's whole argument list for library.
 QStringList workerArguments(const QString& library, const QStringList& renderArguments);

@@ -2,22 +2,26 @@
 
 #include "batch/CommandReport.h"
 #include "batch/TerminalProgress.h"
+#include "dataset/Audition.h"
+#include "dataset/RunSummary.h"
+#include "dataset/WorkerClient.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"
 #include "render/ContactSheet.h"
-#include "render/Measures.h"
 #include "render/ProgramRecord.h"
 #include "render/Renderer.h"
-#include "render/WavFile.h"
+#include "render/RunFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr int kFailure = 1;
@@ -25,8 +29,16 @@ constexpr int kSuccess = 0;
 constexpr int kNumberDigits = 4;
 // Most programs one run renders: the contact sheet of as many stays a picture that can be opened.
 constexpr int kMaxPrograms = 10000;
-const char* const kRecordsName = "programs.jsonl";
-const char* const kSheetName = "sheet.png";
+const QString kRecordsName = QStringLiteral("programs.jsonl");
+const QString kSheetName = QStringLiteral("sheet.png");
+const QString kWavSuffix = QStringLiteral(".wav");
+const QString kPartSuffix = QStringLiteral(".part");
+const QString kProgramsKey = QStringLiteral("programs");
+constexpr int kManifestVersion = 1;
+// Requests waiting in the worker beyond the one being answered, so that it never waits for the client
+// while the client reads back, measures and draws the last program.
+constexpr int kRequestsAhead = 2;
+constexpr double kMsPerSecond = 1000.0;
 
 QString presetProblem(PresetContents::Status status, const QString& path) {
     switch (status) {
@@ -87,24 +99,73 @@ QString mismatch(VstPluginHost& host, const PresetContents& preset, const QStrin
     return QString();
 }
 
+// The files a render of manifest["programs"] programs writes: the lines, the sheet and a WAV per program,
+// also under the temporary name it is written with.
+bool rendersFile(const QJsonObject& manifest, const QString& relative) {
+    if (relative == kRecordsName || relative == kSheetName)
+        return true;
+    int number = -1;
+    return (RunFolder::numberedName(relative, kNumberDigits, kWavSuffix, &number) ||
+            RunFolder::numberedName(relative, kNumberDigits, kWavSuffix + kPartSuffix, &number)) &&
+           number < manifest.value(kProgramsKey).toInt();
+}
+
+// The one line of a run in which the plug-in crashed or hung on every program it was given.
+QString nothingRendered(int crashed, int timedOut, const ProgramRecord& last, double timeoutSeconds,
+                        bool stopped) {
+    if (crashed + timedOut == 1) {
+        return last.timedOut ? QStringLiteral(
+                                   "nothing rendered: the plug-in hung on program %1 (no answer within %2 s)")
+                                   .arg(last.number)
+                                   .arg(timeoutSeconds, 0, 'f', 1)
+                             : QStringLiteral("nothing rendered: the plug-in crashed (%1) on program %2")
+                                   .arg(last.crashed)
+                                   .arg(last.number);
+    }
+    return QStringLiteral("nothing rendered: the plug-in crashed or hung on every program (%1 crashed, %2 "
+                          "timed out)%3")
+        .arg(crashed)
+        .arg(timedOut)
+        .arg(stopped ? QStringLiteral("; stopped after %1 in a row").arg(Audition::kMaxLostInARow)
+                     : QString());
+}
+
 } // namespace
 
 RenderCommand::RenderCommand(QTextStream& err, bool showProgress) : err(err), showProgress(showProgress) {}
 
 QString RenderCommand::wavName(int number) {
-    return QStringLiteral("%1.wav").arg(number, kNumberDigits, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(number, kNumberDigits, 10, QLatin1Char('0')) + kWavSuffix;
 }
 
 QString RenderCommand::summary(int programs, double secondsEach, double elapsed, int silent, int notFinite,
-                               int clipped) {
-    return QStringLiteral(
-               "rendered %1 programs, %2 s of audio each, in %3 s; %4 silent, %5 not finite, %6 clipped")
+                               int clipped, int crashed, int timedOut) {
+    return QStringLiteral("rendered %1 programs, %2 s of audio each, in %3 s; %4 silent, %5 not finite, %6 "
+                          "clipped; %7 crashed, %8 timed out")
         .arg(programs)
         .arg(secondsEach, 0, 'f', 1)
         .arg(elapsed, 0, 'f', 1)
         .arg(silent)
         .arg(notFinite)
-        .arg(clipped);
+        .arg(clipped)
+        .arg(crashed)
+        .arg(timedOut);
+}
+
+RunFolder RenderCommand::runFolder(const QString& dir) {
+    return RunFolder(dir, QStringLiteral("render"), &rendersFile);
+}
+
+bool RenderCommand::checkFolder(RunFolder& folder, const QString& presetPath, bool overwrite,
+                                QString* error) {
+    if (!folder.check(error, {presetPath}))
+        return false;
+    if (!folder.earlier().isEmpty() && !overwrite) {
+        *error = QStringLiteral("%1 holds an earlier render; --overwrite replaces it (its own files only)")
+                     .arg(folder.directory());
+        return false;
+    }
+    return true;
 }
 
 int RenderCommand::fail(const QString& text) {
@@ -114,7 +175,7 @@ int RenderCommand::fail(const QString& text) {
 }
 
 int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QString& dir,
-                       const RenderSettings& settings) {
+                       const RenderSettings& settings, const Worker& worker, bool overwrite) {
     QFile file(presetPath);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot read %1.").arg(presetPath));
@@ -125,62 +186,139 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     const QString wrong = mismatch(host, preset, presetPath);
     if (!wrong.isEmpty())
         return fail(wrong);
+    const QString problem = settings.problem();
+    if (!problem.isEmpty())
+        return fail(problem);
+    const QString refusal = Renderer::cannotRender(host);
+    if (!refusal.isEmpty())
+        return fail(refusal);
+    const int count = programCount(preset);
+    if (count == 0)
+        return fail(QStringLiteral("%1 holds no programs.").arg(presetPath));
+    RunFolder folder = runFolder(dir);
+    QString error;
+    if (!checkFolder(folder, presetPath, overwrite, &error))
+        return fail(error);
 
     QElapsedTimer clock;
     clock.start();
-    Renderer renderer(host, settings);
-    QString error;
-    if (!renderer.start(&error))
+    const bool madeFolder = !QFileInfo::exists(dir);
+    QJsonObject manifest;
+    manifest.insert(QStringLiteral("format"), folder.format());
+    manifest.insert(QStringLiteral("version"), kManifestVersion);
+    manifest.insert(kProgramsKey, count);
+    if (!folder.removeEarlier(&error) || !folder.writeManifest(manifest, &error))
         return fail(error);
-    if (!QDir().mkpath(dir))
-        return fail(QStringLiteral("Cannot make the folder %1.").arg(dir));
-    const QDir folder(dir);
-    QSaveFile records(folder.filePath(QLatin1String(kRecordsName)));
+    const QDir out(QFileInfo(dir).absoluteFilePath());
+    QSaveFile records(out.filePath(kRecordsName));
     if (!records.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write to the folder %1.").arg(dir));
+        return fail(QStringLiteral("%1: cannot be written").arg(records.fileName()));
 
-    const int count = programCount(preset);
+    WorkerClient client(worker.program, worker.arguments);
+    // Audition's own summary counts draws and keeps; a render counts in its own words.
+    RunSummary draws;
+    // The losses are told as they come once a program has rendered; until then they wait, so that a run in
+    // which nothing renders ends with its one line.
+    QString lossLines;
+    QTextStream losses(&lossLines);
+    Audition audition(client, KeepRules(), worker.timeoutMs, draws, losses);
+    const QString absolutePreset = QFileInfo(presetPath).absoluteFilePath();
+    int submitted = 0;
+    const auto submitUpTo = [&](int last) {
+        for (; submitted < count && submitted <= last; ++submitted) {
+            WorkerRequest request;
+            request.presetPath = absolutePreset;
+            request.wavPath = out.filePath(wavName(submitted));
+            request.program = submitted;
+            // The bank plays on one instance, program after program, as in a host.
+            request.freshLoad = false;
+            request.fingerprint = false;
+            request.thumbnail = true;
+            audition.submit(submitted, request);
+        }
+    };
+
     ContactSheet sheet(count);
     TerminalProgress bar(err);
-    RenderedAudio audio;
-    int silent = 0, notFinite = 0, clipped = 0;
-    const auto stop = [this, &bar](const QString& text) {
-        bar.finish();
-        return fail(text);
-    };
-    for (int i = 0; i < count; ++i) {
-        if (!renderer.setProgram(preset, i, &error))
-            return stop(error);
+    int rendered = 0, silent = 0, notFinite = 0, clipped = 0, crashed = 0, timedOut = 0;
+    ProgramRecord lastLost;
+    QString stopped;
+    for (int i = 0; i < count && stopped.isEmpty(); ++i) {
+        submitUpTo(i + kRequestsAhead);
+        const Audition::Verdict verdict = audition.judge(i, QStringLiteral("program %1").arg(i), {});
+        if (verdict == Audition::Verdict::Stop && !audition.lostTooOften()) {
+            stopped = audition.error();
+            break;
+        }
         ProgramRecord record;
-        record.number = i + 1;
-        record.values = renderer.currentValues();
-        if (preset.kind == PresetContents::Kind::BankChunk)
-            record.name = host.programName();
-        else if (i < preset.programs.size())
-            record.name = preset.programs.at(i).name;
-        renderer.render(&audio);
-        record.measures = Measures::take(&audio);
-        record.wav = wavName(record.number);
-        if (!writeWav(folder.filePath(record.wav), audio, &error))
-            return stop(error);
+        record.number = i;
+        record.wav = wavName(i);
+        const QString wavPath = out.filePath(record.wav);
+        if (verdict == Audition::Verdict::Kept) {
+            const RenderReply& reply = audition.reply();
+            record.name = reply.name;
+            record.values = reply.values;
+            record.measures = reply.measures();
+            sheet.add(i, record.name, record.measures, reply.spectrogram, reply.rate);
+            ++rendered;
+            silent += record.measures.silent ? 1 : 0;
+            notFinite += record.measures.finite ? 0 : 1;
+            clipped += record.measures.clipped ? 1 : 0;
+        } else {
+            const WorkerClient::Outcome& loss = audition.loss();
+            record.name = preset.programs.value(i).name;
+            record.timedOut = loss.kind == WorkerClient::Outcome::Kind::Timeout;
+            record.crashed = record.timedOut ? QString() : loss.error;
+            record.wav.clear();
+            // Whatever the worker left of its WAV is not a program's sound.
+            QFile::remove(wavPath);
+            QFile::remove(wavPath + kPartSuffix);
+            Measures none;
+            none.loudnessLufs = -std::numeric_limits<double>::infinity();
+            sheet.add(i,
+                      record.name +
+                          (record.timedOut ? QStringLiteral(" (timed out)") : QStringLiteral(" (crashed)")),
+                      none, QByteArray(), settings.rate);
+            (record.timedOut ? timedOut : crashed) += 1;
+            lastLost = record;
+            if (verdict == Audition::Verdict::Stop)
+                stopped = audition.error();
+        }
         const QByteArray line = record.toLine();
-        if (records.write(line) != line.size())
-            return stop(QStringLiteral("Cannot write %1.").arg(records.fileName()));
-        sheet.add(record.number, record.name, record.measures, audio);
-        silent += record.measures.silent ? 1 : 0;
-        notFinite += record.measures.finite ? 0 : 1;
-        clipped += record.measures.clipped ? 1 : 0;
+        if (records.write(line) != line.size()) {
+            stopped = QStringLiteral("%1: cannot be written").arg(records.fileName());
+            break;
+        }
+        if (rendered > 0 && !lossLines.isEmpty()) {
+            bar.finish();
+            err << lossLines;
+            err.flush();
+            lossLines.clear();
+        }
         if (showProgress)
             bar.show(i + 1, count);
     }
-    renderer.stop();
+    audition.finish();
     bar.finish();
-    if (!sheet.save(folder.filePath(QLatin1String(kSheetName)), &error))
+    if (rendered == 0) {
+        // Nothing of the run stays behind but the folder it may have found.
+        records.cancelWriting();
+        QFile::remove(out.filePath(RunFolder::manifestFile()));
+        if (madeFolder)
+            QDir().rmdir(out.absolutePath());
+        if (crashed + timedOut > 0 && (stopped.isEmpty() || audition.lostTooOften()))
+            return fail(nothingRendered(crashed, timedOut, lastLost, worker.timeoutMs / kMsPerSecond,
+                                        audition.lostTooOften()));
+        return fail(stopped);
+    }
+    if (!stopped.isEmpty())
+        return fail(stopped);
+    if (!sheet.save(out.filePath(kSheetName), &error))
         return fail(error);
     if (!records.commit())
-        return fail(QStringLiteral("Cannot write %1.").arg(records.fileName()));
-    err << summary(count, double(settings.totalFrames()) / settings.rate, clock.elapsed() / 1000.0, silent,
-                   notFinite, clipped)
+        return fail(QStringLiteral("%1: cannot be written").arg(records.fileName()));
+    err << summary(rendered, double(settings.totalFrames()) / settings.rate, clock.elapsed() / kMsPerSecond,
+                   silent, notFinite, clipped, crashed, timedOut)
         << '\n';
     err.flush();
     return kSuccess;

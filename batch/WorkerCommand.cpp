@@ -5,6 +5,7 @@
 #include "batch/RenderOptions.h"
 #include "dataset/FreshRender.h"
 #include "dataset/RenderReply.h"
+#include "dataset/WorkerRequest.h"
 #include "render/RenderSettings.h"
 
 #include <QFile>
@@ -103,20 +104,18 @@ int WorkerCommand::run(const CommandLine& line) {
     if (!in.open(stdin, QIODevice::ReadOnly))
         return kFailure;
     int status = kSuccess;
-    bool fresh = true;
+    bool loaded = true;
     while (true) {
         const QByteArray line = in.readLine();
         if (line.isEmpty())
             break;
         RenderReply reply;
         QString failure;
-        const QJsonObject request = QJsonDocument::fromJson(line).object();
-        // The plug-in was loaded for the first program; every later one gets a fresh load.
-        const bool rendered =
-            (fresh || plugin.load(&failure)) &&
-            plugin.render(request.value(QStringLiteral("preset")).toString(),
-                          request.value(QStringLiteral("wav")).toString(), &reply, &failure);
-        fresh = false;
+        const WorkerRequest request = WorkerRequest::fromWire(QJsonDocument::fromJson(line).object());
+        // The plug-in was loaded for the first program; a later one asks for a fresh load or plays on.
+        const bool rendered = ((loaded || !request.freshLoad) || plugin.load(&failure)) &&
+                              plugin.render(request, &reply, &failure);
+        loaded = false;
         const bool sent = rendered ? channel.send(reply.toWire()) : channel.error(failure);
         if (!sent) {
             status = kFailure;

@@ -3,9 +3,13 @@
 
 #include "batch/RenderCommand.h"
 #include "host/VstPluginHost.h"
+#include "preset/PresetContents.h"
 #include "preset/PresetWriter.h"
 #include "render/ContactSheet.h"
+#include "render/Measures.h"
+#include "render/ProgramRecord.h"
 #include "render/Renderer.h"
+#include "render/WavFile.h"
 
 #include "generate/PluginDescription.h"
 #include "preset/PresetContents.h"
@@ -13,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -21,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,11 +38,69 @@ QString tool() {
 constexpr int kParams = 3;
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// The process's processor time: the cost of the work itself, whatever else the machine is running.
+constexpr int kNoLimitMs = 600000;
+
+bool shortRun() {
+    return qEnvironmentVariableIsSet("OXL_BENCH_SHORT");
+}
+
+// The processor time of this process and of the workers it has waited for: the cost of the work itself,
+// whatever else the machine is running.
 double cpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 + seconds(children.ru_utime) +
+           seconds(children.ru_stime);
+}
+
+// The worker the render command starts, with the settings' lengths.
+RenderCommand::Worker workerFor(const QString& library, const RenderSettings& settings) {
+    RenderCommand::Worker worker;
+    worker.program = buildPath(QStringLiteral("batch/oxlumen-batch"));
+    worker.arguments = QStringList{QStringLiteral("worker"),   library,
+                                   QStringLiteral("--length"), QString::number(settings.length),
+                                   QStringLiteral("--tail"),   QString::number(settings.tail)};
+    worker.timeoutMs = kNoLimitMs;
+    return worker;
+}
+
+// The render command's work done in-process, the way it was done before it had a worker: the plug-in
+// loaded once, every program set, rendered, measured, written, drawn on the sheet and recorded.
+bool renderInProcess(VstPluginHost& host, const QString& bankPath, const QString& dir,
+                     const RenderSettings& settings) {
+    QFile file(bankPath);
+    PresetContents preset;
+    if (!file.open(QIODevice::ReadOnly) ||
+        PresetContents::parse(file.readAll(), &preset) != PresetContents::Status::Ok || !QDir().mkpath(dir))
+        return false;
+    const QDir out(dir);
+    Renderer renderer(host, settings);
+    QString error;
+    QSaveFile records(out.filePath(QStringLiteral("programs.jsonl")));
+    if (!renderer.start(&error) || !records.open(QIODevice::WriteOnly))
+        return false;
+    ContactSheet sheet(preset.programs.size());
+    RenderedAudio audio;
+    for (int i = 0; i < preset.programs.size(); ++i) {
+        if (!renderer.setProgram(preset, i, &error))
+            return false;
+        ProgramRecord record;
+        record.number = i;
+        record.name = preset.programs.at(i).name;
+        record.values = renderer.currentValues();
+        renderer.render(&audio);
+        record.measures = Measures::take(&audio);
+        record.wav = RenderCommand::wavName(i);
+        const QByteArray line = record.toLine();
+        if (!writeWav(out.filePath(record.wav), audio, &error) || records.write(line) != line.size())
+            return false;
+        sheet.add(i, record.name, record.measures, audio);
+    }
+    renderer.stop();
+    return sheet.save(out.filePath(QStringLiteral("sheet.png")), &error) && records.commit();
 }
 
 // A value bank for a fixture synth: program p sounds at its own frequency, at half scale, no corner.
@@ -80,21 +144,24 @@ void renderBare(VstPluginHost& host, const RenderSettings& settings, int program
     host.setMainsOn(false);
 }
 
-// The render command's whole cost (preset read, notes, measures, WAVs, programs.jsonl, contact sheet) for
-// 100 programs of 0.5 s of a synth that does known work per frame (48 partials, about 10 % of one core in
-// real time, lighter than most real synths), against the same blocks called bare; both in processor time.
+// The render command's whole cost (preset read, worker, notes, measures, WAVs, programs.jsonl, contact
+// sheet) for 100 programs of 0.5 s of a synth that does known work per frame (48 partials, about 10 % of
+// one core in real time, lighter than most real synths), against the same blocks called bare; both in
+// processor time, the worker's included.
 void BM_RenderHostCost(benchmark::State& state) {
+    RenderSettings settings;
+    settings.length = 0.25;
+    settings.tail = 0.25;
     QTemporaryDir dir;
     VstPluginHost host;
     const QString bank = dir.filePath(QStringLiteral("bank.fxb"));
-    if (!dir.isValid() || host.load(fixturePlugin(QStringLiteral("fx_synth_work"))) != 0 ||
+    if (!dir.isValid() ||
+        host.loadForRendering(fixturePlugin(QStringLiteral("fx_synth_work")), settings.rate,
+                              settings.block) != 0 ||
         !writeBank(bank, QStringLiteral("SyNw"), kPrograms)) {
         state.SkipWithError("fx_synth_work or its bank is not there");
         return;
     }
-    RenderSettings settings;
-    settings.length = 0.25;
-    settings.tail = 0.25;
     QString report;
     QTextStream err(&report);
     // The quickest of the rounds of each, so that a busy machine does not count as the host's cost.
@@ -102,7 +169,9 @@ void BM_RenderHostCost(benchmark::State& state) {
     for (auto _ : state) {
         double start = cpuSeconds();
         const int status =
-            RenderCommand(err, false).run(host, bank, dir.filePath(QStringLiteral("out")), settings);
+            RenderCommand(err, false)
+                .run(host, bank, dir.filePath(QStringLiteral("out")), settings,
+                     workerFor(fixturePlugin(QStringLiteral("fx_synth_work")), settings), true);
         const double seconds = cpuSeconds() - start;
         if (status != 0) {
             state.SkipWithError(qPrintable(report));
@@ -119,22 +188,71 @@ void BM_RenderHostCost(benchmark::State& state) {
     state.counters["render/bare"] = renderSeconds / bareSeconds;
 }
 
+// The render command through its worker against the same work in-process (renderInProcess), both on one
+// core so that the worker cannot gain from a second one: wall time, the two sides alternating which goes
+// first, each writing into a fresh folder that is removed outside the timing. The worker's start is paid
+// in every run, as a render command pays it.
+void BM_RenderWorkerCost(benchmark::State& state, const QString& synth, const QString& id) {
+    const int programs = shortRun() ? 8 : 100;
+    QTemporaryDir dir;
+    VstPluginHost host;
+    const QString bank = dir.filePath(QStringLiteral("bank.fxb"));
+    if (!dir.isValid() || host.load(fixturePlugin(synth)) != 0 || !writeBank(bank, id, programs)) {
+        state.SkipWithError("the fixture synth or its bank is not there");
+        return;
+    }
+    RenderSettings settings;
+    settings.length = shortRun() ? 0.25 : 1.0;
+    settings.tail = settings.length;
+    const RenderCommand::Worker worker = workerFor(fixturePlugin(synth), settings);
+    QString report;
+    QTextStream err(&report);
+    const bench::OneCore oneCore;
+    bench::Samples inWorker;
+    bench::Samples inProcess;
+    bool workerFirst = true;
+    int round = 0;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool isWorker = (side == 0) == workerFirst;
+            const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
+            const bench::Clock::time_point start = bench::Clock::now();
+            const bool ok = isWorker
+                                ? RenderCommand(err, false).run(host, bank, out, settings, worker, false) == 0
+                                : renderInProcess(host, bank, out, settings);
+            const double seconds = bench::secondsSince(start);
+            if (!ok || !QDir(out).removeRecursively()) {
+                state.SkipWithError(isWorker ? qPrintable(report) : "the in-process render failed");
+                return;
+            }
+            (isWorker ? inWorker : inProcess).add(seconds);
+            if (isWorker)
+                state.SetIterationTime(seconds);
+        }
+        workerFirst = !workerFirst;
+    }
+    bench::reportAgainstBaseline(state, "worker", inWorker, inProcess);
+    state.counters["programs"] = programs;
+}
+
 // How far the peak memory rises during a render of N short programs, beside the contact sheet's own
 // picture: the rise follows the picture alone, whatever N (memory the process already holds may serve part
 // of it, so the rise can stay below the picture; the first run also pays for fonts and FFT plans once).
 void BM_RenderMemory(benchmark::State& state) {
     const int programs = int(state.range(0));
+    RenderSettings settings;
+    settings.length = 0.05;
+    settings.tail = 0.05;
     QTemporaryDir dir;
     VstPluginHost host;
     const QString bank = dir.filePath(QStringLiteral("bank.fxb"));
-    if (!dir.isValid() || host.load(fixturePlugin(QStringLiteral("fx_synth"))) != 0 ||
+    if (!dir.isValid() ||
+        host.loadForRendering(fixturePlugin(QStringLiteral("fx_synth")), settings.rate, settings.block) !=
+            0 ||
         !writeBank(bank, QStringLiteral("SyNt"), programs)) {
         state.SkipWithError("fx_synth or its bank is not there");
         return;
     }
-    RenderSettings settings;
-    settings.length = 0.05;
-    settings.tail = 0.05;
     QString report;
     QTextStream err(&report);
     double growth = 0;
@@ -144,7 +262,9 @@ void BM_RenderMemory(benchmark::State& state) {
             state.SkipWithError("the kernel does not reset the peak");
             return;
         }
-        if (RenderCommand(err, false).run(host, bank, dir.filePath(QStringLiteral("out")), settings) != 0) {
+        if (RenderCommand(err, false)
+                .run(host, bank, dir.filePath(QStringLiteral("out")), settings,
+                     workerFor(fixturePlugin(QStringLiteral("fx_synth")), settings), true) != 0) {
             state.SkipWithError(qPrintable(report));
             return;
         }
@@ -152,10 +272,6 @@ void BM_RenderMemory(benchmark::State& state) {
         state.counters["sheet_MiB"] = double(ContactSheet(programs).image().sizeInBytes()) / kMiB;
     }
     state.counters["peak_growth_MiB"] = growth;
-}
-
-bool shortRun() {
-    return qEnvironmentVariableIsSet("OXL_BENCH_SHORT");
 }
 
 // What a bare host does for a bank, with no measures and no sheet: loads the plug-in, then for each
@@ -305,6 +421,9 @@ BENCHMARK(BM_RenderAgainstBareHost)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(shortRun() ? 1 : 7);
 BENCHMARK(BM_RenderHostCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_RenderWorkerCost, fx_synth, QStringLiteral("fx_synth"), QStringLiteral("SyNt"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMemory)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

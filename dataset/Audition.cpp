@@ -9,6 +9,11 @@ void Audition::submit(qint64 key, const QString& presetPath, const QString& wavP
     worker.send(presetPath, wavPath);
 }
 
+void Audition::submit(qint64 key, const WorkerRequest& request) {
+    inFlight.enqueue(key);
+    worker.send(request);
+}
+
 void Audition::finish() {
     worker.stop();
     inFlight.clear();
@@ -53,6 +58,7 @@ Audition::Verdict Audition::judge(qint64 key, const QString& label, const Finger
         return Verdict::Stop;
     }
     report.flush();
+    lastLoss = outcome;
     if (++lostInARow >= kMaxLostInARow) {
         failure = QStringLiteral("stopped: the plug-in crashed or hung %1 times in a row").arg(lostInARow);
         return Verdict::Stop;

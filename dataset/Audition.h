@@ -32,6 +32,7 @@ public:
 
     // Sends presetPath to be rendered (and wavPath written when not empty); key names it for judge().
     void submit(qint64 key, const QString& presetPath, const QString& wavPath);
+    void submit(qint64 key, const WorkerRequest& request);
     // Judges the program submitted as key once its answer came, keeping the answers of those submitted
     // before it for their own turn; kept holds the fingerprints kept so far.
     Verdict judge(qint64 key, const QString& label, const FingerprintSet& kept);
@@ -39,7 +40,11 @@ public:
     void finish();
     // The answer of the last program judged Kept or Rejected.
     const RenderReply& reply() const { return last; }
+    // What became of the last program judged Lost.
+    const WorkerClient::Outcome& loss() const { return lastLoss; }
     QString error() const { return failure; }
+    // Whether the run must stop because the last kMaxLostInARow programs were lost.
+    bool lostTooOften() const { return lostInARow >= kMaxLostInARow; }
 
 private:
     WorkerClient& worker;
@@ -49,6 +54,7 @@ private:
     QTextStream& report;
     int lostInARow = 0;
     RenderReply last;
+    WorkerClient::Outcome lastLoss;
     QString failure;
     QQueue<qint64> inFlight;
     QHash<qint64, WorkerClient::Outcome> answered;

@@ -69,8 +69,7 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
         if (d + 1 < draws && !submit(d + 1))
             return kFailure;
         const QVector<float> drawn = submitted.dequeue();
-        const Audition::Verdict verdict =
-            audition.judge(d, QStringLiteral("draw %1").arg(d + 1), fingerprints);
+        const Audition::Verdict verdict = audition.judge(d, QStringLiteral("draw %1").arg(d), fingerprints);
         if (verdict == Audition::Verdict::Stop) {
             report << summary.line() << '\n';
             report.flush();

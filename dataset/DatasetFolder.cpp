@@ -1,6 +1,7 @@
 #include "dataset/DatasetFolder.h"
 
 #include "dataset/WholeFile.h"
+#include "render/RunFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,13 +13,15 @@
 #include <unistd.h>
 
 namespace {
-const QString kManifestFile = QStringLiteral("run.json");
 const QString kLinesFile = QStringLiteral("programs.jsonl");
 const QString kPresetsDir = QStringLiteral("presets");
 const QString kAudioDir = QStringLiteral("audio");
 const QString kPartSuffix = QStringLiteral(".part");
 const QString kNumberKey = QStringLiteral("number");
 constexpr int kNameDigits = 6;
+constexpr int kSheetDigits = 3;
+const QString kSheetPrefix = QStringLiteral("sheet-");
+const QString kSheetSuffix = QStringLiteral(".png");
 
 bool syncToDisk(const QString& path) {
     QFile file(path);
@@ -46,14 +49,18 @@ QString DatasetFolder::partName(const QString& path) {
 QString DatasetFolder::linesFile() {
     return kLinesFile;
 }
+QString DatasetFolder::sheetFile(int index) {
+    return kSheetPrefix + QStringLiteral("%1").arg(index, kSheetDigits, 10, QLatin1Char('0')) + kSheetSuffix;
+}
 QByteArray DatasetFolder::lineOf(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest, QString* error) {
-    QFile file(directory + QLatin1Char('/') + kManifestFile);
+    QFile file(directory + QLatin1Char('/') + RunFolder::manifestFile());
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: no %2 (not a dataset directory)").arg(directory, kManifestFile);
+        *error =
+            QStringLiteral("%1: no %2 (not a dataset directory)").arg(directory, RunFolder::manifestFile());
         return false;
     }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
@@ -65,25 +72,51 @@ bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest
     return true;
 }
 
-bool DatasetFolder::open(const QJsonObject& manifest, QString* error) {
+bool DatasetFolder::owns(const QJsonObject& manifest, const QString& relative) {
+    if (relative == kLinesFile || relative == kPresetsDir || relative == kAudioDir)
+        return true;
+    const int count = manifest.value(QStringLiteral("count")).toInt();
+    const int sheets = (count + kSheetPrograms - 1) / kSheetPrograms;
+    const QString name = relative.section(QLatin1Char('/'), -1);
+    const QString folder = relative.section(QLatin1Char('/'), 0, -2);
+    int number = -1;
+    if (folder.isEmpty())
+        return name.startsWith(kSheetPrefix) &&
+               RunFolder::numberedName(name.mid(kSheetPrefix.size()), kSheetDigits, kSheetSuffix, &number) &&
+               number < sheets;
+    const QString suffix = folder == kPresetsDir ? QStringLiteral(".fxp")
+                           : folder == kAudioDir ? QStringLiteral(".wav")
+                                                 : QString();
+    if (suffix.isEmpty())
+        return false;
+    // A program's file, or one of the temporary names it is written under.
+    for (const QString& ending : {suffix, suffix + kPartSuffix, suffix + kPartSuffix + kPartSuffix}) {
+        if (RunFolder::numberedName(name, kNameDigits, ending, &number))
+            return number < count;
+    }
+    return false;
+}
+
+bool DatasetFolder::open(const QJsonObject& manifest, QString* error, bool overwrite) {
+    RunFolder folder(dir, QStringLiteral("dataset"), &DatasetFolder::owns);
+    if (!folder.check(error))
+        return false;
+    const QJsonObject earlier = folder.earlier();
+    if (!earlier.isEmpty() && !overwrite && earlier != manifest) {
+        *error = QStringLiteral("%1 holds another run (plug-in, recipe, seed, count, shard, keep or render "
+                                "options differ); --overwrite replaces it, or choose another directory")
+                     .arg(dir);
+        return false;
+    }
+    const bool resumed = !earlier.isEmpty() && !overwrite;
+    if (overwrite && !folder.removeEarlier(error))
+        return false;
     const QDir root(dir);
     if (!root.mkpath(kPresetsDir) || !root.mkpath(kAudioDir)) {
         *error = QStringLiteral("%1: cannot be created").arg(dir);
         return false;
     }
-    if (QFileInfo::exists(path(kManifestFile))) {
-        QJsonObject existing;
-        if (!readManifest(dir, &existing, error))
-            return false;
-        if (existing != manifest) {
-            *error = QStringLiteral("%1 holds another run (plug-in, recipe, seed, count, shard, keep or "
-                                    "render options differ); choose another directory")
-                         .arg(dir);
-            return false;
-        }
-        return true;
-    }
-    return writeWholeFile(path(kManifestFile), QJsonDocument(manifest).toJson(), error);
+    return resumed || folder.writeManifest(manifest, error);
 }
 
 bool DatasetFolder::resume(const std::function<bool(int number, const QJsonObject& line)>& accept,

@@ -28,8 +28,13 @@ public:
     // Where a program's file is written before it is renamed into place.
     static QString partName(const QString& path);
 
-    // Makes the folders and writes run.json, or refuses a directory that holds another run.
-    bool open(const QJsonObject& manifest, QString* error);
+    // Makes the folders and writes run.json into a new or empty directory, or takes up the unfinished run
+    // of the same manifest there (see resume). A directory holding anything else is refused; with
+    // overwrite, an earlier dataset run there (of this manifest or another) is removed first, but any other
+    // file still refuses it.
+    bool open(const QJsonObject& manifest, QString* error, bool overwrite = false);
+    // Whether relative is a file or folder that the dataset run of manifest writes.
+    static bool owns(const QJsonObject& manifest, const QString& relative);
     // The manifest a directory holds; false when it has none or it is not readable.
     static bool readManifest(const QString& dir, QJsonObject* manifest, QString* error);
     // Hands each program already whole to accept, in the order of programs.jsonl: lines that are complete
@@ -39,6 +44,8 @@ public:
     // Renames the program's temporary files into place, then appends its line.
     bool commit(int number, const QJsonObject& line, QString* error);
     static QString linesFile();
+    // The name of the index-th contact sheet.
+    static QString sheetFile(int index);
     // The compact line programs.jsonl holds for an object.
     static QByteArray lineOf(const QJsonObject& object);
 

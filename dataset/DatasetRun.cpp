@@ -9,6 +9,7 @@
 #include "dataset/SheetSeries.h"
 #include "dataset/WavReader.h"
 #include "dataset/WorkerClient.h"
+#include "dataset/WorkerRequest.h"
 #include "params/RandomGenerator.h"
 #include "recipe/ProgramWriter.h"
 #include "recipe/RecipeSampler.h"
@@ -59,7 +60,7 @@ QJsonObject DatasetRun::manifest() const {
 
 int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) const {
     DatasetFolder folder(dir);
-    if (!folder.open(manifest(), error))
+    if (!folder.open(manifest(), error, overwrite))
         return kFailure;
     // What is kept of each program is one bit, and its fingerprint in steps when distinct asks for it.
     std::vector<bool> done(std::size_t(count), false);
@@ -88,6 +89,8 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     };
     if (!folder.resume(resumed, error))
         return kFailure;
+    report << QStringLiteral("seed: ") << seed << '\n';
+    report.flush();
 
     WorkerClient worker(workerProgram, workerArguments);
     RunSummary summary;
@@ -118,7 +121,12 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
             *error = QStringLiteral("%1: cannot be written").arg(presetPart(i));
             return false;
         }
-        audition.submit(key(i, attempt), presetPart(i), wavPart(i));
+        WorkerRequest request;
+        request.presetPath = presetPart(i);
+        request.wavPath = wavPart(i);
+        // The sheets are drawn from the levels the worker takes.
+        request.thumbnail = true;
+        audition.submit(key(i, attempt), request);
         return true;
     };
 

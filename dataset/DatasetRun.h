@@ -24,6 +24,8 @@ struct DatasetRun {
     bool allowShort = false;
     KeepRules rules;
     int timeoutMs = 0;
+    // Replace an earlier dataset run in dir instead of resuming it or refusing another one.
+    bool overwrite = false;
     // The worker's command line: the program and its arguments (worker LIBRARY render options).
     QString workerProgram;
     QStringList workerArguments;
@@ -32,7 +34,8 @@ struct DatasetRun {
 
     // What run.json holds: everything that decides the programs' bytes.
     QJsonObject manifest() const;
-    // 0 when every program of the shard is whole (or, with allowShort, when the run ended short); the
-    // losses and the summary go to report, failures as one line to error.
+    // 0 when every program of the shard is whole (or, with allowShort, when the run ended short); the seed
+    // (once the directory is taken), the losses and the summary go to report, failures as one line to
+    // error.
     int run(VstPluginHost& host, QTextStream& report, QString* error) const;
 };

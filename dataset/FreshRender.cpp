@@ -35,7 +35,7 @@ bool FreshRender::load(QString* error) {
     release();
     // Plug-ins that draw noise from the C library's rand() then draw the same noise for every program.
     std::srand(kFreshProcessSeed);
-    const int code = host.load(library);
+    const int code = host.loadForRendering(library, settings.rate, settings.block);
     if (code != 0) {
         *error = WindowTexts::loadErrorText(code, library).replace(QLatin1Char('\n'), QLatin1Char(' '));
         return false;
@@ -46,29 +46,46 @@ bool FreshRender::load(QString* error) {
 
 bool FreshRender::render(const QString& presetPath, const QString& wavPath, RenderReply* reply,
                          QString* error) {
-    if (!renderer) {
-        *error = QStringLiteral("%1: not loaded").arg(library);
-        return false;
-    }
-    QFile file(presetPath);
+    WorkerRequest request;
+    request.presetPath = presetPath;
+    request.wavPath = wavPath;
+    return render(request, reply, error);
+}
+
+bool FreshRender::readPreset(const QString& path, QString* error) {
+    presetPath.clear();
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: cannot be read").arg(presetPath);
+        *error = QStringLiteral("%1: cannot be read").arg(path);
         return false;
     }
-    PresetContents preset;
-    if (PresetContents::parse(file.readAll(), &preset) != PresetContents::Status::Ok ||
-        preset.programs.isEmpty()) {
-        *error = QStringLiteral("%1: not a readable preset").arg(presetPath);
+    if (PresetContents::parse(file.readAll(), &preset) != PresetContents::Status::Ok) {
+        *error = QStringLiteral("%1: not a readable preset").arg(path);
         return false;
     }
     char id[5];
     idToChars(host.uniqueId(), id);
     if (preset.fxId != fxIdFromBytes(id)) {
-        *error = QStringLiteral("%1: a preset of another plug-in").arg(presetPath);
+        *error = QStringLiteral("%1: a preset of another plug-in").arg(path);
         return false;
     }
-    if (!renderer->setProgram(preset, 0, error))
+    presetPath = path;
+    return true;
+}
+
+bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QString* error) {
+    if (!renderer) {
+        *error = QStringLiteral("%1: not loaded").arg(library);
         return false;
+    }
+    if ((request.freshLoad || request.presetPath != presetPath) && !readPreset(request.presetPath, error))
+        return false;
+    if (!renderer->setProgram(preset, request.program, error))
+        return false;
+    if (preset.kind == PresetContents::Kind::BankChunk)
+        reply->name = host.programName();
+    else
+        reply->name = preset.programs.value(request.program).name;
     reply->values = renderer->currentValues();
     RenderedAudio audio;
     renderer->render(&audio);
@@ -78,8 +95,12 @@ bool FreshRender::render(const QString& presetPath, const QString& wavPath, Rend
     reply->finite = measures.finite;
     reply->silent = measures.silent;
     reply->clipped = measures.clipped;
-    reply->fingerprint = Fingerprint::take(audio.channels, settings.rate);
-    reply->spectrogram = spectrogram.levels(audio);
+    reply->fingerprint.clear();
+    if (request.fingerprint)
+        reply->fingerprint = Fingerprint::take(audio.channels, settings.rate);
+    reply->spectrogram.clear();
+    if (request.thumbnail)
+        reply->spectrogram = spectrogram.levels(audio);
     reply->rate = settings.rate;
-    return wavPath.isEmpty() || writeWav(wavPath, audio, error);
+    return request.wavPath.isEmpty() || writeWav(request.wavPath, audio, error);
 }

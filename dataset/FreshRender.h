@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dataset/RenderReply.h"
+#include "dataset/WorkerRequest.h"
 #include "host/VstPluginHost.h"
+#include "preset/PresetContents.h"
 #include "render/RenderSettings.h"
 #include "render/Spectrogram.h"
 
@@ -26,13 +28,19 @@ public:
     // Renders the first program of the preset at presetPath through the loaded plug-in, and writes the WAV
     // when wavPath is not empty.
     bool render(const QString& presetPath, const QString& wavPath, RenderReply* reply, QString* error);
+    // Renders the request's program through the loaded plug-in (the caller loads it again for a fresh
+    // load). Its preset is read again unless it plays on from the same preset file.
+    bool render(const WorkerRequest& request, RenderReply* reply, QString* error);
 
 private:
     void release();
+    bool readPreset(const QString& path, QString* error);
 
     QString library;
     RenderSettings settings;
     VstPluginHost host;
     std::unique_ptr<Renderer> renderer;
+    QString presetPath;
+    PresetContents preset;
     Spectrogram spectrogram;
 };

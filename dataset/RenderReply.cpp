@@ -1,5 +1,7 @@
 #include "dataset/RenderReply.h"
 
+#include "render/Spectrogram.h"
+
 #include <QJsonArray>
 
 #include <cmath>
@@ -35,6 +37,14 @@ bool floatsOfBytes(const QJsonValue& value, QVector<float>* out) {
     return true;
 }
 
+// The levels of a sheet cell, when they were sent: whole or refused.
+bool spectrogramOf(const QJsonValue& value, QByteArray* out) {
+    if (value.isUndefined())
+        return true;
+    *out = QByteArray::fromBase64(value.toString().toLatin1());
+    return out->size() == Spectrogram::kWidth * Spectrogram::kHeight;
+}
+
 QJsonObject measuresOf(const RenderReply& reply) {
     QJsonObject object;
     object.insert(QStringLiteral("peak_dbfs"), number(reply.peakDbfs));
@@ -65,28 +75,32 @@ Measures RenderReply::measures() const {
 
 QJsonObject RenderReply::toWire() const {
     QJsonObject object = measuresOf(*this);
+    object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("values"), floatBytes(values));
     object.insert(QStringLiteral("fingerprint"), floatBytes(fingerprint));
-    object.insert(QStringLiteral("spectrogram"), QString::fromLatin1(spectrogram.toBase64()));
-    object.insert(QStringLiteral("rate"), rate);
+    if (!spectrogram.isEmpty()) {
+        object.insert(QStringLiteral("spectrogram"), QString::fromLatin1(spectrogram.toBase64()));
+        object.insert(QStringLiteral("rate"), rate);
+    }
     return object;
 }
 
 bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
     RenderReply r;
     if (!floatsOfBytes(object.value(QStringLiteral("values")), &r.values) ||
-        !floatsOfBytes(object.value(QStringLiteral("fingerprint")), &r.fingerprint))
+        !floatsOfBytes(object.value(QStringLiteral("fingerprint")), &r.fingerprint) ||
+        !spectrogramOf(object.value(QStringLiteral("spectrogram")), &r.spectrogram))
         return false;
     for (const char* key : {"finite", "silent", "clipped"}) {
         if (!object.value(QLatin1String(key)).isBool())
             return false;
     }
+    r.name = object.value(QStringLiteral("name")).toString();
     r.peakDbfs = numberOf(object.value(QStringLiteral("peak_dbfs")));
     r.loudnessLufs = numberOf(object.value(QStringLiteral("loudness_lufs")));
     r.finite = object.value(QStringLiteral("finite")).toBool();
     r.silent = object.value(QStringLiteral("silent")).toBool();
     r.clipped = object.value(QStringLiteral("clipped")).toBool();
-    r.spectrogram = QByteArray::fromBase64(object.value(QStringLiteral("spectrogram")).toString().toLatin1());
     r.rate = object.value(QStringLiteral("rate")).toInt();
     *reply = r;
     return true;

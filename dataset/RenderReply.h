@@ -7,9 +7,11 @@
 #include <QString>
 #include <QVector>
 
-// What a worker answers for one rendered program: the values read back from the plug-in, the measures of
-// its samples, its spectral fingerprint and the levels its contact sheet cell is drawn from.
+// What a worker answers for one rendered program: its name, the values read back from the plug-in, the
+// measures of its samples, its spectral fingerprint and the levels its contact sheet cell is drawn from.
 struct RenderReply {
+    // The preset's name for the program, or the plug-in's for a program of a bank chunk.
+    QString name;
     QVector<float> values;
     double peakDbfs = 0.0;
     double loudnessLufs = 0.0;
@@ -17,14 +19,15 @@ struct RenderReply {
     bool silent = false;
     bool clipped = false;
     QVector<float> fingerprint;
-    // Spectrogram::levels of the audio, and the rate it was rendered at.
+    // Spectrogram::levels of the audio when the cell was asked for (empty otherwise), and the rate it was
+    // rendered at.
     QByteArray spectrogram;
     int rate = 0;
 
     Measures measures() const;
 
-    // The readable form a dataset's programs.jsonl keeps. Measures that are not finite (the loudness of
-    // silence) are written as null.
+    // The readable form a dataset's programs.jsonl keeps (without the name). Measures that are not finite
+    // (the loudness of silence) are written as null.
     QJsonObject toJson() const;
     // The form that travels from the worker as a JSON line: the same measures, and the two lists as base64 of
     // their floats' bytes (worker and client are one executable), which costs far less than printing and

@@ -12,12 +12,6 @@
 #include <limits>
 
 namespace {
-constexpr int kSheetDigits = 3;
-
-QString sheetName(int index) {
-    return QStringLiteral("sheet-%1.png").arg(index, kSheetDigits, 10, QLatin1Char('0'));
-}
-
 double measure(const QJsonValue& value) {
     return value.isDouble() ? value.toDouble() : -std::numeric_limits<double>::infinity();
 }
@@ -53,7 +47,7 @@ bool SheetSeries::add(int number, const Measures& measures, const QByteArray& le
 }
 
 bool SheetSeries::save(QString* error) {
-    const bool saved = sheet->save(folder.path(sheetName(index)), error);
+    const bool saved = sheet->save(folder.path(DatasetFolder::sheetFile(index)), error);
     sheet.reset();
     ++index;
     return saved;
@@ -62,7 +56,7 @@ bool SheetSeries::save(QString* error) {
 bool SheetSeries::finish(QString* error) {
     if (sheet && !save(error))
         return false;
-    for (int stale = index; QFile::exists(folder.path(sheetName(stale))); ++stale)
-        QFile::remove(folder.path(sheetName(stale)));
+    for (int stale = index; QFile::exists(folder.path(DatasetFolder::sheetFile(stale))); ++stale)
+        QFile::remove(folder.path(DatasetFolder::sheetFile(stale)));
     return true;
 }

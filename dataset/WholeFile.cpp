@@ -10,3 +10,15 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     }
     return true;
 }
+
+bool canWriteWholeFile(const QString& path, QString* error) {
+    QSaveFile file(path);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    file.cancelWriting();
+    file.commit();
+    if (!opened) {
+        *error = QStringLiteral("%1: cannot be written").arg(path);
+        return false;
+    }
+    return true;
+}

@@ -122,20 +122,24 @@ bool WorkerClient::start(int timeoutMs, Outcome* failed) {
         return false;
     }
     ready = true;
-    for (const Request& request : qAsConst(requests))
+    for (const WorkerRequest& request : qAsConst(requests))
         write(request);
     return true;
 }
 
-void WorkerClient::write(const Request& request) {
-    QJsonObject object;
-    object.insert(QStringLiteral("preset"), request.presetPath);
-    object.insert(QStringLiteral("wav"), request.wavPath);
-    process.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+void WorkerClient::write(const WorkerRequest& request) {
+    process.write(QJsonDocument(request.toWire()).toJson(QJsonDocument::Compact) + '\n');
 }
 
 void WorkerClient::send(const QString& presetPath, const QString& wavPath) {
-    requests.enqueue({presetPath, wavPath});
+    WorkerRequest request;
+    request.presetPath = presetPath;
+    request.wavPath = wavPath;
+    send(request);
+}
+
+void WorkerClient::send(const WorkerRequest& request) {
+    requests.enqueue(request);
     if (requests.size() == 1)
         frontSince.start();
     if (ready)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/RenderReply.h"
+#include "dataset/WorkerRequest.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -36,9 +37,10 @@ public:
     WorkerClient(const WorkerClient&) = delete;
     WorkerClient& operator=(const WorkerClient&) = delete;
 
-    // Asks for the preset file at presetPath (its first program) to be rendered, and the WAV written when
-    // wavPath is not empty.
+    // Asks for the preset file at presetPath (its first program) to be rendered from a fresh load, and the
+    // WAV written when wavPath is not empty.
     void send(const QString& presetPath, const QString& wavPath);
+    void send(const WorkerRequest& request);
     // The outcome of the oldest request not answered yet. timeoutMs bounds it from when the worker could
     // begin on it: since the last answer was taken, or since the worker was started for it.
     Outcome receive(int timeoutMs);
@@ -52,22 +54,18 @@ public:
 
 private:
     enum class Wait { Line, Died, TimedOut };
-    struct Request {
-        QString presetPath;
-        QString wavPath;
-    };
     Wait readLine(qint64 deadlineMs, QByteArray* line);
     Outcome lost(Wait wait);
     // Starts a worker, waits for its greeting within timeoutMs and hands it every request not answered.
     bool start(int timeoutMs, Outcome* failed);
-    void write(const Request& request);
+    void write(const WorkerRequest& request);
     void killWorker();
 
     QString program;
     QStringList arguments;
     QProcess process;
     bool ready = false;
-    QQueue<Request> requests;
+    QQueue<WorkerRequest> requests;
     // Since when the worker could work on the oldest request.
     QElapsedTimer frontSince;
 };

@@ -2,6 +2,7 @@
 
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
+#include "preset/ChunkProgram.h"
 #include "preset/ChunkReadBack.h"
 #include "preset/PresetWriter.h"
 
@@ -91,10 +92,9 @@ std::vector<ParamManager::DrawRun> PresetGenerator::pushPlan() const {
 }
 
 void PresetGenerator::fillProgram(int number, const std::vector<ParamManager::DrawRun>& plan) {
-    // A program the plug-in holds is one it has named; some plug-ins (amsynth) ignore a new name and write
-    // the chunk of their unnamed start-up program so that it loads back wrong.
-    host.setProgram(number);
+    const int program = ChunkProgram::forNumber(number, host.numPrograms());
+    host.setProgram(program);
     params.drawValues(plan, [this](int i, float value) { host.setParameter(i, value); });
     const QByteArray name = pluginProgramName(number);
-    host.setProgramName(name.constData(), number);
+    host.setProgramName(name.constData(), program);
 }

@@ -31,7 +31,7 @@ public:
 
     // An "FxCk" program named "OXL " + number, one fresh draw per parameter. The plug-in is not involved.
     bool writeProgram(QIODevice* device, int number);
-    // Draws pushed into the plug-in's program number (when it has one, else into its current program),
+    // Draws pushed into the plug-in's program for number (ChunkProgram; program 1 of a window's file),
     // which is then named "OXL " + number; writes an "FPCh" program named "Oxlumen " + number around the
     // program chunk the plug-in returns.
     bool writeProgramChunk(QIODevice* device, int number);
@@ -53,8 +53,8 @@ private:
     void drawInto(char* field, const std::vector<ParamManager::DrawRun>& plan);
     // The plan of the values pushed into the plug-in: one per parameter both have.
     std::vector<ParamManager::DrawRun> pushPlan() const;
-    // Makes program number current (when the plug-in has it), draws one value per parameter of plan into
-    // it and names it.
+    // Makes the plug-in's program for number current (ChunkProgram), draws one value per parameter of plan
+    // into it and names it "OXL " + number.
     void fillProgram(int number, const std::vector<ParamManager::DrawRun>& plan);
 
     FxHeaderStruct description;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -31,6 +32,19 @@ std::mutex& lock() {
 std::map<vst2::AEffect*, State>& states() {
     static std::map<vst2::AEffect*, State> all;
     return all;
+}
+
+// The answers for records not yet known while a library loads to render; none otherwise.
+std::unique_ptr<State>& loading() {
+    static std::unique_ptr<State> state;
+    return state;
+}
+
+State makeState(double rate, int block) {
+    State state;
+    state.rate = rate;
+    state.block = block;
+    return state;
 }
 
 void fillTime(State& state) {
@@ -64,10 +78,19 @@ namespace ProcessingRegistry {
 
 void enter(vst2::AEffect* effect, double rate, int block) {
     std::lock_guard<std::mutex> guard(lock());
-    State& state = states()[effect];
-    state.rate = rate;
-    state.block = block;
-    state.position = 0;
+    states()[effect] = makeState(rate, block);
+}
+
+void enterLoading(double rate, int block) {
+    std::lock_guard<std::mutex> guard(lock());
+    loading() = std::make_unique<State>(makeState(rate, block));
+}
+
+void endLoading(vst2::AEffect* effect) {
+    std::lock_guard<std::mutex> guard(lock());
+    if (effect != nullptr && loading() != nullptr)
+        states()[effect] = makeState(loading()->rate, loading()->block);
+    loading().reset();
 }
 
 void leave(vst2::AEffect* effect) {
@@ -83,13 +106,11 @@ void setPosition(vst2::AEffect* effect, std::int64_t samplePos) {
 }
 
 bool answer(vst2::AEffect* effect, std::int32_t opcode, void* ptr, vst2::VstIntPtr* result) {
-    if (effect == nullptr)
-        return false;
     std::lock_guard<std::mutex> guard(lock());
-    auto found = states().find(effect);
-    if (found == states().end())
+    auto found = effect != nullptr ? states().find(effect) : states().end();
+    if (found == states().end() && loading() == nullptr)
         return false;
-    State& state = found->second;
+    State& state = found != states().end() ? found->second : *loading();
     switch (opcode) {
     case vst2::kHostVersion:
         *result = vst2::kHostRenderingVersion;

@@ -37,6 +37,14 @@ VstPluginHost::~VstPluginHost() {
 }
 
 int VstPluginHost::load(const QString& fileName) {
+    return open(fileName, false, 0.0, 0);
+}
+
+int VstPluginHost::loadForRendering(const QString& fileName, double rate, int block) {
+    return open(fileName, true, rate, block);
+}
+
+int VstPluginHost::open(const QString& fileName, bool rendering, double rate, int block) {
     library->setFileName(fileName);
     if (!library->load())
         return 1;
@@ -47,20 +55,22 @@ int VstPluginHost::load(const QString& fileName) {
     if (entry == nullptr)
         return 2;
 
+    if (rendering)
+        ProcessingRegistry::enterLoading(rate, block);
     vst2::AEffect* record = entry(&hostCallback);
-    if (record == nullptr) {
-        effect = nullptr;
-        return 3;
-    }
     // A record without the functions every request goes through would crash the first call into it.
-    if (record->magic != vst2::kVstMagic || record->dispatcher == nullptr ||
-        record->setParameter == nullptr) {
+    const bool usable = record != nullptr && record->magic == vst2::kVstMagic &&
+                        record->dispatcher != nullptr && record->setParameter != nullptr;
+    if (rendering)
+        ProcessingRegistry::endLoading(usable ? record : nullptr);
+    if (!usable) {
         effect = nullptr;
-        return 4;
+        return record == nullptr ? 3 : 4;
     }
     static_assert(std::is_same<SetParameterFunction, vst2::SetParameterProc>::value,
                   "the inline setParameter calls the record's own slot type");
     effect = record;
+    processing = rendering;
     recordParamCount = &record->numParams;
     recordSetParameter = &record->setParameter;
     // Plug-ins build their programs and chunks only once opened.
@@ -69,11 +79,11 @@ int VstPluginHost::load(const QString& fileName) {
 }
 
 void VstPluginHost::unload() {
-    leaveProcessing();
-    if (effect != nullptr) {
+    // A plug-in rendered offline is still answered as such while it closes.
+    if (effect != nullptr)
         dispatch(vst2::kEffClose, 0, 0, nullptr);
-        effect = nullptr;
-    }
+    leaveProcessing();
+    effect = nullptr;
     if (library->isLoaded())
         library->unload();
 }
@@ -181,6 +191,10 @@ void VstPluginHost::enterProcessing(double rate, int block) {
         return;
     ProcessingRegistry::enter(effect, rate, block);
     processing = true;
+}
+
+bool VstPluginHost::isProcessing() const {
+    return processing;
 }
 
 void VstPluginHost::setProcessingPosition(std::int64_t samplePos) {

@@ -21,6 +21,9 @@ public:
     // 0 loaded, 1 library not loadable, 2 no entry point, 3 no effect record, 4 wrong magic or a record
     // without dispatcher or setParameter.
     int load(const QString& fileName);
+    // Loads as load does, for offline rendering at rate and block: the plug-in gets the rendering answers
+    // from its entry point's first callback on (at effOpen too) until it is unloaded.
+    int loadForRendering(const QString& fileName, double rate, int block);
     void unload();
     bool isLoaded() const;
     QString fileName() const;
@@ -50,6 +53,7 @@ public:
     bool canReplace() const;
     QString programName();
     void enterProcessing(double rate, int block);
+    bool isProcessing() const;
     void setProcessingPosition(std::int64_t samplePos);
     void leaveProcessing();
     void setSampleRate(float rate);
@@ -77,6 +81,9 @@ public:
     void setProgram(int program);
 
 private:
+    // load's and loadForRendering's road; rendering answers from the first callback on when rendering.
+    int open(const QString& fileName, bool rendering, double rate, int block);
+
     // The record's setParameter slot, of the type Vst2Abi.h gives it; only host/ knows the record's layout.
     using SetParameterFunction = void (*)(vst2::AEffect* effect, std::int32_t index, float value);
 

@@ -1,6 +1,7 @@
 #include "recipe/ProgramWriter.h"
 
 #include "host/VstPluginHost.h"
+#include "preset/ChunkProgram.h"
 #include "preset/ChunkReadBack.h"
 #include "preset/PresetFormat.h"
 #include "preset/PresetWriter.h"
@@ -77,13 +78,13 @@ ProgramWriter::Result ProgramWriter::writeBank(QIODevice* device, int count, con
 }
 
 void ProgramWriter::pushProgram(int number, const QVector<float>& values) {
-    // As PresetGenerator: fill a program the plug-in holds, which it has named.
-    host.setProgram(number);
+    const int program = ChunkProgram::forNumber(number, host.numPrograms());
+    host.setProgram(program);
     // Never address a parameter the plug-in does not have, whatever a stored description claims.
     const int count = std::min({description.numParams, host.numParams(), int(values.size())});
     for (int i = 0; i < count; ++i)
         host.setParameter(i, values.at(i));
     const QByteArray name =
         (QString::fromLatin1(PresetFormat::kProgramNamePrefix) + QString::number(number)).toLocal8Bit();
-    host.setProgramName(name.constData(), number);
+    host.setProgramName(name.constData(), program);
 }

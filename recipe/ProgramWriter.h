@@ -39,7 +39,7 @@ public:
     int bankCount(int count) const;
 
 private:
-    // Makes program number current (when the plug-in has it), pushes values into it and names it.
+    // Makes the plug-in's program for number current (ChunkProgram), pushes values into it and names it.
     void pushProgram(int number, const QVector<float>& values);
 
     FxHeaderStruct description;

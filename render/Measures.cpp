@@ -17,9 +17,12 @@ constexpr int kMeterFrames = 4096;
 // silence followed it up to one block.
 constexpr double kGatingBlockSeconds = 0.4;
 constexpr float kFullScale = 1.0f;
+// The meter weighs the first six channels (left, right, centre, the surrounds; the fourth is taken for
+// LFE) and leaves the others out, and takes no more than 64: only those six are fed to it.
+constexpr int kMeteredChannels = 6;
 
 double integratedLoudness(const RenderedAudio& audio) {
-    const int channels = audio.channels.size();
+    const int channels = std::min(int(audio.channels.size()), kMeteredChannels);
     const int frames = audio.frames();
     constexpr double none = -std::numeric_limits<double>::infinity();
     if (channels == 0 || frames == 0 || audio.rate <= 0)

@@ -13,6 +13,17 @@ QJsonValue finiteOrNull(double value) {
 } // namespace
 
 QJsonObject ProgramRecord::toJson() const {
+    if (lost()) {
+        QJsonObject object;
+        object.insert(QStringLiteral("number"), number);
+        object.insert(QStringLiteral("name"), name);
+        if (timedOut)
+            object.insert(QStringLiteral("timed_out"), true);
+        else
+            object.insert(QStringLiteral("crashed"), crashed);
+        object.insert(QStringLiteral("wav"), QJsonValue(QJsonValue::Null));
+        return object;
+    }
     QJsonArray valueArray;
     for (float value : values)
         valueArray.append(static_cast<double>(value));

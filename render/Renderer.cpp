@@ -2,14 +2,16 @@
 
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
+#include "render/WavFile.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Most inputs or outputs served; a record reporting more is refused rather than trusted.
-constexpr int kMaxChannels = 64;
+// Most inputs served; a record reporting more is refused rather than trusted. Outputs go to a WAV, which
+// holds at most kMaxWavChannels.
+constexpr int kMaxInputs = kMaxWavChannels;
 // Inputs handed to every plug-in at least, silent, for plug-ins that read inputs they do not report.
 constexpr int kSpareInputs = 2;
 constexpr unsigned char kMidiChannel = 0;
@@ -46,14 +48,21 @@ QString Renderer::cannotRender(const VstPluginHost& host) {
             .arg(host.fileName());
     const int numInputs = host.numInputs();
     const int numOutputs = host.numOutputs();
-    if (numInputs < 0 || numInputs > kMaxChannels || numOutputs < 1 || numOutputs > kMaxChannels)
+    if (numOutputs > kMaxWavChannels)
+        return QStringLiteral("%1 cannot render: it reports %2 outputs, and a WAV file holds at most %3 "
+                              "channels.")
+            .arg(host.fileName())
+            .arg(numOutputs)
+            .arg(kMaxWavChannels);
+    if (numInputs < 0 || numInputs > kMaxInputs || numOutputs < 1)
         return QStringLiteral(
-                   "%1 cannot render: it reports %2 inputs and %3 outputs (0 to %4 inputs, 1 to %4 "
+                   "%1 cannot render: it reports %2 inputs and %3 outputs (0 to %4 inputs, 1 to %5 "
                    "outputs can be served).")
             .arg(host.fileName())
             .arg(numInputs)
             .arg(numOutputs)
-            .arg(kMaxChannels);
+            .arg(kMaxInputs)
+            .arg(kMaxWavChannels);
     return QString();
 }
 
@@ -80,12 +89,14 @@ bool Renderer::start(QString* error) {
     for (int i = 0; i < vst2::kMaxEventsPerBlock; ++i)
         eventList.events[i] = &events[i];
 
+    // A plug-in loaded to render keeps its rendering answers until it is unloaded; one loaded the window's
+    // way gets them while this renderer runs.
+    enteredProcessing = !host.isProcessing();
     host.enterProcessing(settings.rate, settings.block);
     host.setSampleRate(static_cast<float>(settings.rate));
     host.setBlockSize(settings.block);
-    host.setMainsOn(true);
-    host.startProcess();
     started = true;
+    resumed = false;
     position = 0;
     return true;
 }
@@ -93,45 +104,64 @@ bool Renderer::start(QString* error) {
 void Renderer::stop() {
     if (!started)
         return;
+    suspend();
+    if (enteredProcessing)
+        host.leaveProcessing();
+    started = false;
+}
+
+void Renderer::suspend() {
+    if (!resumed)
+        return;
     host.stopProcess();
     host.setMainsOn(false);
-    host.leaveProcessing();
-    started = false;
+    resumed = false;
+}
+
+void Renderer::resume() {
+    if (resumed)
+        return;
+    host.setMainsOn(true);
+    host.startProcess();
+    resumed = true;
 }
 
 bool Renderer::setProgram(const PresetContents& preset, int program, QString* error) {
     if (program < 0 || program >= preset.numPrograms ||
         (!preset.isChunk() && program >= preset.programs.size())) {
-        *error = QStringLiteral("The preset has no program %1.").arg(program + 1);
+        *error = QStringLiteral("The preset has no program %1.").arg(program);
         return false;
     }
-    if (!preset.isChunk()) {
-        const QVector<float>& values = preset.programs.at(program).values;
-        const int count = usableParamCount(host.numParams());
-        if (values.size() != count) {
-            *error = QStringLiteral("The preset holds %1 parameters; the plug-in has %2.")
-                         .arg(values.size())
-                         .arg(count);
-            return false;
-        }
-        for (int i = 0; i < count; ++i)
-            host.setParameter(i, values.at(i));
-        return true;
+    const int count = usableParamCount(host.numParams());
+    const int programs = host.numPrograms();
+    if (!preset.isChunk() && preset.programs.at(program).values.size() != count) {
+        *error = QStringLiteral("The preset holds %1 parameters; the plug-in has %2.")
+                     .arg(preset.programs.at(program).values.size())
+                     .arg(count);
+        return false;
     }
-    if (preset.chunk.isEmpty()) {
+    if (preset.isChunk() && preset.chunk.isEmpty()) {
         *error = QStringLiteral("The preset holds no chunk.");
         return false;
     }
-    if (preset.kind == PresetContents::Kind::ProgramChunk) {
-        host.setProgramChunk(preset.chunk.constData(), preset.chunk.size());
-        return true;
-    }
-    const int programs = host.numPrograms();
-    if (program > 0 && program >= programs) {
+    if (preset.kind == PresetContents::Kind::BankChunk && program > 0 && program >= programs) {
         *error = QStringLiteral("The bank holds %1 programs; the plug-in keeps %2.")
                      .arg(preset.numPrograms)
                      .arg(programs);
         return false;
+    }
+    // Plug-ins expect their state set while suspended; some crash on a chunk or a value arriving while they
+    // process. Suspending also ends the last program's tail.
+    suspend();
+    if (!preset.isChunk()) {
+        const QVector<float>& values = preset.programs.at(program).values;
+        for (int i = 0; i < count; ++i)
+            host.setParameter(i, values.at(i));
+        return true;
+    }
+    if (preset.kind == PresetContents::Kind::ProgramChunk) {
+        host.setProgramChunk(preset.chunk.constData(), preset.chunk.size());
+        return true;
     }
     // The bank goes in once; a shared copy tells whether this very bank was sent.
     if (bankSent.constData() != preset.chunk.constData() || bankSent.size() != preset.chunk.size()) {
@@ -225,6 +255,7 @@ void Renderer::render(RenderedAudio* audio) {
         channel.fill(0.0f, total);
     if (!started)
         return;
+    resume();
     noise.seed(kNoiseSeed);
 
     const bool synth = host.isSynth();

@@ -24,23 +24,27 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Refuses settings that cannot be rendered and a plug-in refused by cannotRender; then sends
-    // effSetSampleRate, effSetBlockSize, effMainsChanged(1) and effStartProcess.
+    // effSetSampleRate and effSetBlockSize. The plug-in stays suspended until the first render.
     bool start(QString* error);
     // Why a loaded plug-in cannot be rendered (no processReplacing, input or output counts that cannot be
     // served), on one line; empty when it can.
     static QString cannotRender(const VstPluginHost& host);
-    // effStopProcess and effMainsChanged(0); also done by the destructor after a start.
+    // Suspends a running plug-in (effStopProcess, effMainsChanged(0)); also done by the destructor after a
+    // start.
     void stop();
 
-    // Makes program `program` (0-based) of a parsed preset current (value kinds: setParameter for every
-    // parameter; chunk kinds: the program chunk with effSetChunk index 1, or the bank chunk once and then
-    // effSetProgram). The preset's ID is the caller's to check.
+    // Makes program `program` (0-based) of a parsed preset current while the plug-in is suspended: a running
+    // one gets effStopProcess and effMainsChanged(0) first (value kinds: setParameter for every parameter;
+    // chunk kinds: the program chunk with effSetChunk index 1, or the bank chunk once and then
+    // effSetProgram). Nothing is sent for a program that cannot be set. The preset's ID is the caller's to
+    // check.
     bool setProgram(const PresetContents& preset, int program, QString* error);
     // Values currently in the plug-in, read back with getParameter.
     QVector<float> currentValues();
-    // Renders the note and tail (or the input signal and tail for an effect) into audio, reusing its
-    // storage; then sends all-notes-off and runs the plug-in until it is quiet (for a bounded time), so
-    // that the next program does not hear this one's tail.
+    // Resumes the plug-in (effMainsChanged(1), effStartProcess) unless it runs, and renders the note and tail
+    // (or the input signal and tail for an effect) into audio, reusing its storage; then sends all-notes-off
+    // and runs the plug-in until it is quiet (for a bounded time), so that the next program does not hear
+    // this one's tail.
     void render(RenderedAudio* audio);
 
     // The input an effect gets at a frame of its program, for every input alike.
@@ -52,10 +56,15 @@ private:
     void processBlock(int frames, int programFrame, float** outputs);
     void addEvent(int delta, unsigned char status, unsigned char data1, unsigned char data2);
     void flush();
+    void suspend();
+    void resume();
 
     VstPluginHost& host;
     RenderSettings settings;
     bool started = false;
+    bool resumed = false;
+    // Whether start entered the host for processing, so that stop leaves it.
+    bool enteredProcessing = false;
     std::int64_t position = 0;
     QVector<QVector<float>> inputs;
     QVector<QVector<float>> scratch;

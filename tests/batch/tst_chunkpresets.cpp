@@ -26,7 +26,8 @@ const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
 
 // The value every road below pushes into parameter i (the table road's constant method gives 0.5).
 float recipeValue(int i, int count) {
-    return float(i + 1) / float(count + 2);
+    // Clear of the ends, where a plug-in may snap a value to its bound.
+    return 0.25f + 0.5f * float(i + 1) / float(count + 1);
 }
 
 // A recipe giving every parameter of the plug-in in library its own constant, written here independently of
@@ -133,6 +134,44 @@ private slots:
                      qPrintable(QStringLiteral("parameter %1: %2 loaded, %3 pushed")
                                     .arg(i)
                                     .arg(programs.first().at(i))
+                                    .arg(expected.at(i))));
+    }
+
+    // The one program of the shard is numbered beyond amsynth's own programs, and is the first this process
+    // writes: no program was made current before it.
+    void datasetProgramsBeyondThePluginsOwnLoadBack() {
+        const QString library = kAmsynth;
+        ForeignLeaks ignored;
+        // amsynth's programs are its banks' (3584 of the factory's, more with a user's own).
+        VstPluginHost probe;
+        QCOMPARE(probe.load(library), 0);
+        const int programs = probe.numPrograms();
+        probe.unload();
+        QVERIFY(programs > 1);
+        const int last = programs + 1;
+        const int count = last + 5;
+        // amsynth keeps a value as text with six digits in its chunk.
+        const float tolerance = 1e-5f;
+        const QString recipe = path(QFileInfo(library).baseName() + "-dataset.json");
+        QVERIFY(writeFileBytes(recipe, constantRecipe(library)));
+        const QString out = path(QFileInfo(library).baseName() + "-dataset");
+        const BatchRun run = kTool.run({"dataset", library, "-o", out, "--count", QString::number(count),
+                                        "--shard", QStringLiteral("%1/%2").arg(last).arg(count), "--seed",
+                                        "1", "--recipe", recipe, "--length", "0.05", "--tail", "0"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVector<QVector<float>> loaded;
+        QString error;
+        const QString preset =
+            QStringLiteral("%1/presets/%2.fxp").arg(out).arg(last, 6, 10, QLatin1Char('0'));
+        QVERIFY2(presetPrograms(preset, library, &loaded, &error), qPrintable(error));
+        QCOMPARE(loaded.size(), 1);
+        const QVector<float> expected = reportedAfterPush(library, true);
+        QCOMPARE(loaded.first().size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(std::fabs(loaded.first().at(i) - expected.at(i)) <= tolerance,
+                     qPrintable(QStringLiteral("parameter %1: %2 loaded, %3 pushed")
+                                    .arg(i)
+                                    .arg(loaded.first().at(i))
                                     .arg(expected.at(i))));
     }
 

@@ -195,6 +195,9 @@ private slots:
             << QStringList{"breed", p, parent, "-o", out, "--bank", "3"}
             << "-o " + out.toUtf8() +
                    " names a program: leave out --bank 3, or write the bank to a .fxb file.";
+        QTest::newRow("morph .fxp") << QStringList{"morph", p, parent, parent, "-o", out, "--bank", "3"}
+                                    << "-o " + out.toUtf8() +
+                                           " names a program: write the bank to a .fxb file.";
         QTest::newRow("worker --seed")
             << QStringList{"worker", p, "--seed", "3"} << notTaken("worker", "--seed");
         QTest::newRow("an option no command knows")
@@ -202,20 +205,17 @@ private slots:
 
         // Options that act only with another.
         for (const char* option :
-             {"--note", "--velocity", "--length", "--tail", "--rate", "--block", "--input"})
+             {"--note", "--velocity", "--length", "--tail", "--rate", "--block", "--input", "--timeout"})
             QTest::newRow(qPrintable(QStringLiteral("generate %1 alone").arg(option)))
                 << QStringList{"generate", p, "-o", out, option, "1"}
                 << "generate: " + QByteArray(option) + " needs --audition or --keep.";
-        for (const char* option : {"--attempts", "--timeout"})
-            QTest::newRow(qPrintable(QStringLiteral("generate %1 alone").arg(option)))
-                << QStringList{"generate", p, "-o", out, option, "3"}
-                << "generate: " + QByteArray(option) + " needs --keep.";
+        QTest::newRow("generate --attempts alone") << QStringList{"generate", p, "-o", out, "--attempts", "3"}
+                                                   << QByteArray("generate: --attempts needs --keep.");
         QTest::newRow("generate --allow-short alone")
             << QStringList{"generate", p, "-o", out, "--allow-short"}
             << QByteArray("generate: --allow-short needs --keep.");
-        QTest::newRow("generate --timeout with --audition")
-            << QStringList{"generate", p, "-o", out, "--audition", kDir + "/a", "--timeout", "3"}
-            << QByteArray("generate: --timeout needs --keep.");
+        QTest::newRow("generate --overwrite alone") << QStringList{"generate", p, "-o", out, "--overwrite"}
+                                                    << QByteArray("generate: --overwrite needs --audition.");
         QTest::newRow("dataset --merge --count")
             << QStringList{"dataset", "--merge", "-o", kDir + "/m", kDir + "/a", "--count", "3"}
             << QByteArray("dataset --merge takes -o DIR and the shard folders alone, not --count.");
@@ -291,7 +291,9 @@ private slots:
                                 << QStringList{"The recipe to write (default: standard output).",
                                                "--no-default-locks"}
                                 << QStringList{"--seed", "--bank", "--audition"};
-        QTest::newRow("render") << "render" << QStringList{"The folder to render into.", "LIBRARY", "PRESET"}
+        QTest::newRow("render") << "render"
+                                << QStringList{"The folder to render into", "--overwrite", "--timeout",
+                                               "LIBRARY", "PRESET"}
                                 << QStringList{"--seed", "--keep", "Needs"};
         QTest::newRow("dataset") << "dataset"
                                  << QStringList{"Usage: oxlumen-batch dataset LIBRARY -o DIR --count C",

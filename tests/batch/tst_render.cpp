@@ -5,6 +5,7 @@
 #include "SynthChunk.h"
 #include "SynthPitch.h"
 #include "TestPaths.h"
+#include "ValuePreset.h"
 
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"
@@ -31,37 +32,14 @@ namespace {
 constexpr int kRate = 48000;
 const QStringList kShort{"--length", "0.5", "--tail", "0.25"};
 const BatchTool kTool;
+// The sanitizer build would catch a crashing fixture's SIGSEGV itself; let it kill the worker.
+const BatchTool kCrashTool({BatchTool::LeakCheck::On, true, BatchTool::kDefaultTimeoutMs});
+// Freq, Level, Corner: the synth hangs from Corner 0.92 and crashes from 0.96.
+const QVector<float> kHangs{0.3f, 0.5f, 0.93f};
+const QVector<float> kCrashes{0.3f, 0.5f, 0.97f};
 
-// A value program (one) or bank (several) for a three-parameter fixture synth.
-bool writeValuePreset(const QString& path, const QString& id, const QVector<QVector<float>>& programs) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    FxHeaderStruct description;
-    description.name = QStringLiteral("fixture");
-    description.fxId = id;
-    description.fxVersion = 1;
-    description.numParams = 3;
-    PresetWriter writer(&file, description);
-    int program = 0, parameter = 0;
-    const auto draw = [&](int) {
-        const float value = programs[program][parameter];
-        if (++parameter == 3) {
-            parameter = 0;
-            ++program;
-        }
-        return value;
-    };
-    return programs.size() == 1 ? writer.writeProgram(1, draw) : writer.writeBank(programs.size(), draw);
-}
-
-// The chunk synth's bank chunk: "SyBC", the count, then a record per program.
-QByteArray synthBankChunk(const QVector<QVector<float>>& programs) {
-    PresetBytes chunk;
-    chunk.text("SyBC").be32(std::uint32_t(programs.size()));
-    for (int p = 0; p < programs.size(); ++p)
-        appendSynthRecord(chunk, "Chunk " + QByteArray::number(p + 1), programs[p]);
-    return chunk.bytes;
+QString synth() {
+    return fixturePlugin(QStringLiteral("fx_synth"));
 }
 
 QVector<QJsonObject> records(const QString& dir) {
@@ -94,9 +72,10 @@ bool everyCellDrawn(const QString& png, int programs) {
     return true;
 }
 
+// Programs count from 0, as the plug-in and --program do.
 QStringList wavNames(int count) {
     QStringList names;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 0; i < count; ++i)
         names << QStringLiteral("%1.wav").arg(i, 4, 10, QLatin1Char('0'));
     return names;
 }
@@ -111,6 +90,9 @@ private slots:
     void sameCommandSameBytes();
     void chunkBankRendersWhatItsChunkSays();
     void generateAuditionsWhatItWrote();
+    void crashAndHangCostOnlyTheirPrograms();
+    void nothingRenderedIsOneLine_data();
+    void nothingRenderedIsOneLine();
     void recipeGenerationIsAuditionedToo();
     void refusals_data();
     void refusals();
@@ -147,11 +129,12 @@ void TestRender::rendersEveryProgramOfAValueBank() {
         kTool.run(QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb"), "-o", out} + kShort);
     QCOMPARE(r.exitCode, 0);
     const QStringList expectedFiles =
-        wavNames(6) + QStringList{QStringLiteral("programs.jsonl"), QStringLiteral("sheet.png")};
+        wavNames(6) + QStringList{QStringLiteral("programs.jsonl"), QStringLiteral("run.json"),
+                                  QStringLiteral("sheet.png")};
     QCOMPARE(QDir(out).entryList(QDir::Files), expectedFiles);
     QVERIFY2(
         QRegularExpression(QStringLiteral("^rendered 6 programs, 0.8 s of audio each, in [0-9]+\\.[0-9] s; "
-                                          "3 silent, 1 not finite, 1 clipped\\n$"))
+                                          "3 silent, 1 not finite, 1 clipped; 0 crashed, 0 timed out\\n$"))
             .match(QString::fromUtf8(r.err))
             .hasMatch(),
         r.err.constData());
@@ -161,7 +144,7 @@ void TestRender::rendersEveryProgramOfAValueBank() {
     QCOMPARE(lines.size(), 6);
     for (int i = 0; i < 6; ++i) {
         const QJsonObject& line = lines[i];
-        QCOMPARE(line.value("number").toInt(), i + 1);
+        QCOMPARE(line.value("number").toInt(), i);
         QCOMPARE(line.value("name").toString(), preset.programs[i].name);
         QCOMPARE(jsonFloats(line.value("values")), preset.programs[i].values);
         QCOMPARE(line.value("wav").toString(), wavNames(6)[i]);
@@ -250,13 +233,18 @@ void TestRender::generateAuditionsWhatItWrote() {
     QCOMPARE(errLines.size(), 2);
     QCOMPARE(errLines[0], QByteArray("seed: 7"));
     QVERIFY(errLines[1].startsWith("rendered 4 programs, 0.8 s of audio each, in "));
-    QVERIFY(errLines[1].endsWith("; 0 silent, 0 not finite, 0 clipped"));
+    QVERIFY(errLines[1].endsWith("; 0 silent, 0 not finite, 0 clipped; 0 crashed, 0 timed out"));
 
     const PresetContents preset = parsed(path("auditioned.fxb"));
     QCOMPARE(preset.programs.size(), 4);
     const QVector<QJsonObject> lines = records(out);
     QCOMPARE(lines.size(), 4);
     for (int i = 0; i < 4; ++i) {
+        // One numbering: the WAV, the line and the program's own name count from 0.
+        QCOMPARE(lines[i].value("number").toInt(), i);
+        QCOMPARE(lines[i].value("name").toString(), QStringLiteral("OXL %1").arg(i));
+        QCOMPARE(lines[i].value("wav").toString(), wavNames(4)[i]);
+        QCOMPARE(preset.programs[i].name, QStringLiteral("OXL %1").arg(i));
         QCOMPARE(jsonFloats(lines[i].value("values")), preset.programs[i].values);
         AudioProbe::WavFacts wav;
         QVERIFY(AudioProbe::readWav(QDir(out).filePath(wavNames(4)[i]), &wav));
@@ -266,6 +254,67 @@ void TestRender::generateAuditionsWhatItWrote() {
                 sineHz(preset.programs[i].values[0]) * 0.005);
     }
     QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 4));
+}
+
+void TestRender::crashAndHangCostOnlyTheirPrograms() {
+    const QVector<QVector<float>> programs{
+        {0.2f, 0.4f, 0.1f}, kCrashes, {0.4f, 0.6f, 0.2f}, kHangs, {0.6f, 0.8f, 0.3f}};
+    QVERIFY(writeValuePreset(path("losses.fxb"), QStringLiteral("SyNt"), programs));
+    const QString out = path("losses");
+    const BatchRun r = kCrashTool.run(
+        QStringList{"render", synth(), path("losses.fxb"), "-o", out, "--timeout", "1"} + kShort);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("program 1: crashed (SIGSEGV)\n"), r.err.constData());
+    QVERIFY2(r.err.contains("program 3: timeout (no answer within 1.0 s; worker killed)\n"),
+             r.err.constData());
+    QVERIFY2(QRegularExpression(QStringLiteral("\nrendered 3 programs, 0.8 s of audio each, in [0-9.]+ s; 0 "
+                                               "silent, 0 not finite, 0 clipped; 1 crashed, 1 timed out\n$"))
+                 .match(QString::fromUtf8(r.err))
+                 .hasMatch(),
+             r.err.constData());
+    QCOMPARE(QDir(out).entryList({"*.wav"}, QDir::Files), (QStringList{"0000.wav", "0002.wav", "0004.wav"}));
+    const QVector<QJsonObject> lines = records(out);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[1],
+             (QJsonObject{{"number", 1}, {"name", "OXL 1"}, {"crashed", "SIGSEGV"}, {"wav", QJsonValue()}}));
+    QCOMPARE(lines[3],
+             (QJsonObject{{"number", 3}, {"name", "OXL 3"}, {"timed_out", true}, {"wav", QJsonValue()}}));
+    for (int i : {0, 2, 4}) {
+        QCOMPARE(lines[i].value("number").toInt(), i);
+        QCOMPARE(jsonFloats(lines[i].value("values")), programs[i]);
+        // The programs after a loss play on a fresh instance: still their own tone at their own level.
+        AudioProbe::WavFacts wav;
+        QVERIFY(AudioProbe::readWav(QDir(out).filePath(wavNames(5)[i]), &wav));
+        QVERIFY(std::fabs(AudioProbe::peak(wav.audio.channels[0]) - programs[i][1]) < 0.01f);
+        QVERIFY(std::fabs(AudioProbe::peakFrequency(wav.audio.channels[0], kRate) - sineHz(programs[i][0])) <
+                sineHz(programs[i][0]) * 0.005);
+    }
+    QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 5));
+}
+
+void TestRender::nothingRenderedIsOneLine_data() {
+    QTest::addColumn<QVector<QVector<float>>>("programs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a crashing program") << QVector<QVector<float>>{kCrashes}
+                                        << "nothing rendered: the plug-in crashed (SIGSEGV) on program 0";
+    QTest::newRow("a hanging program")
+        << QVector<QVector<float>>{kHangs}
+        << "nothing rendered: the plug-in hung on program 0 (no answer within 1.0 s)";
+    QTest::newRow("a bank of losses")
+        << QVector<QVector<float>>{kCrashes, kHangs, kCrashes}
+        << "nothing rendered: the plug-in crashed or hung on every program (2 crashed, 1 timed out)";
+}
+
+void TestRender::nothingRenderedIsOneLine() {
+    QFETCH(QVector<QVector<float>>, programs);
+    QFETCH(QString, message);
+    QVERIFY(writeValuePreset(path("lost.fxb"), QStringLiteral("SyNt"), programs));
+    const QString out = path("lost");
+    const BatchRun r = kCrashTool.run(
+        QStringList{"render", synth(), path("lost.fxb"), "-o", out, "--timeout", "1"} + kShort);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, message.toUtf8() + '\n');
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 void TestRender::recipeGenerationIsAuditionedToo() {
@@ -299,8 +348,8 @@ void TestRender::refusals_data() {
     QTest::newRow("preset of another plug-in")
         << QStringList{"render", fixturePlugin("fx_synth_chunk"), bankFile, "-o", "@OUT"}
         << "is a preset of the plug-in 'SyNt'";
-    QTest::newRow("unwritable folder")
-        << QStringList{"render", synth, bankFile, "-o", "@TMP/blocker/out"} << "Cannot make the folder";
+    QTest::newRow("unwritable folder") << QStringList{"render", synth, bankFile, "-o", "@TMP/blocker/out"}
+                                       << "blocker/out: cannot be created";
     QTest::newRow("plug-in without chunk")
         << QStringList{"render", fixturePlugin("fx_synth_nochunk"), "@TMP/nochunk.fxp", "-o", "@OUT"}
         << "holds an empty chunk";

@@ -8,7 +8,17 @@
 //               [0.88, 0.92) exact zeros; [0.92, 0.96) never returns from processReplacing;
 //               [0.96, 1] raises SIGSEGV inside processReplacing
 // The synth's sine sounds on every output from note-on to note-off (or all-notes-off), with no release,
-// its phase continuous across blocks; the effect (FS_SYNTH=0) passes its inputs through x Level.
+// its phase continuous across blocks; the effect (FS_SYNTH=0) passes its inputs through x Level. With
+// FS_RAMP_CHANNELS output c (0-based) of N carries that sound x (c + 1) / N.
+//
+// Plug-ins that fix their rate and block when opened (FS_ASK_AT_ENTRY: inside the entry point, with a null
+// record, as DPF's do; FS_ASK_AT_OPEN: at effOpen, with their record) ask the host for both and keep the
+// answers: the rate (44100 when the answer is not positive) whatever effSetSampleRate says later, and the
+// block, beyond which a processReplacing call gives only silence. Their sound is a click instead of the
+// sine: one sample of Level kClickSeconds after each note-on, on every output.
+//
+// With FS_CRASH_RESUMED a parameter value or a chunk arriving between effMainsChanged 1 and 0 raises
+// SIGSEGV.
 //
 // When OXL_FIXTURE_LOG names a file, these lines are appended to it:
 //   dispatcher OPCODE INDEX VALUE PTR OPT   every request, as FixturePlugin.cpp writes them (not 25)
@@ -18,7 +28,9 @@
 //                                           coming block + the event's delta
 //   time SAMPLEPOS RATE FLAGS | time null   audioMasterGetTime asked when a note-on arrives
 //   host OPCODE TEXT -> ANSWER              what the synth asks the host once at effStartProcess: version,
-//                                           process level, rate, block and canDo texts
+//                                           process level, rate, block and canDo texts (not FS_ASK_AT_*:
+//                                           they log their rate and block questions instead)
+//   entry                                   the entry point was called (FS_ASK_AT_*)
 //
 // Chunks (FS_CHUNKS=1), all integers and floats 32-bit big-endian:
 //   program record: name length, name bytes, one float per parameter
@@ -67,6 +79,21 @@
 #ifndef FS_NO_CHUNK
 #define FS_NO_CHUNK 0
 #endif
+#ifndef FS_NUM_OUTPUTS
+#define FS_NUM_OUTPUTS 2
+#endif
+#ifndef FS_RAMP_CHANNELS
+#define FS_RAMP_CHANNELS 0
+#endif
+#ifndef FS_ASK_AT_ENTRY
+#define FS_ASK_AT_ENTRY 0
+#endif
+#ifndef FS_ASK_AT_OPEN
+#define FS_ASK_AT_OPEN 0
+#endif
+#ifndef FS_CRASH_RESUMED
+#define FS_CRASH_RESUMED 0
+#endif
 
 namespace {
 
@@ -78,7 +105,10 @@ using fixture::real;
 
 constexpr int kNumParams = 3;
 constexpr int kInputs = FS_SYNTH ? 0 : 2;
-constexpr int kOutputs = 2;
+constexpr int kOutputs = FS_NUM_OUTPUTS;
+constexpr bool kFixesRate = FS_ASK_AT_ENTRY || FS_ASK_AT_OPEN;
+constexpr double kUnansweredRate = 44100.0;
+constexpr double kClickSeconds = 0.05;
 static_assert(sizeof(FS_UNIQUE_ID) == 5, "FS_UNIQUE_ID has four characters");
 constexpr std::size_t kNameLimit = 24;
 const char* const kParamNames[kNumParams] = {"Freq", "Level", "Corner"};
@@ -123,7 +153,35 @@ struct Instance {
     double workPhase = 0.0;
     bool gate = false;
     long long framesDone = 0;
+    // Fixed when opened (FS_ASK_AT_*): the largest block served; the frame of the next click, or -1.
+    long long block = 0;
+    long long clickAt = -1;
+    bool resumed = false;
 };
+
+// What the entry point was told (FS_ASK_AT_ENTRY), for the instance it creates.
+struct Answers {
+    double rate = kUnansweredRate;
+    long long block = 0;
+};
+
+Answers askRateAndBlock(vst2::HostCallback host, vst2::AEffect* record) {
+    Answers answers;
+    const vst2::VstIntPtr rate = host(record, vst2::kHostGetSampleRate, 0, 0, nullptr, 0.0f);
+    logLine("host 16 null -> " + integer(static_cast<long long>(rate)));
+    const vst2::VstIntPtr block = host(record, vst2::kHostGetBlockSize, 0, 0, nullptr, 0.0f);
+    logLine("host 17 null -> " + integer(static_cast<long long>(block)));
+    if (rate > 0)
+        answers.rate = static_cast<double>(rate);
+    answers.block = block;
+    return answers;
+}
+
+// A plug-in that takes its state only while suspended.
+void checkSuspended(const Instance& fx) {
+    if (FS_CRASH_RESUMED && fx.resumed)
+        std::raise(SIGSEGV);
+}
 
 std::map<vst2::AEffect*, std::unique_ptr<Instance>>& instances() {
     static std::map<vst2::AEffect*, std::unique_ptr<Instance>> all;
@@ -193,6 +251,7 @@ vst2::VstIntPtr getChunk(Instance& fx, std::int32_t index, void* ptr) {
 }
 
 vst2::VstIntPtr setChunk(Instance& fx, std::int32_t index, vst2::VstIntPtr size, const void* ptr) {
+    checkSuspended(fx);
     if (!FS_CHUNKS || ptr == nullptr || size < 4)
         return 0;
     ChunkReader reader{static_cast<const unsigned char*>(ptr), static_cast<std::size_t>(size)};
@@ -257,6 +316,7 @@ void receiveEvents(Instance& fx, const vst2::Events* events) {
         if (kind == vst2::kMidiNoteOn && message.data2 > 0) {
             logLine("note-on " + integer(message.data1) + " " + integer(message.data2) + " " + frame);
             logTime(fx);
+            fx.clickAt = fx.framesDone + message.delta + std::lround(kClickSeconds * fx.rate);
         } else if (kind == vst2::kMidiNoteOn || kind == vst2::kMidiNoteOff) {
             logLine("note-off " + integer(message.data1) + " " + frame);
         } else if (kind == vst2::kMidiControlChange) {
@@ -285,8 +345,18 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
     if (fx == nullptr)
         return 0;
     switch (opcode) {
+    case vst2::kEffOpen:
+        if (FS_ASK_AT_OPEN) {
+            const Answers answers = askRateAndBlock(fx->host, effect);
+            fx->rate = answers.rate;
+            fx->block = answers.block;
+        }
+        return 0;
     case vst2::kEffClose:
         instances().erase(effect);
+        return 0;
+    case vst2::kEffMainsChanged:
+        fx->resumed = value != 0;
         return 0;
     case vst2::kEffSetProgram:
         if (value >= 0 && static_cast<std::size_t>(value) < fx->programs.size())
@@ -305,7 +375,7 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
             std::strcpy(static_cast<char*>(ptr), kParamNames[index]);
         return 0;
     case vst2::kEffSetSampleRate:
-        if (opt > 0.0f)
+        if (opt > 0.0f && !kFixesRate)
             fx->rate = static_cast<double>(opt);
         return 0;
     case vst2::kEffGetChunk:
@@ -316,7 +386,8 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
         receiveEvents(*fx, static_cast<const vst2::Events*>(ptr));
         return 1;
     case vst2::kEffStartProcess:
-        askHostOnStart(*fx);
+        if (!kFixesRate)
+            askHostOnStart(*fx);
         return 0;
     case vst2::kEffGetEffectName:
         if (ptr != nullptr)
@@ -332,6 +403,8 @@ vst2::VstIntPtr dispatcher(vst2::AEffect* effect, std::int32_t opcode, std::int3
 void setParameter(vst2::AEffect* effect, std::int32_t index, float value) {
     logLine("setParameter " + integer(index) + " " + real(static_cast<double>(value)));
     Instance* fx = find(effect);
+    if (fx != nullptr)
+        checkSuspended(*fx);
     if (fx != nullptr && index >= 0 && index < kNumParams)
         fx->programs[fx->current].values[index] = value;
 }
@@ -364,6 +437,8 @@ void processReplacing(vst2::AEffect* effect, float** inputs, float** outputs, st
     const float gain = values[1] * (corner >= kClipCorner && corner < kZeroCorner ? kClipGain : 1.0f);
     const double step = kTwoPi * kBaseFrequency * std::pow(2.0, kOctaves * values[0]) / fx->rate;
 
+    // A block beyond the one it was told when opened gives silence (a real one would write past its buffers).
+    const bool overBlock = kFixesRate && frames > fx->block;
     std::size_t next = 0;
     for (std::int32_t frame = 0; frame < frames; ++frame) {
         while (next < fx->pending.size() && fx->pending[next].delta <= frame)
@@ -371,12 +446,17 @@ void processReplacing(vst2::AEffect* effect, float** inputs, float** outputs, st
         double partials = 0.0;
         for (int k = 2; k < FS_WORK + 2; ++k)
             partials += kPartialLevel * std::sin(fx->workPhase * k) / k;
+        const bool click = fx->framesDone + frame == fx->clickAt;
         for (int channel = 0; channel < kOutputs; ++channel) {
             float sample = 0.0f;
-            if (FS_SYNTH)
+            if (kFixesRate)
+                sample = click && !overBlock ? gain : 0.0f;
+            else if (FS_SYNTH)
                 sample = fx->gate ? static_cast<float>(std::sin(fx->phase) + partials) * gain : 0.0f;
             else
                 sample = inputs[channel][frame] * gain;
+            if (FS_RAMP_CHANNELS)
+                sample *= static_cast<float>(channel + 1) / kOutputs;
             if (zero)
                 sample = 0.0f;
             if (nan)
@@ -402,6 +482,11 @@ void processReplacing(vst2::AEffect* effect, float** inputs, float** outputs, st
 vst2::AEffect* createEffect(vst2::HostCallback host) {
     auto fx = std::make_unique<Instance>();
     fx->host = host;
+    if (FS_ASK_AT_ENTRY) {
+        const Answers answers = askRateAndBlock(host, nullptr);
+        fx->rate = answers.rate;
+        fx->block = answers.block;
+    }
     fx->record.magic = vst2::kVstMagic;
     fx->record.dispatcher = &dispatcher;
     fx->record.setParameter = &setParameter;
@@ -423,5 +508,7 @@ vst2::AEffect* createEffect(vst2::HostCallback host) {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback host) {
+    if (kFixesRate)
+        logLine("entry");
     return createEffect(host);
 }

@@ -57,13 +57,12 @@ void TestRealRender::rendersAudibleFinite() {
     clock.start();
     // Held to the end of the process, so that a leak checker names the plug-in's own allocations.
     QVERIFY(dlopen(QFile::encodeName(path).constData(), RTLD_NOW) != nullptr);
-    VstPluginHost host;
-    QCOMPARE(host.load(path), 0);
-    const qint64 loaded = clock.elapsed();
-    QCOMPARE(host.isSynth(), synth);
-
     RenderSettings settings;
     settings.input = RenderSettings::Input(input);
+    VstPluginHost host;
+    QCOMPARE(host.loadForRendering(path, settings.rate, settings.block), 0);
+    const qint64 loaded = clock.elapsed();
+    QCOMPARE(host.isSynth(), synth);
     Renderer renderer(host, settings);
     QString error;
     QVERIFY2(renderer.start(&error), qPrintable(error));

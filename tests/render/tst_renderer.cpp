@@ -52,6 +52,8 @@ private slots:
     void cornersGiveTheirFlags();
     void notesArriveAtTheirFrames();
     void startAndStopRequestsAndAnswers();
+    void threeProgramsFromOpenToClose_data();
+    void threeProgramsFromOpenToClose();
     void callbackAnswersOnlyRecordsBeingRendered();
     void programChunkRendersWhatItSays();
     void bankChunkGoesInOnceThenPrograms();
@@ -172,43 +174,107 @@ void TestRenderer::startAndStopRequestsAndAnswers() {
     QVERIFY(log.isValid());
     VstPluginHost host;
     QCOMPARE(host.load(fixturePlugin(QStringLiteral("fx_synth"))), 0);
+    log.clear();
     RenderSettings settings = shortSettings();
     settings.rate = 44100;
     settings.block = 256;
-    {
-        Renderer renderer(host, settings);
-        QString error;
-        QVERIFY(renderer.start(&error));
-        RenderedAudio audio;
-        renderer.render(&audio);
-        QVERIFY(log.lines().contains(QStringLiteral("time 0 44100 11778")));
-        log.clear();
-        renderer.render(&audio);
-        // The time record follows the position: one program and one flush block later.
-        QVERIFY(
-            log.lines().contains(QStringLiteral("time %1 44100 11778").arg(settings.totalFrames() + 256)));
-    }
-    const QStringList lines = log.lines();
-    QStringList requests;
-    for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("dispatcher")) || line.startsWith(QLatin1String("host")))
-            requests << line;
-    }
-    QCOMPARE(requests, (QStringList{QStringLiteral("dispatcher 72 0 0 null 0"),
-                                    QStringLiteral("dispatcher 12 0 0 null 0")}));
-
-    log.clear();
-    Renderer again(host, settings);
-    QString error;
-    QVERIFY(again.start(&error));
-    const QStringList expected{
-        QStringLiteral("dispatcher 10 0 0 null 44100"), QStringLiteral("dispatcher 11 0 256 null 0"),
+    const QStringList prepared{QStringLiteral("dispatcher 10 0 0 null 44100"),
+                               QStringLiteral("dispatcher 11 0 256 null 0")};
+    const QStringList resumedAndAnswered{
         QStringLiteral("dispatcher 12 0 1 null 0"),     QStringLiteral("dispatcher 71 0 0 null 0"),
         QStringLiteral("host 1 null -> 2400"),          QStringLiteral("host 23 null -> 4"),
         QStringLiteral("host 16 null -> 44100"),        QStringLiteral("host 17 null -> 256"),
         QStringLiteral("host 37 sendVstEvents -> 1"),   QStringLiteral("host 37 sendVstMidiEvent -> 1"),
         QStringLiteral("host 37 sendVstTimeInfo -> 1"), QStringLiteral("host 37 offline -> 1"),
         QStringLiteral("host 37 supplyIdle -> 1"),      QStringLiteral("host 37 receiveVstEvents -> 0")};
+    {
+        Renderer renderer(host, settings);
+        QString error;
+        QVERIFY(renderer.start(&error));
+        // Prepared but still suspended: it resumes for its first program.
+        QCOMPARE(log.take(), prepared);
+        RenderedAudio audio;
+        renderer.render(&audio);
+        const QStringList first = log.take();
+        QCOMPARE(first.mid(0, resumedAndAnswered.size()), resumedAndAnswered);
+        QVERIFY(first.contains(QStringLiteral("time 0 44100 11778")));
+        renderer.render(&audio);
+        // Still running; the time record follows the position: one program and one flush block later.
+        const QStringList second = log.take();
+        QVERIFY(second.filter(QStringLiteral("dispatcher")).isEmpty());
+        QVERIFY(second.contains(QStringLiteral("time %1 44100 11778").arg(settings.totalFrames() + 256)));
+    }
+    QCOMPARE(log.take(), (QStringList{QStringLiteral("dispatcher 72 0 0 null 0"),
+                                      QStringLiteral("dispatcher 12 0 0 null 0")}));
+
+    // Loaded the window's way, the plug-in gets the rendering answers again only while a renderer runs.
+    Renderer again(host, settings);
+    QString error;
+    QVERIFY(again.start(&error));
+    RenderedAudio audio;
+    again.render(&audio);
+    QCOMPARE(log.take().mid(0, prepared.size() + resumedAndAnswered.size()), prepared + resumedAndAnswered);
+}
+
+void TestRenderer::threeProgramsFromOpenToClose_data() {
+    QTest::addColumn<QString>("plugin");
+    QTest::addColumn<QStringList>("opening");
+    const QStringList asked{QStringLiteral("host 16 null -> 96000"), QStringLiteral("host 17 null -> 256")};
+    const QString open = QStringLiteral("dispatcher 0 0 0 null 0");
+    QTest::newRow("asked inside the entry point")
+        << QStringLiteral("fx_rate_entry")
+        << QStringList{QStringLiteral("entry")} + asked + QStringList{open};
+    QTest::newRow("asked at effOpen")
+        << QStringLiteral("fx_rate_open") << QStringList{QStringLiteral("entry"), open} + asked;
+}
+
+void TestRenderer::threeProgramsFromOpenToClose() {
+    QFETCH(QString, plugin);
+    QFETCH(QStringList, opening);
+    FixtureLog log;
+    QVERIFY(log.isValid());
+    RenderSettings settings;
+    settings.rate = 96000;
+    settings.block = 256;
+    settings.length = 0.1; // 9600 frames: the note-off falls at delta 128 of block 37
+    settings.tail = 0.05;  // 14400 frames per program, then one flush block
+    const QVector<QVector<float>> programs{{0.5f, 0.25f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.5f, 0.75f, 0.0f}};
+    PresetContents bank = valueBank(QStringLiteral("RtEn"), programs);
+    {
+        VstPluginHost host;
+        QCOMPARE(host.loadForRendering(fixturePlugin(plugin), settings.rate, settings.block), 0);
+        Renderer renderer(host, settings);
+        QString error;
+        QVERIFY(renderer.start(&error));
+        RenderedAudio audio;
+        for (int p = 0; p < programs.size(); ++p) {
+            QVERIFY(renderer.setProgram(bank, p, &error));
+            renderer.render(&audio);
+            // The rate it was opened at puts the click 0.05 s in.
+            QCOMPARE(audio.channels[1][4800], programs[p][1]);
+            QCOMPARE(AudioProbe::peak(audio.channels[1], 0, 4800), 0.0f);
+            QCOMPARE(AudioProbe::peak(audio.channels[1], 4801), 0.0f);
+        }
+    }
+    QStringList expected = opening;
+    expected << QStringLiteral("dispatcher 10 0 0 null 96000")
+             << QStringLiteral("dispatcher 11 0 256 null 0");
+    for (int p = 0; p < programs.size(); ++p) {
+        // Each program starts one program and one flush block after the last.
+        const int start = p * (14400 + 256);
+        if (p > 0)
+            expected << QStringLiteral("dispatcher 72 0 0 null 0")
+                     << QStringLiteral("dispatcher 12 0 0 null 0");
+        for (int i = 0; i < 3; ++i)
+            expected << QStringLiteral("setParameter %1 %2").arg(i).arg(double(programs[p][i]));
+        expected << QStringLiteral("dispatcher 12 0 1 null 0") << QStringLiteral("dispatcher 71 0 0 null 0")
+                 << QStringLiteral("note-on 60 100 %1").arg(start)
+                 << QStringLiteral("time %1 96000 11778").arg(start)
+                 << QStringLiteral("note-off 60 %1").arg(start + 9600)
+                 << QStringLiteral("cc 123 0 %1").arg(start + 14400);
+    }
+    expected << QStringLiteral("dispatcher 72 0 0 null 0") << QStringLiteral("dispatcher 12 0 0 null 0")
+             << QStringLiteral("dispatcher 1 0 0 null 0");
     QCOMPARE(log.lines(), expected);
 }
 
