@@ -2,6 +2,7 @@
 #include "dataset/KeepRules.h"
 #include "dataset/RenderReply.h"
 #include "dataset/RunSummary.h"
+#include "render/Spectrogram.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -82,7 +83,8 @@ private slots:
         reply.finite = false;
         reply.silent = true;
         reply.fingerprint = {0.5f, -0.25f};
-        reply.spectrogram = QByteArray("\x00\x7f\xff", 3);
+        for (int i = 0; i < Spectrogram::kWidth * Spectrogram::kHeight; ++i)
+            reply.spectrogram.append(char(i % 256));
         reply.rate = 44100;
         const QByteArray line = QJsonDocument(reply.toWire()).toJson(QJsonDocument::Compact);
         RenderReply back;
@@ -103,6 +105,10 @@ private slots:
         cut.insert(QStringLiteral("values"), QString::fromLatin1(QByteArray("abc").toBase64()));
         QVERIFY(!RenderReply::fromWire(cut, &back));
         QVERIFY(!RenderReply::fromWire(reply.toJson(), &back));
+        // So are a sheet cell's levels that are not whole.
+        QJsonObject shortLevels = reply.toWire();
+        shortLevels.insert(QStringLiteral("spectrogram"), QString::fromLatin1(QByteArray(100, 'x').toBase64()));
+        QVERIFY(!RenderReply::fromWire(shortLevels, &back));
     }
 
     void summaryCountsEveryReason() {
