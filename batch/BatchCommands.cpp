@@ -3,6 +3,7 @@
 #include "batch/BatchArguments.h"
 #include "batch/CommandSpec.h"
 #include "batch/DatasetCommand.h"
+#include "batch/MatchCommand.h"
 #include "batch/WorkerCommand.h"
 
 namespace {
@@ -19,6 +20,7 @@ QList<const CommandSpec*> BatchCommands::all() {
             &BatchArguments::spec(Command::Breed),
             &BatchArguments::spec(Command::Morph),
             &DatasetCommand::spec(),
+            &MatchCommand::spec(),
             &WorkerCommand::spec()};
 }
 

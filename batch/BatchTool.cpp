@@ -7,6 +7,7 @@
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
 #include "batch/KeepCommand.h"
+#include "batch/MatchCommand.h"
 #include "batch/ProgressDevice.h"
 #include "batch/RecipeCommand.h"
 #include "batch/RenderCommand.h"
@@ -80,6 +81,8 @@ int BatchTool::run(const QStringList& arguments) {
         return WorkerCommand::run(line);
     if (spec == &DatasetCommand::spec())
         return DatasetCommand(out, err, host).run(line);
+    if (spec == &MatchCommand::spec())
+        return MatchCommand(out, err, showProgress, host).run(line);
 
     BatchArguments::Command command = BatchArguments::Command::Info;
     BatchArguments parsed;

@@ -19,8 +19,9 @@ QString TerminalProgress::line(int value, int total) {
            QStringLiteral("%1/%2").arg(clamped, count.size()).arg(count);
 }
 
-void TerminalProgress::show(int value, int total) {
-    const QString next = line(value, total);
+void TerminalProgress::show(int value, int total, const QString& note) {
+    const QString next =
+        note.isEmpty() ? line(value, total) : line(value, total) + QStringLiteral("  ") + note;
     if (next == shown)
         return;
     shown = next;

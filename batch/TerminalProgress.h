@@ -13,7 +13,8 @@ public:
     static QString line(int value, int total);
 
     // Redraws only when the line changes, so that a fast writer does not flood the terminal.
-    void show(int value, int total);
+    // note follows the count ("best 0.41").
+    void show(int value, int total, const QString& note = QString());
     // Ends the line once something was drawn, so that later messages start on their own line.
     void finish();
 

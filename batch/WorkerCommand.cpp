@@ -5,6 +5,7 @@
 #include "batch/RenderOptions.h"
 #include "dataset/FreshRender.h"
 #include "dataset/RenderReply.h"
+#include "dataset/WavReader.h"
 #include "dataset/WorkerRequest.h"
 #include "render/RenderSettings.h"
 
@@ -19,6 +20,7 @@
 #endif
 
 namespace {
+const QString kTarget = QStringLiteral("target");
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
 // Allocations below this come from the heap, which keeps up to kKeptHeapBytes of freed memory.
@@ -56,12 +58,15 @@ private:
 
 const CommandSpec& WorkerCommand::spec() {
     static const CommandSpec spec = [] {
-        CommandSpec made{QStringLiteral("worker"),
-                         QStringLiteral("Renders for generate --keep and dataset: loads the plug-in, then "
-                                        "renders one program per request line read from standard input and "
-                                        "answers each with one JSON line."),
-                         QStringLiteral("LIBRARY [options]")};
+        CommandSpec made{
+            QStringLiteral("worker"),
+            QStringLiteral("Renders for generate --keep, dataset and match: loads the plug-in, then "
+                           "renders one program per request line read from standard input and "
+                           "answers each with one JSON line."),
+            QStringLiteral("LIBRARY [options]")};
         addRenderOptions(made);
+        made.add({kTarget, QStringLiteral("match: answer each program's distance from this WAV."),
+                  QStringLiteral("WAV")});
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         return made;
     }();
@@ -91,6 +96,14 @@ int WorkerCommand::run(const CommandLine& line) {
         return kFailure;
     }
     FreshRender plugin(positional.at(0), settings);
+    if (line.isSet(kTarget)) {
+        RenderedAudio sound;
+        if (!WavReader::read(line.value(kTarget), &sound, &error)) {
+            channel.error(error);
+            return kFailure;
+        }
+        plugin.setTarget(sound);
+    }
     if (!plugin.load(&error)) {
         channel.error(error);
         return kFailure;

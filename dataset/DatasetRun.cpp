@@ -112,6 +112,12 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     const auto wavPart = [&folder](int i) {
         return DatasetFolder::partName(folder.path(DatasetFolder::wavFile(i)));
     };
+    // A worker killed while it wrote a WAV leaves the temporary file it was writing to as well.
+    const auto removeParts = [&](int i) {
+        QFile::remove(presetPart(i));
+        QFile::remove(wavPart(i));
+        QFile::remove(DatasetFolder::partName(wavPart(i)));
+    };
     const auto submit = [&](int i, int attempt) {
         RandomGenerator generator(ProgramSeed::derive(seed, i, attempt));
         RecipeSampler sampler(recipe, generator);
@@ -185,8 +191,7 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         }
         if (!passed && !stopped && missing++ == 0)
             firstMissing = i;
-        QFile::remove(presetPart(i));
-        QFile::remove(wavPart(i));
+        removeParts(i);
         if (stopped) {
             left = next;
             break;
@@ -195,10 +200,8 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     }
     audition.finish();
     // A run that stopped leaves the next program's draw behind.
-    if (left < count) {
-        QFile::remove(presetPart(left));
-        QFile::remove(wavPart(left));
-    }
+    if (left < count)
+        removeParts(left);
 
     // An interrupted run leaves its last sheet to the resumed run, which draws the sheets of the whole run.
     if (sheetError.isEmpty() && Interruption::caught() == 0)

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -42,6 +43,12 @@ bool FreshRender::load(QString* error) {
     }
     renderer = std::make_unique<Renderer>(host, settings);
     return renderer->start(error);
+}
+
+void FreshRender::setTarget(const RenderedAudio& sound) {
+    target = sound;
+    distance = std::make_unique<SpectralDistance>();
+    targetChannels = -1;
 }
 
 bool FreshRender::render(const QString& presetPath, const QString& wavPath, RenderReply* reply,
@@ -98,6 +105,17 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
     reply->fingerprint.clear();
     if (request.fingerprint)
         reply->fingerprint = Fingerprint::take(audio.channels, settings.rate);
+    if (distance) {
+        RenderedAudio reference;
+        RenderedAudio candidate;
+        SpectralDistance::comparable(target, audio, &reference, &candidate);
+        if (targetChannels != audio.channels.size()) {
+            targetSpectra = distance->spectra(reference);
+            targetChannels = audio.channels.size();
+        }
+        const double d = SpectralDistance::between(targetSpectra, distance->spectra(candidate));
+        reply->distance = measures.finite && std::isfinite(d) ? d : kWorstDistance;
+    }
     reply->spectrogram.clear();
     if (request.thumbnail)
         reply->spectrogram = spectrogram.levels(audio);

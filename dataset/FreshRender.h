@@ -5,6 +5,8 @@
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
 #include "render/RenderSettings.h"
+#include "render/RenderedAudio.h"
+#include "render/SpectralDistance.h"
 #include "render/Spectrogram.h"
 
 #include <QString>
@@ -28,6 +30,11 @@ public:
     // Renders the first program of the preset at presetPath through the loaded plug-in, and writes the WAV
     // when wavPath is not empty.
     bool render(const QString& presetPath, const QString& wavPath, RenderReply* reply, QString* error);
+    // Compares every program rendered with target from now on (RenderReply::distance).
+    void setTarget(const RenderedAudio& target);
+
+    // What a sound that is not finite is from any target: worse than any real sound's distance.
+    static constexpr double kWorstDistance = 1000.0;
     // Renders the request's program through the loaded plug-in (the caller loads it again for a fresh
     // load). Its preset is read again unless it plays on from the same preset file.
     bool render(const WorkerRequest& request, RenderReply* reply, QString* error);
@@ -40,6 +47,11 @@ private:
     RenderSettings settings;
     VstPluginHost host;
     std::unique_ptr<Renderer> renderer;
+    // The target, and its spectra for renderings of targetChannels channels (-1: none made yet).
+    std::unique_ptr<SpectralDistance> distance;
+    RenderedAudio target;
+    SpectralDistance::Spectra targetSpectra;
+    int targetChannels = -1;
     QString presetPath;
     PresetContents preset;
     Spectrogram spectrogram;

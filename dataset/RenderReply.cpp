@@ -78,6 +78,8 @@ QJsonObject RenderReply::toWire() const {
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("values"), floatBytes(values));
     object.insert(QStringLiteral("fingerprint"), floatBytes(fingerprint));
+    if (distance >= 0.0)
+        object.insert(QStringLiteral("distance"), distance);
     if (!spectrogram.isEmpty()) {
         object.insert(QStringLiteral("spectrogram"), QString::fromLatin1(spectrogram.toBase64()));
         object.insert(QStringLiteral("rate"), rate);
@@ -102,6 +104,7 @@ bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
     r.silent = object.value(QStringLiteral("silent")).toBool();
     r.clipped = object.value(QStringLiteral("clipped")).toBool();
     r.rate = object.value(QStringLiteral("rate")).toInt();
+    r.distance = object.value(QStringLiteral("distance")).toDouble(-1.0);
     *reply = r;
     return true;
 }

@@ -19,6 +19,8 @@ struct RenderReply {
     bool silent = false;
     bool clipped = false;
     QVector<float> fingerprint;
+    // With a target to match (worker --target): the spectral distance from it; negative without one.
+    double distance = -1.0;
     // Spectrogram::levels of the audio when the cell was asked for (empty otherwise), and the rate it was
     // rendered at.
     QByteArray spectrogram;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace {
 constexpr int kOverlap = 4; // hop = size / 4: 75 % overlap
@@ -13,6 +15,23 @@ constexpr int kLsdHop = 512;
 constexpr double kPi = 3.14159265358979323846;
 // Keeps the decibels of silence finite.
 constexpr double kPowerFloor = 1e-10;
+constexpr float kLn2 = 0.693147180559945f;
+
+// The natural logarithm of x > 0 to about 1e-6, in plain float arithmetic that the compiler vectorises: a
+// match computes a million of them per second of stereo sound, which libm's log would make cost more than
+// many plug-ins' rendering. x = m 2^e with m in [1, 2); ln m = 2 atanh(t), t = (m - 1) / (m + 1) <= 1/3.
+inline float naturalLog(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int exponent = int((bits >> 23) & 0xFFu) - 127;
+    bits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    float m;
+    std::memcpy(&m, &bits, sizeof m);
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = 1.0f + t2 * (1.0f / 3 + t2 * (1.0f / 5 + t2 * (1.0f / 7 + t2 * (1.0f / 9))));
+    return float(exponent) * kLn2 + 2.0f * t * series;
+}
 } // namespace
 
 struct SpectralDistance::Transform {
@@ -47,11 +66,15 @@ SpectralDistance::SpectralDistance() : lsdTransform(std::make_unique<Transform>(
 
 SpectralDistance::~SpectralDistance() = default;
 
+int SpectralDistance::frameCount(int samples, int size, int hop) {
+    // Enough frames to cover every sample, the last one padded with silence; at least one.
+    return samples <= size ? 1 : 1 + (samples - size + hop - 1) / hop;
+}
+
 template <typename Visit>
 void SpectralDistance::frames(Transform& t, const QVector<float>& samples, int hop, Visit&& visit) {
     const int n = samples.size();
-    // Enough frames to cover every sample, the last one padded with silence; at least one.
-    const int count = n <= t.size ? 1 : 1 + (n - t.size + hop - 1) / hop;
+    const int count = frameCount(n, t.size, hop);
     const float* in = samples.constData();
     for (int f = 0; f < count; ++f) {
         const int start = f * hop;
@@ -73,9 +96,13 @@ SpectralDistance::Spectra SpectralDistance::spectra(const RenderedAudio& sound) 
         Transform& t = *transforms[k];
         for (const QVector<float>& channel : sound.channels) {
             std::vector<float> values;
+            values.reserve(size_t(frameCount(channel.size(), t.size, t.size / kOverlap) * t.bins));
             frames(t, channel, t.size / kOverlap, [&values](const fftwf_complex* x, int bins) {
+                const size_t at = values.size();
+                values.resize(at + size_t(bins));
+                float* out = values.data() + at;
                 for (int b = 0; b < bins; ++b)
-                    values.push_back(std::log(std::hypot(x[b][0], x[b][1]) + kFloor));
+                    out[b] = naturalLog(std::sqrt(x[b][0] * x[b][0] + x[b][1] * x[b][1]) + kFloor);
             });
             s.logMagnitudes[k].push_back(std::move(values));
         }
@@ -93,9 +120,16 @@ double SpectralDistance::between(const Spectra& a, const Spectra& b) {
             const std::vector<float>& y = b.logMagnitudes[k][size_t(c)];
             if (x.size() != y.size() || x.empty())
                 return std::numeric_limits<double>::infinity();
+            // Float sums in blocks, added up in double: vectorised, and exact enough over millions of bins.
             double sum = 0.0;
-            for (size_t i = 0; i < x.size(); ++i)
-                sum += std::fabs(double(x[i]) - double(y[i]));
+            constexpr size_t kBlock = 4096;
+            for (size_t from = 0; from < x.size(); from += kBlock) {
+                const size_t to = std::min(x.size(), from + kBlock);
+                float part = 0.0f;
+                for (size_t i = from; i < to; ++i)
+                    part += std::fabs(x[i] - y[i]);
+                sum += double(part);
+            }
             total += sum / double(x.size());
         }
     }

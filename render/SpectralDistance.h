@@ -45,6 +45,7 @@ public:
 
 private:
     struct Transform;
+    static int frameCount(int samples, int size, int hop);
     // Transform of size (a power of two) frame by frame over samples with hop; calls frame(bins) for each.
     template <typename Visit>
     void frames(Transform& t, const QVector<float>& samples, int hop, Visit&& visit);

@@ -1,0 +1,199 @@
+#include "match/MatchSearch.h"
+
+#include <pagmo/algorithms/cmaes.hpp>
+#include <pagmo/population.hpp>
+#include <pagmo/problem.hpp>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <random>
+
+namespace {
+// A run has stalled when its best improved by less than this for kStallBase + kStallPerDimension * n / λ
+// generations in a row.
+constexpr double kStallImprovement = 1e-3;
+constexpr int kStallBase = 5;
+constexpr int kStallPerDimension = 10;
+// Candidates outside the box are rendered at its nearest point and pay this per squared unit outside, so
+// that the optimiser's own distribution stays unclipped and is led back inside.
+constexpr double kOutsidePenalty = 1.0;
+// Steps this small no longer change a sound: pagmo ends the run, and it restarts.
+constexpr double kSmallestStep = 1e-4;
+// A restart searches afresh from a random point: with a step of about a third of every range.
+constexpr double kRestartSigma = 0.3;
+
+// pagmo's CMA-ES evaluates a generation one candidate after another. To hand a generation to the
+// evaluator whole, each generation runs twice on the same state: a copy of the optimiser draws it while
+// the ledger records the candidates (and answers nothing that counts), then, once they are rendered, the
+// optimiser itself draws the very same candidates (its random engine is part of its state) and the
+// ledger answers their distances in order.
+struct Ledger {
+    bool recording = true;
+    std::vector<pagmo::vector_double> candidates;
+    std::vector<double> distances;
+    size_t next = 0;
+    bool mismatch = false;
+
+    double answer(const pagmo::vector_double& x) {
+        if (recording) {
+            candidates.push_back(x);
+            return 0.0;
+        }
+        if (next >= distances.size() || candidates[next] != x) {
+            mismatch = true;
+            return kUnanswered;
+        }
+        return distances[next++];
+    }
+    static constexpr double kUnanswered = 1e300;
+};
+
+// The box-bounded problem pagmo optimises; its fitness is the ledger's.
+struct LedgerProblem {
+    std::shared_ptr<Ledger> ledger;
+    size_t dimension = 0;
+
+    pagmo::vector_double fitness(const pagmo::vector_double& x) const { return {ledger->answer(x)}; }
+    std::pair<pagmo::vector_double, pagmo::vector_double> get_bounds() const {
+        return {pagmo::vector_double(dimension, 0.0), pagmo::vector_double(dimension, 1.0)};
+    }
+};
+
+unsigned runSeed(unsigned seed, int restart) {
+    std::seed_seq sequence{seed, unsigned(restart)};
+    unsigned out = 0;
+    sequence.generate(&out, &out + 1);
+    return out;
+}
+} // namespace
+
+int MatchSearch::populationSize(int n) {
+    return std::max(5, 4 + int(std::floor(3.0 * std::log(double(std::max(1, n))))));
+}
+
+int MatchSearch::smallestBudget(int n, bool scout) {
+    int budget = populationSize(n) + 1;
+    while (firstBatch(budget, scout) + populationSize(n) > budget)
+        ++budget;
+    return budget;
+}
+
+bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Progress& progress,
+                      Result* result, QString* error) {
+    QElapsedTimer clock;
+    clock.start();
+    const size_t n = options.start.size();
+    Result r;
+    std::vector<double> distances;
+    std::mt19937 draws(options.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // The start and the scouts, one batch.
+    std::vector<std::vector<double>> first{options.start};
+    // A fifth of the budget first goes to uniform draws over the whole box; the first run starts from the
+    // nearest of those and the start: a search that starts in the wrong basin rarely leaves it.
+    const int scouts = firstBatch(options.budget, options.scout) - 1;
+    for (int i = 0; i < scouts; ++i) {
+        std::vector<double> x(n);
+        for (double& v : x)
+            v = unit(draws);
+        first.push_back(x);
+    }
+    if (!evaluate(first, &distances, error))
+        return false;
+    r.startDistance = distances.at(0);
+    const size_t nearest = size_t(std::min_element(distances.begin(), distances.end()) - distances.begin());
+    r.best = first[nearest];
+    r.bestDistance = distances[nearest];
+    r.renders = int(first.size());
+    const auto report = [&](int population) {
+        Generation g;
+        g.renders = r.renders;
+        g.best = r.bestDistance;
+        g.seconds = double(clock.nsecsElapsed()) / 1e9;
+        g.population = population;
+        r.generations.push_back(g);
+        if (progress)
+            progress(g);
+    };
+    report(1);
+
+    int lambda = populationSize(int(n));
+    try {
+        for (int restart = 0; r.renders + lambda <= options.budget; ++restart, lambda *= 2) {
+            auto ledger = std::make_shared<Ledger>();
+            pagmo::problem problem(LedgerProblem{ledger, n});
+            // ftol 0: the population starts as copies of one point, whose equal distances must not end the
+            // run.
+            pagmo::cmaes algorithm(1u, -1.0, -1.0, -1.0, -1.0, restart == 0 ? options.sigma : kRestartSigma,
+                                   0.0, kSmallestStep, true, false, runSeed(options.seed, restart));
+            std::vector<double> mean = r.best;
+            if (restart > 0)
+                for (double& v : mean)
+                    v = unit(draws);
+            // Only the mean matters to the first generation; these distances are never compared.
+            pagmo::population population(problem);
+            for (int i = 0; i < lambda; ++i)
+                population.push_back(mean, {0.0});
+            r.restarts = restart;
+
+            double runBest = std::numeric_limits<double>::infinity();
+            int stalled = 0;
+            const int stallLimit = kStallBase + int(std::ceil(kStallPerDimension * double(n) / lambda));
+            while (r.renders + lambda <= options.budget && stalled < stallLimit) {
+                ledger->recording = true;
+                ledger->candidates.clear();
+                pagmo::cmaes draft = algorithm;
+                draft.evolve(population);
+                if (ledger->candidates.empty())
+                    break; // converged: pagmo left before drawing
+                std::vector<std::vector<double>> inside = ledger->candidates;
+                std::vector<double> outside(inside.size(), 0.0);
+                for (size_t i = 0; i < inside.size(); ++i) {
+                    for (double& v : inside[i]) {
+                        const double clamped = std::clamp(v, 0.0, 1.0);
+                        outside[i] += (v - clamped) * (v - clamped);
+                        v = clamped;
+                    }
+                }
+                if (!evaluate(inside, &distances, error))
+                    return false;
+                ledger->recording = false;
+                ledger->distances = distances;
+                for (size_t i = 0; i < distances.size(); ++i)
+                    ledger->distances[i] += kOutsidePenalty * outside[i];
+                ledger->next = 0;
+                population = algorithm.evolve(population);
+                if (ledger->mismatch) {
+                    *error = QStringLiteral("the optimiser did not repeat its generation");
+                    return false;
+                }
+                r.renders += int(distances.size());
+                double generationBest = std::numeric_limits<double>::infinity();
+                for (size_t i = 0; i < distances.size(); ++i) {
+                    generationBest = std::min(generationBest, distances[i]);
+                    if (distances[i] < r.bestDistance) {
+                        r.bestDistance = distances[i];
+                        r.best = inside[i];
+                    }
+                }
+                if (generationBest < runBest - kStallImprovement * std::max(1e-9, std::fabs(runBest)) ||
+                    !std::isfinite(runBest)) {
+                    runBest = std::min(runBest, generationBest);
+                    stalled = 0;
+                } else {
+                    ++stalled;
+                }
+                report(lambda);
+            }
+        }
+    } catch (const std::exception& e) {
+        *error = QStringLiteral("the optimiser refused: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    *result = r;
+    return true;
+}

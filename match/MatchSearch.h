@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+// The search for the values whose sound is nearest a target: a fifth of the budget scouts the box
+// [0, 1]^n with uniform draws, then CMA-ES (pagmo's) refines the nearest of those and the start, and
+// restarts from a fresh random point with twice the population and a wide step whenever it stalls (IPOP),
+// until the budget of renders is spent. Every generation is handed whole to the evaluator, which may render
+// its candidates in parallel; the search is a function of the seed and the distances alone.
+class MatchSearch {
+public:
+    struct Options {
+        std::vector<double> start; // the first mean, one value per moving parameter, in [0, 1]
+        double sigma = 0.1;        // the first run's first step size
+        int budget = 2000;         // renders, the start's included
+        unsigned seed = 0;
+        // Scout the box first (see firstBatch); off when the start is a preset to search around.
+        bool scout = true;
+    };
+    // The distances of candidates, in order; false stops the search (error set).
+    using Evaluate = std::function<bool(const std::vector<std::vector<double>>& candidates,
+                                        std::vector<double>* distances, QString* error)>;
+    struct Generation {
+        int renders = 0;   // spent so far
+        double best = 0.0; // the best distance so far
+        double seconds = 0.0;
+        int population = 0; // this generation's size (it doubles at each restart)
+    };
+    using Progress = std::function<void(const Generation&)>;
+    struct Result {
+        std::vector<double> best;
+        double bestDistance = 0.0;
+        double startDistance = 0.0;
+        int renders = 0;
+        int restarts = 0;
+        std::vector<Generation> generations;
+    };
+
+    // The first population size for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5.
+    static int populationSize(int n);
+    // The fewest renders a search can do: the start and one generation (with the scouts of that budget).
+    static int smallestBudget(int n, bool scout);
+    // The renders of the first batch for a budget: the start and its scouts.
+    static int firstBatch(int budget, bool scout) {
+        return scout ? std::max(1, budget / kScoutShareDivisor) : 1;
+    }
+    static constexpr int kScoutShareDivisor = 5;
+
+    // False with the error when evaluate stopped it, or the optimiser refused the problem.
+    static bool run(const Options& options, const Evaluate& evaluate, const Progress& progress,
+                    Result* result, QString* error);
+};

@@ -1,0 +1,383 @@
+#include "../preset/PresetBytes.h"
+#include "BatchTool.h"
+#include "FileBytes.h"
+#include "PresetPrograms.h"
+#include "TestPaths.h"
+
+#include "dataset/WavReader.h"
+#include "render/SpectralDistance.h"
+#include "render/WavFile.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+// match run as a real process: targets rendered from known values of the fixture synth (frequency and
+// level follow its parameters, Corner changes nothing below 0.8 and crashes, hangs or goes NaN above),
+// and from random programs of real synths, compared with random search on the same budget. The programs
+// written are decoded and rendered again, and their distance measured here.
+namespace {
+const QString kNekobi = QStringLiteral("/usr/lib/vst/Nekobi-vst.so");
+const QString kAmsynth = QStringLiteral("/usr/lib/vst/amsynth_vst.so");
+const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins, true, 240000});
+// Short programs keep the searches quick.
+const QStringList kShort = {"--length", "0.3", "--tail", "0.05"};
+// The values the fixture target is rendered from: Freq, Level, Corner.
+const QVector<float> kTargetValues = {0.3f, 0.7f, 0.2f};
+
+QString synth() {
+    return fixturePlugin(QStringLiteral("fx_synth"));
+}
+
+QByteArray valueProgram(const char* id, const QVector<float>& values) {
+    PresetBytes b;
+    b.text("CcnK").be32(48 + 4 * std::uint32_t(values.size())).text("FxCk").be32(1).text(id).be32(1);
+    b.be32(std::uint32_t(values.size())).name("target");
+    for (float v : values)
+        b.f32(v);
+    return b.bytes;
+}
+
+// The WAV files of a render or dataset folder, in name order.
+QStringList wavsIn(const QString& dir) {
+    QStringList found;
+    QDirIterator it(dir, {"*.wav"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    found.sort();
+    return found;
+}
+
+double distanceBetween(const QString& targetWav, const QString& candidateWav) {
+    RenderedAudio target;
+    RenderedAudio candidate;
+    QString error;
+    if (!WavReader::read(targetWav, &target, &error) || !WavReader::read(candidateWav, &candidate, &error))
+        return std::numeric_limits<double>::infinity();
+    SpectralDistance d;
+    return d.distance(target, candidate);
+}
+} // namespace
+
+class TestMatch : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QLibrary>> pinned;
+    QString targetWav;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Renders the preset through library into a fresh folder; its one WAV, or empty.
+    QString renderOne(const QString& library, const QString& preset, const QString& folder,
+                      const QStringList& options = kShort) {
+        const BatchRun r = kTool.run(QStringList{"render", library, preset, "-o", folder} + options);
+        if (r.exitCode != 0)
+            qWarning("%s", r.err.constData());
+        return wavsIn(folder).value(0);
+    }
+    QJsonObject readReport(const QString& file) { return QJsonDocument::fromJson(fileBytes(file)).object(); }
+
+private slots:
+    void initTestCase();
+    void findsTheFixturesValues_data();
+    void findsTheFixturesValues();
+    void sameSeedAndJobsGiveTheSameBytes();
+    void crashingCornersCostARenderEach();
+    void bankHoldsTheBestDistinctPrograms();
+    void startsAroundAPreset();
+    void refusals_data();
+    void refusals();
+    void beatsRandomSearchOnRealSynths_data();
+    void beatsRandomSearchOnRealSynths();
+};
+
+void TestMatch::initTestCase() {
+    QVERIFY(dir.isValid());
+    QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
+    for (const QString& real : {kNekobi, kAmsynth})
+        QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
+    pinned.emplace_back(std::make_unique<QLibrary>(kAmsynth));
+    QVERIFY(pinned.back()->load());
+    QVERIFY(writeFileBytes(path("target.fxp"), valueProgram("SyNt", kTargetValues)));
+    targetWav = renderOne(synth(), path("target.fxp"), path("target"));
+    QVERIFY(!targetWav.isEmpty());
+}
+
+void TestMatch::findsTheFixturesValues_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("synth, values") << synth() << "SyNt" << QStringList();
+    QTest::newRow("synth, chunks") << fixturePlugin("fx_synth_chunk") << "SyNc" << QStringList();
+    // The effect's target is what it made of the noise at the target's level.
+    QTest::newRow("effect") << fixturePlugin("fx_synth_effect") << "SyFx" << QStringList{"--input", "noise"};
+}
+
+// A small budget finds the frequency to a fifth of an octave (0.05 of its range of six octaves) and the
+// level to 0.1, at a distance below 0.25 (the start is 0.65 away), wherever the flat Corner ends up below
+// its corners.
+void TestMatch::findsTheFixturesValues() {
+    QFETCH(QString, library);
+    QFETCH(QString, id);
+    QFETCH(QStringList, options);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
+    const QString targetPreset = path(tag + "-target.fxp");
+    QVERIFY(writeFileBytes(targetPreset, valueProgram(id.toLatin1().constData(), kTargetValues)));
+    const QString target = renderOne(library, targetPreset, path(tag + "-target"), kShort + options);
+    QVERIFY(!target.isEmpty());
+
+    const QString best = path(tag + "-best.fxp");
+    const QString report = path(tag + "-report.json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", library, target, "-o", best, "--budget", "300", "--jobs", "4",
+                              "--seed", "7", "--timeout", "1", "--report", report} +
+                  kShort + options);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains("matched in ") && r.err.contains(" on 4 workers: distance "), r.err.constData());
+
+    const QVector<QVector<float>> programs = [&] {
+        QVector<QVector<float>> p;
+        QString error;
+        presetPrograms(best, library, &p, &error);
+        return p;
+    }();
+    QCOMPARE(programs.size(), 1);
+    const QVector<float>& found = programs.first();
+    const bool effect = id == QLatin1String("SyFx");
+    if (!effect)
+        QVERIFY2(std::fabs(found.at(0) - kTargetValues.at(0)) < 0.05,
+                 qPrintable(QString::number(found.at(0))));
+    QVERIFY2(std::fabs(found.at(1) - kTargetValues.at(1)) < 0.1, qPrintable(QString::number(found.at(1))));
+    QVERIFY2(found.at(2) < 0.8f, qPrintable(QString::number(found.at(2))));
+
+    // The program written sounds as near as the report says, measured here.
+    const QString again = renderOne(library, best, path(tag + "-again"), kShort + options);
+    const double measured = distanceBetween(target, again);
+    const QJsonObject o = readReport(report);
+    const double reported = o.value("distance").toDouble();
+    QVERIFY2(measured < 0.25, qPrintable(QString::number(measured)));
+    QVERIFY2(std::fabs(measured - reported) < 1e-6,
+             qPrintable(QStringLiteral("%1 %2").arg(measured).arg(reported)));
+    QVERIFY(reported < o.value("start_distance").toDouble());
+    QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
+    QVERIFY(o.value("measures").toObject().value("mfcc_mae").toDouble() >= 0.0);
+    QVERIFY(o.value("measures").toObject().value("log_spectral_db").toDouble() >= 0.0);
+    // The course: renders rise, the best never worsens, within the budget.
+    const QJsonArray generations = o.value("generations").toArray();
+    QVERIFY(generations.size() > 2);
+    for (int g = 1; g < generations.size(); ++g) {
+        const QJsonObject now = generations.at(g).toObject();
+        const QJsonObject before = generations.at(g - 1).toObject();
+        QVERIFY(now.value("renders").toInt() > before.value("renders").toInt());
+        QVERIFY(now.value("best").toDouble() <= before.value("best").toDouble());
+    }
+    QVERIFY(o.value("renders").toInt() <= 300);
+    QCOMPARE(o.value("values").toArray().size(), 3);
+    QCOMPARE(o.value("options").toObject().value("budget").toInt(), 300);
+}
+
+void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
+    QByteArray first;
+    for (const char* jobs : {"2", "2", "4"}) {
+        const QString best = path(QStringLiteral("repeat-%1-%2.fxp").arg(jobs).arg(first.isEmpty()));
+        const BatchRun r = kTool.run(QStringList{"match", synth(), targetWav, "-o", best, "--budget", "60",
+                                                 "--jobs", jobs, "--seed", "11", "--lock", "corner"} +
+                                     kShort);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(r.err.contains("seed: 11"));
+        if (first.isEmpty())
+            first = fileBytes(best);
+        else
+            QCOMPARE(fileBytes(best), first);
+    }
+    // Each program is rendered through a fresh plug-in, so the number of workers does not change the search.
+    const BatchRun other =
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("repeat-other.fxp"), "--budget", "60",
+                              "--jobs", "2", "--seed", "12", "--lock", "corner"} +
+                  kShort);
+    QVERIFY2(other.exitCode == 0, other.err.constData());
+    QVERIFY(fileBytes(path("repeat-other.fxp")) != first);
+}
+
+// Starting beside the corners, the search meets NaN, a hang and crashes; each costs its render alone.
+void TestMatch::crashingCornersCostARenderEach() {
+    QVERIFY(writeFileBytes(path("corner.fxp"), valueProgram("SyNt", {0.5f, 0.5f, 0.85f})));
+    const QString report = path("corner.json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("corner-best.fxp"), "--budget", "50",
+                              "--jobs", "3", "--seed", "3", "--around", path("corner.fxp"), "--amount", "0.3",
+                              "--timeout", "1", "--report", report} +
+                  kShort);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains("lost "), r.err.constData());
+    const QJsonObject o = readReport(report);
+    QVERIFY(o.value("lost").toInt() > 0);
+    QVERIFY(o.value("renders").toInt() > o.value("lost").toInt());
+    QVERIFY(o.value("distance").toDouble() < o.value("start_distance").toDouble());
+    const QJsonArray values = o.value("values").toArray();
+    QVERIFY2(values.at(2).toDouble() < 0.8 ||
+                 (values.at(2).toDouble() >= 0.84 && values.at(2).toDouble() < 0.88),
+             qPrintable(QString::number(values.at(2).toDouble())));
+}
+
+void TestMatch::bankHoldsTheBestDistinctPrograms() {
+    const BatchRun single =
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("single.fxp"), "--budget", "80",
+                              "--jobs", "2", "--seed", "5", "--lock", "corner"} +
+                  kShort);
+    QVERIFY2(single.exitCode == 0, single.err.constData());
+    const BatchRun r =
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("bank.fxb"), "--budget", "80", "--jobs",
+                              "2", "--seed", "5", "--bank", "4", "--lock", "corner"} +
+                  kShort);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVector<QVector<float>> bank;
+    QVector<QVector<float>> best;
+    QString error;
+    QVERIFY2(presetPrograms(path("bank.fxb"), synth(), &bank, &error), qPrintable(error));
+    QVERIFY2(presetPrograms(path("single.fxp"), synth(), &best, &error), qPrintable(error));
+    QCOMPARE(bank.size(), 4);
+    QCOMPARE(bank.first(), best.first());
+    // Best first: each program, rendered on its own as the search rendered it, is no nearer than the one
+    // before.
+    double last = 0.0;
+    for (int p = 0; p < bank.size(); ++p) {
+        const QString program = path(QStringLiteral("bank-%1.fxp").arg(p));
+        QVERIFY(writeFileBytes(program, valueProgram("SyNt", bank.at(p))));
+        const double d =
+            distanceBetween(targetWav, renderOne(synth(), program, path(QStringLiteral("bank-%1").arg(p))));
+        QVERIFY2(d >= last - 1e-9,
+                 qPrintable(QStringLiteral("program %1: %2 after %3").arg(p).arg(d).arg(last)));
+        last = d;
+    }
+    for (int a = 0; a < bank.size(); ++a)
+        for (int b = a + 1; b < bank.size(); ++b)
+            QVERIFY(bank.at(a) != bank.at(b));
+}
+
+// --around starts there with --amount as the first step; locked parameters keep their base values.
+void TestMatch::startsAroundAPreset() {
+    QVERIFY(writeFileBytes(path("near.fxp"), valueProgram("SyNt", {0.32f, 0.6f, 0.1f})));
+    const QString report = path("around.json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("around.fxp"), "--budget", "40",
+                              "--jobs", "2", "--seed", "2", "--around", path("near.fxp"), "--amount", "0.02",
+                              "--lock", "corner", "--report", report} +
+                  kShort);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject o = readReport(report);
+    QCOMPARE(o.value("options").toObject().value("sigma").toDouble(), double(0.02f));
+    QCOMPARE(o.value("options").toObject().value("moving").toInt(), 2);
+    const QJsonArray values = o.value("values").toArray();
+    QCOMPARE(float(values.at(2).toDouble()), 0.1f);
+    // The first generation stays near the start.
+    const double start = distanceBetween(targetWav, renderOne(synth(), path("near.fxp"), path("near-heard")));
+    QVERIFY2(std::fabs(o.value("start_distance").toDouble() - start) < 1e-6,
+             qPrintable(QString::number(start)));
+    QVERIFY(std::fabs(values.at(0).toDouble() - 0.3) < 0.02);
+}
+
+void TestMatch::refusals_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("target unreadable")
+        << QStringList{"match", synth(), "@not-a-wav", "-o", "@out.fxp"} << "not a readable WAV file";
+    QTest::newRow("target missing") << QStringList{"match", synth(), "@missing.wav", "-o", "@out.fxp"}
+                                    << "not a readable WAV file";
+    QTest::newRow("target empty") << QStringList{"match", synth(), "@empty.wav", "-o", "@out.fxp"}
+                                  << "holds no samples";
+    QTest::newRow("a rate that cannot be rendered")
+        << QStringList{"match", synth(), "@slow.wav", "-o", "@out.fxp"} << "cannot be rendered";
+    QTest::newRow("every parameter locked")
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--lock", "."}
+        << "every parameter is locked";
+    QTest::newRow("a budget below one generation")
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--budget", "4"}
+        << "below one generation";
+    QTest::newRow("no output") << QStringList{"match", synth(), "@target"} << "needs an output file";
+    QTest::newRow("not a plug-in") << QStringList{"match", "@not-a-wav", "@target", "-o", "@out.fxp"} << "";
+    QTest::newRow("jobs zero") << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--jobs", "0"}
+                               << "--jobs";
+}
+
+// One line, status 1, no output file.
+void TestMatch::refusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QVERIFY(writeFileBytes(path("not-a-wav"), "RIFF but not really"));
+    RenderedAudio empty;
+    empty.rate = 48000;
+    empty.channels.append(QVector<float>());
+    QString error;
+    QVERIFY2(writeWav(path("empty.wav"), empty, &error), qPrintable(error));
+    RenderedAudio slow;
+    slow.rate = 500;
+    slow.channels.append(QVector<float>(500, 0.1f));
+    QVERIFY2(writeWav(path("slow.wav"), slow, &error), qPrintable(error));
+    for (QString& a : arguments) {
+        if (a == QLatin1String("@target"))
+            a = targetWav;
+        else if (a.startsWith('@'))
+            a = path(a.mid(1));
+    }
+    const BatchRun r = kTool.run(arguments);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(!QFile::exists(path("out.fxp")));
+}
+
+void TestMatch::beatsRandomSearchOnRealSynths_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<int>("budget");
+    QTest::newRow("Nekobi") << kNekobi << 150;
+    QTest::newRow("amsynth") << kAmsynth << 150;
+}
+
+// A target rendered from a random program of the synth itself: match's best is nearer than the best of
+// as many random programs.
+void TestMatch::beatsRandomSearchOnRealSynths() {
+    QFETCH(QString, library);
+    QFETCH(int, budget);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QStringList render = {"--length", "0.5", "--tail", "0.2"};
+    const QString targetSet = path(tag + "-target-set");
+    BatchRun r =
+        kTool.run(QStringList{"dataset", library, "-o", targetSet, "--count", "1", "--seed", "101"} + render);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QString target = wavsIn(targetSet).value(0);
+    QVERIFY(!target.isEmpty());
+
+    const QString randomSet = path(tag + "-random-set");
+    r = kTool.run(QStringList{"dataset", library, "-o", randomSet, "--count", QString::number(budget),
+                              "--seed", "202"} +
+                  render);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    double randomBest = std::numeric_limits<double>::infinity();
+    const QStringList randoms = wavsIn(randomSet);
+    QCOMPARE(randoms.size(), budget);
+    for (const QString& wav : randoms)
+        randomBest = std::min(randomBest, distanceBetween(target, wav));
+
+    const QString report = path(tag + "-match.json");
+    r = kTool.run(QStringList{"match", library, target, "-o", path(tag + "-best.fxp"), "--budget",
+                              QString::number(budget), "--seed", "1", "--report", report} +
+                  render);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const double matched = readReport(report).value("distance").toDouble();
+    qInfo("%s: match %.3f, best of %d random programs %.3f: %.2f x random", qPrintable(tag), matched, budget,
+          randomBest, matched / randomBest);
+    QVERIFY2(matched < randomBest,
+             qPrintable(QStringLiteral("match %1, random %2").arg(matched).arg(randomBest)));
+}
+
+QTEST_GUILESS_MAIN(TestMatch)
+#include "tst_match.moc"
