@@ -15,6 +15,7 @@
 #include "dataset/WavReader.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
+#include "match/DatasetNeighbours.h"
 #include "match/MatchSearch.h"
 #include "match/WorkerPool.h"
 #include "params/ParamManager.h"
@@ -55,6 +56,9 @@ const QString kSeed = QStringLiteral("seed");
 const QString kBank = QStringLiteral("bank");
 const QString kReport = QStringLiteral("report");
 const QString kTimeout = QStringLiteral("timeout");
+const QString kFrom = QStringLiteral("from");
+// --from: the dataset's programs nearest the target by fingerprint that are rendered to choose the start.
+constexpr int kFromPrograms = 8;
 
 // A whole number option from low to high, or its default when not given; false with the error.
 bool readCount(const CommandLine& parser, const QString& name, int low, int high, int* value,
@@ -139,6 +143,10 @@ const CommandSpec& MatchCommand::spec() {
         made.add({kReport,
                   QStringLiteral("Write the search's course and the best program's measures as JSON."),
                   QStringLiteral("FILE.json")});
+        made.add({kFrom,
+                  QStringLiteral("Start from the program of this dataset folder (of the same plug-in) whose "
+                                 "sound is nearest TARGET."),
+                  QStringLiteral("DATASET")});
         made.add(
             {kTimeout,
              QStringLiteral("Seconds a program may take to render (default: 10 times its audio, at least "
@@ -245,8 +253,24 @@ int MatchCommand::run(const CommandLine& parser) {
     }
     if (moving.isEmpty())
         return fail(QStringLiteral("every parameter is locked: nothing to search"));
-    const bool scout = recipeOptions.around.isEmpty();
-    const int smallest = MatchSearch::smallestBudget(moving.size(), scout);
+    // A dataset's nearest programs by fingerprint, rendered with the start; the nearest of them by the
+    // distance is where the search goes on from.
+    std::vector<std::vector<double>> alternatives;
+    if (parser.isSet(kFrom)) {
+        QVector<QVector<float>> neighbours;
+        if (!DatasetNeighbours::find(parser.value(kFrom), description.fxId, description.numParams,
+                                     Fingerprint::take(target.channels, target.rate), kFromPrograms,
+                                     &neighbours, &error))
+            return fail(error);
+        for (const QVector<float>& values : neighbours) {
+            std::vector<double> x;
+            for (int index : moving)
+                x.push_back(std::clamp(double(values.at(index)), 0.0, 1.0));
+            alternatives.push_back(x);
+        }
+    }
+    const bool scout = recipeOptions.around.isEmpty() && alternatives.empty();
+    const int smallest = MatchSearch::smallestBudget(moving.size(), scout, int(alternatives.size()));
     if (budget < smallest)
         return fail(QStringLiteral("--budget %1: below one generation; %2 parameters move, which needs at "
                                    "least %3 renders")
@@ -303,6 +327,7 @@ int MatchCommand::run(const CommandLine& parser) {
 
     MatchSearch::Options options;
     options.start = start;
+    options.alternatives = alternatives;
     options.sigma = recipeOptions.hasAmount ? double(recipeOptions.amount) : kDefaultSigma;
     options.budget = budget;
     options.scout = scout;
@@ -372,7 +397,8 @@ int MatchCommand::run(const CommandLine& parser) {
                          {"locks", QJsonArray::fromStringList(recipeOptions.locks)},
                          {"around", recipeOptions.around},
                          {"sigma", options.sigma},
-                         {"moving", moving.size()}};
+                         {"moving", moving.size()},
+                         {"from", parser.value(kFrom)}};
         const QJsonObject report{
             {"format", "oxlumen-match"},
             {"version", 1},

@@ -101,6 +101,10 @@ bool ShardMerge::merge(const QStringList& shardDirs, const QString& outDir, QStr
             first = manifest;
             shardCount = shard.value(QStringLiteral("count")).toInt();
             count = manifest.value(QStringLiteral("count")).toInt();
+            if (count < 1 || shardCount < 1) {
+                *error = QStringLiteral("%1: run.json gives no program count or no shard count").arg(dir);
+                return false;
+            }
         } else if (withoutShard(manifest) != withoutShard(first)) {
             *error =
                 QStringLiteral("%1: another run than %2 (plug-in, recipe, seed, count or options differ)")
@@ -115,7 +119,7 @@ bool ShardMerge::merge(const QStringList& shardDirs, const QString& outDir, QStr
             return false;
         }
         if (index < 0 || index >= shardCount) {
-            *error = QStringLiteral("%1: not a shard of a split into %2").arg(dir).arg(shardCount);
+            *error = QStringLiteral("%1: run.json names shard %2 of %3").arg(dir).arg(index).arg(shardCount);
             return false;
         }
         if (dirOfShard.contains(index)) {

@@ -1,13 +1,21 @@
-// Writes the fuzzers' seed corpora with the program's own writers: the four preset kinds into the first
-// directory, VST lists into the second. Exits non-zero when a seed could not be written.
+// Writes the fuzzers' seed corpora with the program's own writers, one folder per reader under the directory
+// given: the four preset kinds, VST lists, recipes, a worker's answers and WAV files. Exits non-zero when a
+// seed could not be written. (The dataset reader's seeds are kept runs under fuzz/corpus/dataset/.)
+#include "dataset/RenderReply.h"
 #include "preset/PresetWriter.h"
+#include "recipe/Recipe.h"
+#include "render/RenderedAudio.h"
+#include "render/WavFile.h"
 #include "vstlist/OxlListFile.h"
+
+#include <QJsonDocument>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -62,14 +70,73 @@ bool lists(const QString& dir) {
            save(dir, "escaped.oxl", OxlListFile::serialize({&odd}));
 }
 
+bool recipes(const QString& dir) {
+    Recipe recipe;
+    recipe.plugin = description("Seed synth", "SeEd", 3, 5, true, "");
+    using M = RecipeParameter::Method;
+    const M methods[] = {M::Uniform, M::Normal, M::Constant, M::Locked, M::Uniform};
+    for (int i = 0; i < recipe.plugin.numParams; ++i) {
+        RecipeParameter p;
+        p.index = i;
+        p.name = QStringLiteral("param %1").arg(i);
+        p.method = methods[i];
+        p.min = 0.125f;
+        p.max = 0.75f;
+        p.mid = 0.3f;
+        p.dev = 0.05f;
+        p.value = 0.6f;
+        recipe.parameters.append(p);
+    }
+    Recipe empty;
+    empty.plugin = description("Nothing", "NoNe", 0, 0, false, "");
+    return save(dir, "five.json", recipe.toJson()) && save(dir, "empty.json", empty.toJson());
+}
+
+bool replies(const QString& dir) {
+    RenderReply reply;
+    reply.values = {0.0f, 0.5f, 1.0f};
+    reply.peakDbfs = -3.5;
+    reply.loudnessLufs = -18.25;
+    reply.fingerprint = QVector<float>(16, -42.0f);
+    RenderReply silence;
+    silence.peakDbfs = -std::numeric_limits<double>::infinity();
+    silence.loudnessLufs = -std::numeric_limits<double>::infinity();
+    silence.silent = true;
+    const auto line = [](const RenderReply& r) {
+        return QJsonDocument(r.toWire()).toJson(QJsonDocument::Compact);
+    };
+    return save(dir, "rendered.jsonl", line(reply)) && save(dir, "silent.jsonl", line(silence));
+}
+
+bool wavs(const QString& dir) {
+    RenderedAudio stereo;
+    stereo.rate = 44100;
+    stereo.channels = {QVector<float>(32, 0.5f), QVector<float>(32, -0.5f)};
+    RenderedAudio mono;
+    mono.rate = 8000;
+    mono.channels = {QVector<float>(1, 1.0f)};
+    QString error;
+    return writeWav(QDir(dir).filePath("stereo.wav"), stereo, &error) &&
+           writeWav(QDir(dir).filePath("mono.wav"), mono, &error);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds PRESET_DIR LIST_DIR\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
         return 2;
     }
-    const bool ok = presets(QString::fromLocal8Bit(argv[1])) && lists(QString::fromLocal8Bit(argv[2]));
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    for (const char* kind : {"preset", "list", "recipe", "reply", "wav"}) {
+        if (!root.mkpath(QLatin1String(kind))) {
+            std::fprintf(stderr, "fuzz_seeds: %s cannot be made\n", kind);
+            return 1;
+        }
+    }
+    const bool ok = presets(root.filePath("preset")) && lists(root.filePath("list")) &&
+                    recipes(root.filePath("recipe")) && replies(root.filePath("reply")) &&
+                    wavs(root.filePath("wav"));
     if (!ok)
         std::fprintf(stderr, "fuzz_seeds: a seed could not be written\n");
     return ok ? 0 : 1;

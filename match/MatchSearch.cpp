@@ -75,9 +75,9 @@ int MatchSearch::populationSize(int n) {
     return std::max(5, 4 + int(std::floor(3.0 * std::log(double(std::max(1, n))))));
 }
 
-int MatchSearch::smallestBudget(int n, bool scout) {
+int MatchSearch::smallestBudget(int n, bool scout, int alternatives) {
     int budget = populationSize(n) + 1;
-    while (firstBatch(budget, scout) + populationSize(n) > budget)
+    while (firstBatch(budget, scout) + alternatives + populationSize(n) > budget)
         ++budget;
     return budget;
 }
@@ -93,6 +93,7 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     // The start and the scouts, one batch.
     std::vector<std::vector<double>> first{options.start};
+    first.insert(first.end(), options.alternatives.begin(), options.alternatives.end());
     // A fifth of the budget first goes to uniform draws over the whole box; the first run starts from the
     // nearest of those and the start: a search that starts in the wrong basin rarely leaves it.
     const int scouts = firstBatch(options.budget, options.scout) - 1;

@@ -15,8 +15,10 @@ class MatchSearch {
 public:
     struct Options {
         std::vector<double> start; // the first mean, one value per moving parameter, in [0, 1]
-        double sigma = 0.1;        // the first run's first step size
-        int budget = 2000;         // renders, the start's included
+        // Rendered with the start; the first run starts from the nearest of them all.
+        std::vector<std::vector<double>> alternatives;
+        double sigma = 0.1; // the first run's first step size
+        int budget = 2000;  // renders, the start's included
         unsigned seed = 0;
         // Scout the box first (see firstBatch); off when the start is a preset to search around.
         bool scout = true;
@@ -43,7 +45,7 @@ public:
     // The first population size for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5.
     static int populationSize(int n);
     // The fewest renders a search can do: the start and one generation (with the scouts of that budget).
-    static int smallestBudget(int n, bool scout);
+    static int smallestBudget(int n, bool scout, int alternatives = 0);
     // The renders of the first batch for a budget: the start and its scouts.
     static int firstBatch(int budget, bool scout) {
         return scout ? std::max(1, budget / kScoutShareDivisor) : 1;

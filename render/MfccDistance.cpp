@@ -4,11 +4,14 @@
 
 #include <aubio/aubio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 namespace {
+constexpr smpl_t kMagnitudeFloor = 1e-10f;
+
 // The coefficients of every hop of samples, one frame after another.
 std::vector<float> coefficients(const QVector<float>& samples, int rate) {
     aubio_pvoc_t* pvoc = new_aubio_pvoc(MfccDistance::kFrame, MfccDistance::kHop);
@@ -24,6 +27,11 @@ std::vector<float> coefficients(const QVector<float>& samples, int rate) {
             for (int i = 0; i < MfccDistance::kHop; ++i)
                 hop->data[i] = start + i < samples.size() ? samples.at(start + i) : 0.0f;
             aubio_pvoc_do(pvoc, hop, spectrum);
+            // Silence would give mel energies of 0, whose logarithm is -infinity (or flushed to it where a
+            // plug-in loaded in this process set denormals to zero): a floor far below hearing keeps them
+            // finite.
+            for (uint_t i = 0; i < spectrum->length; ++i)
+                spectrum->norm[i] = std::max(spectrum->norm[i], kMagnitudeFloor);
             aubio_mfcc_do(mfcc, spectrum, out);
             all.insert(all.end(), out->data, out->data + MfccDistance::kCoefficients);
         }

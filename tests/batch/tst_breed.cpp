@@ -1,8 +1,8 @@
-#include "../preset/PresetBytes.h"
 #include "BatchTool.h"
 #include "FileBytes.h"
 #include "PresetPrograms.h"
 #include "TestPaths.h"
+#include "ValuePreset.h"
 
 #include "host/VstPluginHost.h"
 
@@ -29,26 +29,6 @@ QString values() {
 }
 QString chunks() {
     return fixturePlugin(QStringLiteral("fx_recipe_chunk"));
-}
-
-// A value bank of the given programs for the plug-in id.
-QByteArray valueBank(const char* id, const QVector<QVector<float>>& programs) {
-    const auto n = std::uint32_t(programs.first().size());
-    PresetBytes b;
-    b.text("CcnK")
-        .be32(148 + std::uint32_t(programs.size()) * (56 + 4 * n))
-        .text("FxBk")
-        .be32(1)
-        .text(id)
-        .be32(1)
-        .be32(std::uint32_t(programs.size()))
-        .zeros(128);
-    for (const QVector<float>& program : programs) {
-        b.text("CcnK").be32(48 + 4 * n).text("FxCk").be32(1).text(id).be32(1).be32(n).name("mine");
-        for (float v : program)
-            b.f32(v);
-    }
-    return b.bytes;
 }
 
 QVector<float> currentValues(const QString& library) {
@@ -212,7 +192,7 @@ void TestBreed::crossoverTakesEveryValueFromAParent() {
 // The step is normal with the deviation asked for, around the parent's value, and clamped to [0, 1].
 void TestBreed::mutationIsANormalStepClamped() {
     const QString mid = path("mid.fxb");
-    QVERIFY(writeFileBytes(mid, valueBank("RcPv", {QVector<float>(5, 0.3f), QVector<float>(5, 0.7f)})));
+    QVERIFY(writeValuePreset(mid, "RcPv", {QVector<float>(5, 0.3f), QVector<float>(5, 0.7f)}));
     const BatchRun r = kTool.run({"breed", values(), mid, "-o", path("mutated.fxb"), "--bank", "400",
                                   "--seed", "9", "--mutation", "0.05"});
     QVERIFY2(r.exitCode == 0, r.err.constData());
@@ -238,7 +218,7 @@ void TestBreed::mutationIsANormalStepClamped() {
     QVERIFY2(nearHigh > 850 && nearHigh < 1150, qPrintable(QString::number(nearHigh)));
 
     const QString ends = path("ends.fxb");
-    QVERIFY(writeFileBytes(ends, valueBank("RcPv", {QVector<float>(5, 0.0f), QVector<float>(5, 1.0f)})));
+    QVERIFY(writeValuePreset(ends, "RcPv", {QVector<float>(5, 0.0f), QVector<float>(5, 1.0f)}));
     const BatchRun clamped = kTool.run({"breed", values(), ends, "-o", path("clamped.fxb"), "--bank", "200",
                                         "--seed", "9", "--mutation", "0.2"});
     QVERIFY2(clamped.exitCode == 0, clamped.err.constData());

@@ -346,6 +346,46 @@ private slots:
         QVERIFY(!QFile::exists(out + "/run.json"));
     }
 
+    // A shard whose run.json was damaged: refused in one line, never divided by a shard count of 0 nor
+    // merged into an empty run.
+    void damagedManifestsAreRefused_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<QString>("message");
+        const QString noCount = "run.json gives no program count or no shard count";
+        QTest::newRow("shard count 0") << "shard.count" << 0 << true << noCount;
+        QTest::newRow("shard count -3") << "shard.count" << -3 << true << noCount;
+        QTest::newRow("count 0, no programs") << "count" << 0 << false << noCount;
+        QTest::newRow("shard index beyond the count") << "shard.index" << 7 << true << "names shard 7 of 3";
+        QTest::newRow("shard index -1") << "shard.index" << -1 << true << "names shard -1 of 3";
+    }
+    void damagedManifestsAreRefused() {
+        QFETCH(QString, key);
+        QFETCH(int, value);
+        QFETCH(bool, lines);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString shard = dir.filePath("shard");
+        QVERIFY(QDir().mkpath(shard));
+        QJsonObject manifest = QJsonDocument::fromJson(fileBytes(shardsDir.filePath("a0/run.json"))).object();
+        if (key.startsWith("shard.")) {
+            QJsonObject part = manifest.value("shard").toObject();
+            part.insert(key.mid(6), value);
+            manifest.insert("shard", part);
+        } else {
+            manifest.insert(key, value);
+        }
+        QVERIFY(writeFileBytes(shard + "/run.json", QJsonDocument(manifest).toJson()));
+        QVERIFY(writeFileBytes(shard + "/programs.jsonl",
+                               lines ? fileBytes(shardsDir.filePath("a0/programs.jsonl")) : QByteArray()));
+        const QString out = dir.filePath("out");
+        const BatchRun r = kTool.run(QStringList{"dataset", "--merge", "-o", out, shard});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.split('\n').first().contains(message.toUtf8()), r.err.constData());
+        QVERIFY(!QFile::exists(out + "/run.json"));
+    }
+
     void killedRunResumesToTheSameFiles() {
         QTemporaryDir dir;
         const QString recipe = dir.filePath("tame.json");

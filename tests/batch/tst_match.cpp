@@ -1,8 +1,8 @@
-#include "../preset/PresetBytes.h"
 #include "BatchTool.h"
 #include "FileBytes.h"
 #include "PresetPrograms.h"
 #include "TestPaths.h"
+#include "ValuePreset.h"
 
 #include "dataset/WavReader.h"
 #include "render/SpectralDistance.h"
@@ -35,15 +35,6 @@ const QVector<float> kTargetValues = {0.3f, 0.7f, 0.2f};
 
 QString synth() {
     return fixturePlugin(QStringLiteral("fx_synth"));
-}
-
-QByteArray valueProgram(const char* id, const QVector<float>& values) {
-    PresetBytes b;
-    b.text("CcnK").be32(48 + 4 * std::uint32_t(values.size())).text("FxCk").be32(1).text(id).be32(1);
-    b.be32(std::uint32_t(values.size())).name("target");
-    for (float v : values)
-        b.f32(v);
-    return b.bytes;
 }
 
 // The WAV files of a render or dataset folder, in name order.
@@ -93,6 +84,7 @@ private slots:
     void crashingCornersCostARenderEach();
     void bankHoldsTheBestDistinctPrograms();
     void startsAroundAPreset();
+    void startsFromTheNearestOfADataset();
     void refusals_data();
     void refusals();
     void beatsRandomSearchOnRealSynths_data();
@@ -106,7 +98,7 @@ void TestMatch::initTestCase() {
         QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
     pinned.emplace_back(std::make_unique<QLibrary>(kAmsynth));
     QVERIFY(pinned.back()->load());
-    QVERIFY(writeFileBytes(path("target.fxp"), valueProgram("SyNt", kTargetValues)));
+    QVERIFY(writeValuePreset(path("target.fxp"), "SyNt", {kTargetValues}));
     targetWav = renderOne(synth(), path("target.fxp"), path("target"));
     QVERIFY(!targetWav.isEmpty());
 }
@@ -130,7 +122,7 @@ void TestMatch::findsTheFixturesValues() {
     QFETCH(QStringList, options);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
     const QString targetPreset = path(tag + "-target.fxp");
-    QVERIFY(writeFileBytes(targetPreset, valueProgram(id.toLatin1().constData(), kTargetValues)));
+    QVERIFY(writeValuePreset(targetPreset, id.toLatin1().constData(), {kTargetValues}));
     const QString target = renderOne(library, targetPreset, path(tag + "-target"), kShort + options);
     QVERIFY(!target.isEmpty());
 
@@ -168,8 +160,10 @@ void TestMatch::findsTheFixturesValues() {
              qPrintable(QStringLiteral("%1 %2").arg(measured).arg(reported)));
     QVERIFY(reported < o.value("start_distance").toDouble());
     QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
-    QVERIFY(o.value("measures").toObject().value("mfcc_mae").toDouble() >= 0.0);
-    QVERIFY(o.value("measures").toObject().value("log_spectral_db").toDouble() >= 0.0);
+    for (const char* measure : {"mfcc_mae", "log_spectral_db"}) {
+        const QJsonValue v = o.value("measures").toObject().value(measure);
+        QVERIFY2(v.isDouble() && v.toDouble() > 0.0, measure);
+    }
     // The course: renders rise, the best never worsens, within the budget.
     const QJsonArray generations = o.value("generations").toArray();
     QVERIFY(generations.size() > 2);
@@ -209,7 +203,7 @@ void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
 
 // Starting beside the corners, the search meets NaN, a hang and crashes; each costs its render alone.
 void TestMatch::crashingCornersCostARenderEach() {
-    QVERIFY(writeFileBytes(path("corner.fxp"), valueProgram("SyNt", {0.5f, 0.5f, 0.85f})));
+    QVERIFY(writeValuePreset(path("corner.fxp"), "SyNt", {{0.5f, 0.5f, 0.85f}}));
     const QString report = path("corner.json");
     const BatchRun r =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("corner-best.fxp"), "--budget", "50",
@@ -251,7 +245,7 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
     double last = 0.0;
     for (int p = 0; p < bank.size(); ++p) {
         const QString program = path(QStringLiteral("bank-%1.fxp").arg(p));
-        QVERIFY(writeFileBytes(program, valueProgram("SyNt", bank.at(p))));
+        QVERIFY(writeValuePreset(program, "SyNt", {bank.at(p)}));
         const double d =
             distanceBetween(targetWav, renderOne(synth(), program, path(QStringLiteral("bank-%1").arg(p))));
         QVERIFY2(d >= last - 1e-9,
@@ -265,7 +259,7 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
 
 // --around starts there with --amount as the first step; locked parameters keep their base values.
 void TestMatch::startsAroundAPreset() {
-    QVERIFY(writeFileBytes(path("near.fxp"), valueProgram("SyNt", {0.32f, 0.6f, 0.1f})));
+    QVERIFY(writeValuePreset(path("near.fxp"), "SyNt", {{0.32f, 0.6f, 0.1f}}));
     const QString report = path("around.json");
     const BatchRun r =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("around.fxp"), "--budget", "40",
@@ -283,6 +277,27 @@ void TestMatch::startsAroundAPreset() {
     QVERIFY2(std::fabs(o.value("start_distance").toDouble() - start) < 1e-6,
              qPrintable(QString::number(start)));
     QVERIFY(std::fabs(values.at(0).toDouble() - 0.3) < 0.02);
+}
+
+// A target that is one of a dataset's programs is among its nearest by fingerprint, and found at once.
+void TestMatch::startsFromTheNearestOfADataset() {
+    const QString set = path("from-set");
+    const BatchRun made = kTool.run(
+        QStringList{"dataset", synth(), "-o", set, "--count", "12", "--seed", "8", "--lock", "corner"} +
+        kShort);
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    const QStringList wavs = wavsIn(set);
+    QCOMPARE(wavs.size(), 12);
+    const QString report = path("from.json");
+    const BatchRun r = kTool.run(QStringList{"match", synth(), wavs.at(5), "-o", path("from.fxp"), "--budget",
+                                             "30", "--jobs", "2", "--seed", "1", "--from", set, "--lock",
+                                             "corner", "--report", report} +
+                                 kShort);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject o = readReport(report);
+    QCOMPARE(o.value("generations").toArray().at(0).toObject().value("best").toDouble(), 0.0);
+    QCOMPARE(o.value("distance").toDouble(), 0.0);
+    QCOMPARE(o.value("options").toObject().value("from").toString(), set);
 }
 
 void TestMatch::refusals_data() {
@@ -304,6 +319,9 @@ void TestMatch::refusals_data() {
         << "below one generation";
     QTest::newRow("no output") << QStringList{"match", synth(), "@target"} << "needs an output file";
     QTest::newRow("not a plug-in") << QStringList{"match", "@not-a-wav", "@target", "-o", "@out.fxp"} << "";
+    QTest::newRow("a dataset of another plug-in")
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--from", "@other-set"}
+        << "a dataset of plug-in 'SyFx'";
     QTest::newRow("jobs zero") << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--jobs", "0"}
                                << "--jobs";
 }
@@ -322,6 +340,12 @@ void TestMatch::refusals() {
     slow.rate = 500;
     slow.channels.append(QVector<float>(500, 0.1f));
     QVERIFY2(writeWav(path("slow.wav"), slow, &error), qPrintable(error));
+    if (!QFile::exists(path("other-set/run.json")))
+        QCOMPARE(kTool
+                     .run({"dataset", fixturePlugin("fx_synth_effect"), "-o", path("other-set"), "--count",
+                           "1", "--input", "noise"})
+                     .exitCode,
+                 0);
     for (QString& a : arguments) {
         if (a == QLatin1String("@target"))
             a = targetWav;
@@ -372,7 +396,11 @@ void TestMatch::beatsRandomSearchOnRealSynths() {
                               QString::number(budget), "--seed", "1", "--report", report} +
                   render);
     QVERIFY2(r.exitCode == 0, r.err.constData());
-    const double matched = readReport(report).value("distance").toDouble();
+    const QJsonObject o = readReport(report);
+    const double matched = o.value("distance").toDouble();
+    // A plug-in loaded in the tool's own process may set denormals to zero; the measures stay numbers.
+    for (const char* measure : {"stft", "mfcc_mae", "log_spectral_db"})
+        QVERIFY2(o.value("measures").toObject().value(measure).isDouble(), measure);
     qInfo("%s: match %.3f, best of %d random programs %.3f: %.2f x random", qPrintable(tag), matched, budget,
           randomBest, matched / randomBest);
     QVERIFY2(matched < randomBest,

@@ -1,10 +1,13 @@
 #include "TestPaths.h"
 
+#include "fuzz/ReaderChecks.h"
+
 #include "preset/PresetReader.h"
 #include "vstlist/OxlListFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -25,7 +28,8 @@ FxHeaderStruct named(const QString& name) {
 } // namespace
 
 // Replays the inputs the fuzzers once crashed on, and the checks they make, without clang: every kept
-// case must still be handled and every list the reader accepts must survive a save and a reopen.
+// case must still be handled, every list the reader accepts must survive a save and a reopen, and the
+// batch tool's readers must refuse or read whole what they are given.
 class TestFuzzCorpus : public QObject {
     Q_OBJECT
 
@@ -79,6 +83,25 @@ private slots:
         checkListRoundTrip(bytes);
     }
 
+    // Dataset directories (run.json, a NUL, programs.jsonl) read by --merge and resume, among them the
+    // real runs that seed the fuzzer.
+    void datasetCases_data() { addCases("dataset"); }
+    void datasetCases() {
+        QFETCH(QString, path);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QCOMPARE(ReaderChecks::dataset(contents(path), scratch.path()), QString());
+    }
+
+    // Files the WAV reader is handed to draw contact sheets of earlier runs.
+    void wavCases_data() { addCases("wav"); }
+    void wavCases() {
+        QFETCH(QString, path);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QCOMPARE(ReaderChecks::wav(contents(path), scratch.filePath("input.wav")), QString());
+    }
+
     // The first crash: U+FFFF (which the XML reader also makes of "&#x10FFFF;") written raw made the
     // saved list unreadable. Such code units, and broken surrogate pairs, are written as references.
     void charactersXmlCannotCarryAreWrittenAsReferences_data() {
@@ -107,5 +130,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFuzzCorpus)
+// A merge draws contact sheets, whose text needs a QGuiApplication.
+QTEST_MAIN(TestFuzzCorpus)
 #include "tst_fuzzcorpus.moc"

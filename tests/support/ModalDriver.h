@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -11,6 +12,12 @@
 
 // Drives the modal dialogs a command opens, in order: queue what to do with each next modal widget,
 // trigger the command, then assert on what the user saw.
+//
+// Every modal widget is caught by its show event, so none slips between two looks, and is answered once
+// the window system gave it the focus, as a user sees it, from a fresh zero timer that fires inside a
+// dialog opened by another one's answer too. A widget that appears with nothing queued or of another
+// kind, one its answer left open, and one still open answerWithinMs after it appeared are closed and
+// named in problems(): a test fails within seconds, it never hangs.
 class ModalDriver : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +33,7 @@ public:
         QString inputText; // input dialogs: the proposed text
     };
 
-    ModalDriver();
+    explicit ModalDriver(int answerWithinMs = 5000);
     ~ModalDriver() override;
 
     void pressButton(QMessageBox::StandardButton button);
@@ -38,23 +45,44 @@ public:
     void act(std::function<void(QWidget*)> handler);
 
     const QList<Seen>& seen() const { return seenList; }
-    // Steps still queued, and modal widgets that appeared with nothing queued (they were rejected).
+    // Steps still queued.
     int pending() const { return steps.size(); }
+    // Widgets that appeared with nothing queued, of another kind than queued, left open by their answer
+    // or never answered, and steps waited for in vain; each of them was closed.
     const QStringList& problems() const { return problemList; }
     // Runs the event loop until every queued step ran or the timeout passed; true when all ran.
     bool waitDone(int timeoutMs = 5000);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Step {
         QString expected;
         std::function<void(QWidget*)> run;
     };
-    void poll();
+    // One showing of a modal widget: the same dialog shown again is a new one to answer.
+    struct Showing {
+        QPointer<QWidget> widget;
+        QElapsedTimer since;
+        bool answered = false;
+        bool answering = false;   // its answer is running, maybe in a loop of its own
+        QElapsedTimer answeredAt; // when its answer returned
+        QString text;             // what it showed, for a problem
+    };
+    Showing* showingOf(QWidget* w);
     void queue(const QString& expected, std::function<void(QWidget*)> run);
+    void noteShown(QWidget* w);
+    void answerNext();
+    void answer(QWidget* w);
+    void watch();
+    void dismiss(QWidget* w, const QString& problem);
+    Seen look(QWidget* w) const;
 
+    const int answerWithinMs;
     QList<Step> steps;
     QList<Seen> seenList;
     QStringList problemList;
-    QList<QPointer<QWidget>> handled;
-    QTimer timer;
+    QList<Showing> showings;
+    QTimer watchdog;
 };

@@ -201,7 +201,7 @@ private slots:
             access.generateButton()->click();
             QVERIFY(driver.problems().isEmpty());
         }
-        // A driver of its own: the first one has already handled this very dialog.
+        // The same file type dialog again, shown anew: answered by a driver of its own.
         ModalDriver driver;
         driver.act([](QWidget* d) {
             QSpinBox* count = d->findChild<QSpinBox*>();
