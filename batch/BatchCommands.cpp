@@ -3,7 +3,9 @@
 #include "batch/BatchArguments.h"
 #include "batch/CommandSpec.h"
 #include "batch/DatasetCommand.h"
+#ifndef OXL_NO_MATCH
 #include "batch/MatchCommand.h"
+#endif
 #include "batch/WorkerCommand.h"
 
 namespace {
@@ -20,7 +22,9 @@ QList<const CommandSpec*> BatchCommands::all() {
             &BatchArguments::spec(Command::Breed),
             &BatchArguments::spec(Command::Morph),
             &DatasetCommand::spec(),
+#ifndef OXL_NO_MATCH
             &MatchCommand::spec(),
+#endif
             &WorkerCommand::spec()};
 }
 

@@ -7,7 +7,9 @@
 #include "batch/DatasetCommand.h"
 #include "batch/InfoJson.h"
 #include "batch/KeepCommand.h"
+#ifndef OXL_NO_MATCH
 #include "batch/MatchCommand.h"
+#endif
 #include "batch/ProgressDevice.h"
 #include "batch/RecipeCommand.h"
 #include "batch/RenderCommand.h"
@@ -81,8 +83,10 @@ int BatchTool::run(const QStringList& arguments) {
         return WorkerCommand::run(line);
     if (spec == &DatasetCommand::spec())
         return DatasetCommand(out, err, host).run(line);
+#ifndef OXL_NO_MATCH
     if (spec == &MatchCommand::spec())
         return MatchCommand(out, err, showProgress, host).run(line);
+#endif
 
     BatchArguments::Command command = BatchArguments::Command::Info;
     BatchArguments parsed;

@@ -352,10 +352,10 @@ BENCHMARK(BM_ShardScaling)
 BENCHMARK_CAPTURE(BM_WorkerCost, fx_synth, fixturePlugin(QStringLiteral("fx_synth")))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WorkerCost, Kars, QStringLiteral("/usr/lib/vst/Kars-vst.so"))
+BENCHMARK_CAPTURE(BM_WorkerCost, Kars, realPlugin("Kars-vst.so"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WorkerCost, amsynth, QStringLiteral("/usr/lib/vst/amsynth_vst.so"))
+BENCHMARK_CAPTURE(BM_WorkerCost, amsynth, realPlugin("amsynth_vst.so"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

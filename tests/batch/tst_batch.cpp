@@ -24,7 +24,7 @@
 // The command-line tool, run as a real process: what it prints, the files it writes (byte for byte, and
 // the same as the window's), and that every failure says the window's words and leaves no file behind.
 namespace {
-const QString kRealPlugin = QStringLiteral("/usr/lib/vst/3BandEQ-vst.so");
+const QString kRealPlugin = realPlugin(QStringLiteral("3BandEQ-vst.so"));
 const QByteArray kKeep = QByteArrayLiteral("an existing file that no failure may touch");
 
 const BatchTool kTool;
@@ -79,7 +79,7 @@ private slots:
 void TestBatch::initTestCase() {
     QVERIFY(dir.isValid());
     QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
-    QVERIFY2(QFile::exists(kRealPlugin), "install dpf-plugins-vst");
+    OXL_REQUIRE_REAL_PLUGIN(kRealPlugin);
     // A value program and a value bank whose first program describes another plug-in than the bank header.
     QVERIFY(writeFileBytes(path("synth.fxp"), programHeader("ABCD", 1000, 200).name("x").zeros(800).bytes));
     PresetBytes bank;

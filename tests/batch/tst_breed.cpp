@@ -18,8 +18,8 @@
 // breed and morph run as a real process, judged program by program against their rules on the values of
 // the files written (chunk presets loaded into a fresh plug-in and read back).
 namespace {
-const QString kAmsynth = QStringLiteral("/usr/lib/vst/amsynth_vst.so");
-const QString kEq = QStringLiteral("/usr/lib/vst/3BandEQ-vst.so");
+const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
+const QString kEq = realPlugin(QStringLiteral("3BandEQ-vst.so"));
 const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
 // Both recipe fixtures start with parameter i at (i + 1) / 8; parameter 0 is "Cutoff".
 const QVector<float> kFixtureStart = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f};
@@ -101,7 +101,7 @@ void TestBreed::initTestCase() {
     QVERIFY(dir.isValid());
     QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
     for (const QString& real : {kAmsynth, kEq})
-        QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
+        OXL_REQUIRE_REAL_PLUGIN(real);
     // amsynth leaks; kept mapped to the end, the leak check can name it and let it be (lsan.supp).
     pinned.emplace_back(std::make_unique<QLibrary>(kAmsynth));
     QVERIFY(pinned.back()->load());

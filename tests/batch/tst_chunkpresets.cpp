@@ -20,8 +20,8 @@
 // Chunk presets written by the command-line tool, run as a real process, loaded into a fresh instance of
 // the plug-in: a program gives back every value pushed, and a bank that would not is refused.
 namespace {
-const QString kAmsynth = QStringLiteral("/usr/lib/vst/amsynth_vst.so");
-const QString kZyn = QStringLiteral("/usr/lib/vst/ZynAddSubFX.so");
+const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
+const QString kZyn = realPlugin(QStringLiteral("ZynAddSubFX.so"));
 const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
 
 // The value every road below pushes into parameter i (the table road's constant method gives 0.5).
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
         for (const QString& real : {kAmsynth, kZyn})
-            QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
+            OXL_REQUIRE_REAL_PLUGIN(real);
         // amsynth keeps its files under the home folder; a fresh one keeps the tests off the real one.
         QVERIFY(QDir(dir.path()).mkpath(".local/share"));
         qputenv("HOME", dir.path().toLocal8Bit());
@@ -117,7 +117,7 @@ private slots:
         QFETCH(bool, recipe);
         QFETCH(float, tolerance);
         std::optional<ForeignLeaks> ignored;
-        if (!library.startsWith(OXL_PLUGIN_DIR))
+        if (!library.startsWith(OXL_PLUGIN_DIR "/"))
             ignored.emplace();
         const QString output = path("program.fxp");
         const BatchRun run = kTool.run(generate(library, recipe, output));
@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, library);
         QFETCH(bool, recipe);
         std::optional<ForeignLeaks> ignored;
-        if (!library.startsWith(OXL_PLUGIN_DIR))
+        if (!library.startsWith(OXL_PLUGIN_DIR "/"))
             ignored.emplace();
         QTemporaryDir out;
         QVERIFY(out.isValid());

@@ -1,6 +1,7 @@
 #include "../preset/PresetBytes.h"
 #include "AudioProbe.h"
 #include "DatasetTestTools.h"
+#include "TestPaths.h"
 
 #include "dataset/Fingerprint.h"
 #include "preset/PresetContents.h"
@@ -14,8 +15,8 @@
 using namespace datasettest;
 
 namespace {
-const QString kKars = QStringLiteral("/usr/lib/vst/Kars-vst.so");
-const QString kAmsynth = QStringLiteral("/usr/lib/vst/amsynth_vst.so");
+const QString kKars = realPlugin(QStringLiteral("Kars-vst.so"));
+const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
 const QStringList kShort{"--length", "0.4", "--tail", "0.1"};
 // Kars sets little but its release apart from its volume: give the release a tail to show in.
 const QStringList kKarsShort{"--length", "0.25", "--tail", "0.5"};

@@ -25,8 +25,8 @@
 // and from random programs of real synths, compared with random search on the same budget. The programs
 // written are decoded and rendered again, and their distance measured here.
 namespace {
-const QString kNekobi = QStringLiteral("/usr/lib/vst/Nekobi-vst.so");
-const QString kAmsynth = QStringLiteral("/usr/lib/vst/amsynth_vst.so");
+const QString kNekobi = realPlugin(QStringLiteral("Nekobi-vst.so"));
+const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
 const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins, true, 240000});
 // Short programs keep the searches quick.
 const QStringList kShort = {"--length", "0.3", "--tail", "0.05"};
@@ -92,10 +92,13 @@ private slots:
 };
 
 void TestMatch::initTestCase() {
+#ifdef OXL_NO_MATCH
+    QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
+#endif
     QVERIFY(dir.isValid());
     QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
     for (const QString& real : {kNekobi, kAmsynth})
-        QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
+        OXL_REQUIRE_REAL_PLUGIN(real);
     pinned.emplace_back(std::make_unique<QLibrary>(kAmsynth));
     QVERIFY(pinned.back()->load());
     QVERIFY(writeValuePreset(path("target.fxp"), "SyNt", {kTargetValues}));

@@ -22,9 +22,9 @@
 // recipes, locks, variation around a preset and learnt ranges, judged by the values in the files written
 // (chunk presets loaded into a fresh plug-in and read back).
 namespace {
-const QString kEq = QStringLiteral("/usr/lib/vst/3BandEQ-vst.so");
-const QString kAmsynth = QStringLiteral("/usr/lib/vst/amsynth_vst.so");
-const QString kZyn = QStringLiteral("/usr/lib/vst/ZynAddSubFX.so");
+const QString kEq = realPlugin(QStringLiteral("3BandEQ-vst.so"));
+const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
+const QString kZyn = realPlugin(QStringLiteral("ZynAddSubFX.so"));
 const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
 const QByteArray kKeep = QByteArrayLiteral("an existing file that no failure may touch");
 // What both recipe fixtures start from: parameter i at (i + 1) / 8.
@@ -144,7 +144,7 @@ void TestRecipeCommand::initTestCase() {
     QVERIFY(dir.isValid());
     QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
     for (const QString& real : {kEq, kAmsynth, kZyn})
-        QVERIFY2(QFile::exists(real), qPrintable(real + " is missing: run scripts/setup.sh"));
+        OXL_REQUIRE_REAL_PLUGIN(real);
     // The synths leak; kept mapped to the end, the leak check can name them and let them be (lsan.supp).
     for (const QString& leaking : {kAmsynth, kZyn}) {
         pinned.emplace_back(std::make_unique<QLibrary>(leaking));

@@ -410,14 +410,14 @@ void TestRender::refusals() {
 void TestRender::realSynthBankAndSheet_data() {
     QTest::addColumn<QString>("plugin");
     QTest::addColumn<int>("programs");
-    QTest::newRow("Kars, a value bank of 16") << "/usr/lib/vst/Kars-vst.so" << 16;
-    QTest::newRow("Nekobi, a program") << "/usr/lib/vst/Nekobi-vst.so" << 1;
+    QTest::newRow("Kars, a value bank of 16") << realPlugin("Kars-vst.so") << 16;
+    QTest::newRow("Nekobi, a program") << realPlugin("Nekobi-vst.so") << 1;
 }
 
 void TestRender::realSynthBankAndSheet() {
     QFETCH(QString, plugin);
     QFETCH(int, programs);
-    QVERIFY2(QFile::exists(plugin), qPrintable(plugin + " is missing"));
+    OXL_REQUIRE_REAL_PLUGIN(plugin);
     const QString out = path("real-" + QString::number(programs));
     const QString preset = path(programs > 1 ? "real.fxb" : "real.fxp");
     QStringList arguments{"generate", plugin, "-o", preset, "--seed", "5", "--audition", out};

@@ -111,12 +111,14 @@ void TestBatchQueries::audioFacts_data() {
     QTest::addColumn<bool>("synth");
     QTest::newRow("effect fixture") << fixturePlugin("fx_params") << 1 << 3 << false;
     QTest::newRow("synth fixture") << fixturePlugin("fx_chunk") << 0 << 2 << true;
-    QTest::newRow("3 Band EQ") << QStringLiteral("/usr/lib/vst/3BandEQ-vst.so") << 2 << 2 << false;
-    QTest::newRow("Kars, a mono synth") << QStringLiteral("/usr/lib/vst/Kars-vst.so") << 0 << 1 << true;
+    QTest::newRow("3 Band EQ") << realPlugin("3BandEQ-vst.so") << 2 << 2 << false;
+    QTest::newRow("Kars, a mono synth") << realPlugin("Kars-vst.so") << 0 << 1 << true;
 }
 
 void TestBatchQueries::audioFacts() {
     QFETCH(QString, library);
+    if (!library.startsWith(QStringLiteral(OXL_PLUGIN_DIR "/")))
+        OXL_REQUIRE_REAL_PLUGIN(library);
     VstPluginHost host;
     QCOMPARE(host.load(library), 0);
     QTEST(host.numInputs(), "inputs");

@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "TestPaths.h"
 
 #include "ui/MainDialog.h"
 #include "ui/startup/Startup.h"
@@ -25,7 +26,7 @@
 // methods set in the table and for all parameters, a bank generated, the window closed; then the file.
 namespace {
 
-const QString kPlugin = QStringLiteral("/usr/lib/vst/3BandEQ-vst.so");
+const QString kPlugin = realPlugin(QStringLiteral("3BandEQ-vst.so"));
 constexpr int kParams = 6;
 constexpr int kPrograms = 20;
 constexpr int kProgramSize = 56 + 4 * kParams;
@@ -56,7 +57,7 @@ class TestEndToEnd : public QObject {
 private slots:
     void importSetMethodsGenerateAndClose() {
         Q_INIT_RESOURCE(oxlumen);
-        QVERIFY(QFile::exists(kPlugin));
+        OXL_REQUIRE_REAL_PLUGIN(kPlugin);
         QTemporaryDir workDir;
         QVERIFY(QDir::setCurrent(workDir.path()));
         {
@@ -143,7 +144,7 @@ private slots:
 
         QSettings ini("oxl.ini", QSettings::IniFormat);
         QCOMPARE(ini.value("path/patch").toString(), QDir(workDir.path()).absolutePath());
-        QCOMPARE(ini.value("path/vst").toString(), QString("/usr/lib/vst"));
+        QCOMPARE(ini.value("path/vst").toString(), realPluginDir());
         QDir::setCurrent(QDir::tempPath());
     }
 };

@@ -1,4 +1,5 @@
 #include "ForeignLeaks.h"
+#include "TestPaths.h"
 
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
@@ -10,9 +11,7 @@
 #include <QProcess>
 #include <QtTest>
 
-// Debian's dpf-plugins-vst is part of the set-up: a missing library is a failure, never a skip.
 namespace {
-const QString kVstDir = QStringLiteral("/usr/lib/vst");
 const QString kEntryMain = QStringLiteral("main");
 const QString kEntryPluginMain = QStringLiteral("VSTPluginMain");
 // nm's letters for code a library exports: text, weak, indirect function.
@@ -62,8 +61,8 @@ void TestRealPlugins::parameterPlugin() {
     QFETCH(QString, name);
     QFETCH(QStringList, params);
 
-    const QString path = QDir(kVstDir).filePath(file);
-    QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is missing: install dpf-plugins-vst")));
+    const QString path = realPlugin(file);
+    OXL_REQUIRE_REAL_PLUGIN(path);
 
     VstPluginHost host;
     QCOMPARE(host.load(path), 0);
@@ -115,7 +114,8 @@ QHash<QString, bool> entryPoints(const QStringList& paths) {
 
 void TestRealPlugins::everyInstalledPluginLoads() {
     // Folders of installed plug-ins may be links (the IEM suite's is).
-    QDirIterator it(kVstDir, {QStringLiteral("*.so")}, QDir::Files,
+    OXL_REQUIRE_REAL_PLUGIN(realPlugin(QStringLiteral("3BandEQ-vst.so")));
+    QDirIterator it(realPluginDir(), {QStringLiteral("*.so")}, QDir::Files,
                     QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     QStringList paths;
     while (it.hasNext())

@@ -1,5 +1,6 @@
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
+#include "TestPaths.h"
 
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
@@ -23,7 +24,7 @@
 // Debian's dpf-plugins-vst is part of the set-up: a missing library is a failure, never a skip.
 namespace {
 
-const QString kEq = QStringLiteral("/usr/lib/vst/3BandEQ-vst.so");
+const QString kEq = realPlugin(QStringLiteral("3BandEQ-vst.so"));
 constexpr int kEqParams = 6;
 constexpr int kBankPrograms = 10;
 
@@ -107,7 +108,7 @@ private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(oxlumen);
         QVERIFY(QDir::setCurrent(workDir.path()));
-        QVERIFY2(QFile::exists(kEq), qPrintable(kEq + " is missing: install dpf-plugins-vst"));
+        OXL_REQUIRE_REAL_PLUGIN(kEq);
     }
 
     void importWriteAndReadBack() {

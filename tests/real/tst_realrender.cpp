@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "host/VstPluginHost.h"
 #include "render/Measures.h"
 #include "render/Renderer.h"
@@ -13,7 +14,6 @@
 // signal (and give nothing out without one). ZynAddSubFX takes about a quarter of a second to load. The
 // libraries are part of the set-up: a missing one is a failure, never a skip.
 namespace {
-const QString kVstDir = QStringLiteral("/usr/lib/vst");
 } // namespace
 
 class TestRealRender : public QObject {
@@ -51,8 +51,8 @@ void TestRealRender::rendersAudibleFinite() {
     QFETCH(int, input);
     QFETCH(bool, audible);
 
-    const QString path = QDir(kVstDir).filePath(file);
-    QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" is missing")));
+    const QString path = realPlugin(file);
+    OXL_REQUIRE_REAL_PLUGIN(path);
     QElapsedTimer clock;
     clock.start();
     // Held to the end of the process, so that a leak checker names the plug-in's own allocations.

@@ -1,6 +1,7 @@
 #include "AudioProbe.h"
 #include "BatchTool.h"
 #include "JsonLines.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,15 @@ namespace {
 
 const BatchTool kTool(BatchTool::Options{BatchTool::LeakCheck::OffForDebianPlugins, false,
                                          BatchTool::kDefaultTimeoutMs});
-const QString kPitchshift = QStringLiteral("/usr/lib/vst/MaPitchshift-vst.so");
-const QString kMultiSampler = QStringLiteral("/usr/lib/vst/lsp-plugins/multisampler-x48-do.so");
-const QString kHeadX2 = QStringLiteral("/usr/lib/vst/ZamHeadX2-vst.so");
-const QStringList kGranularEncoder{QStringLiteral("/usr/lib/vst/iem.at/libGranularEncoder.so"),
-                                   QStringLiteral("/usr/lib/x86_64-linux-gnu/iem-plugin-suite/vst/"
-                                                  "libGranularEncoder.so")};
+const QString kPitchshift = realPlugin(QStringLiteral("MaPitchshift-vst.so"));
+const QString kMultiSampler = realPlugin(QStringLiteral("lsp-plugins/multisampler-x48-do.so"));
+const QString kHeadX2 = realPlugin(QStringLiteral("ZamHeadX2-vst.so"));
+// The suite's own folder holds the 64-bit build alone.
+const QStringList kGranularEncoder{realPlugin(QStringLiteral("iem.at/libGranularEncoder.so")),
+                                   kRealPluginsInstalled
+                                       ? QStringLiteral("/usr/lib/x86_64-linux-gnu/"
+                                                        "iem-plugin-suite/vst/libGranularEncoder.so")
+                                       : QString()};
 
 QString firstThere(const QStringList& paths) {
     for (const QString& path : paths) {
@@ -119,7 +123,7 @@ void TestRealRenderHost::pitchshiftDelayFollowsTheRate_data() {
 void TestRealRenderHost::pitchshiftDelayFollowsTheRate() {
     QFETCH(int, rate);
     QFETCH(int, delay);
-    QVERIFY2(QFile::exists(kPitchshift), qPrintable(kPitchshift + QStringLiteral(" is missing")));
+    OXL_REQUIRE_REAL_PLUGIN(kPitchshift);
     AudioProbe::WavFacts wav;
     QJsonObject record;
     QVERIFY(

@@ -5,12 +5,11 @@
 #include <QProcess>
 
 namespace {
-const QString kDebianPluginDir = QStringLiteral("/usr/lib/vst/");
 const QString kAsanOptions = QStringLiteral("ASAN_OPTIONS");
 
 bool namesDebianPlugin(const QStringList& arguments) {
     for (const QString& argument : arguments) {
-        if (argument.startsWith(kDebianPluginDir))
+        if (argument.startsWith(realPluginDir() + QLatin1Char('/')))
             return true;
     }
     return false;
@@ -41,7 +40,7 @@ QProcessEnvironment BatchTool::environment(const QStringList& arguments) const {
 BatchRun BatchTool::run(const QStringList& arguments) const {
     QProcess process;
     process.setProcessEnvironment(environment(arguments));
-    process.start(program(), arguments);
+    process.start(otherProgram.isEmpty() ? program() : otherProgram, arguments);
     BatchRun result;
     if (!process.waitForFinished(options.timeoutMs) || process.exitStatus() != QProcess::NormalExit)
         return result;

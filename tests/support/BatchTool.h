@@ -15,7 +15,7 @@ public:
     // name them; our own code paths are leak-checked with the fixtures.
     enum class LeakCheck {
         On,
-        OffForDebianPlugins, // off when an argument names a library under /usr/lib/vst
+        OffForDebianPlugins, // off when an argument names a library of Debian's
         Off,
     };
     struct Options {
@@ -28,6 +28,8 @@ public:
 
     BatchTool() = default;
     explicit BatchTool(const Options& options) : options(options) {}
+    // Another build's tool (the other processor's), run as this one is.
+    BatchTool(const Options& options, const QString& program) : options(options), otherProgram(program) {}
 
     static QString program();
     QProcessEnvironment environment(const QStringList& arguments) const;
@@ -35,4 +37,5 @@ public:
 
 private:
     Options options;
+    QString otherProgram;
 };

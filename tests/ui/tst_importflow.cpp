@@ -131,6 +131,10 @@ private slots:
         const QString notALibrary = QDir(workDir.path()).filePath("text.dll");
         QTest::newRow("not a library")
             << notALibrary << "Error: failed to load VST Plugin library\n" + notALibrary;
+        // A 32-bit plug-in in the 64-bit program, or a 64-bit one in the 32-bit program.
+        const QString otherProcessor = otherArchPlugin("3BandEQ-vst.so");
+        QTest::newRow("built for the other processor")
+            << otherProcessor << "Error: failed to load VST Plugin library\n" + otherProcessor;
     }
 
     void loadFailures() {
@@ -140,6 +144,8 @@ private slots:
         QVERIFY(notALibrary.open(QIODevice::WriteOnly));
         notALibrary.write("plain text, not a library\n");
         notALibrary.close();
+        if (!QFileInfo::exists(file))
+            QSKIP(qPrintable(file + " is missing: the other processor's plug-ins come with its build"));
 
         MainDialog w;
         MainDialogTestAccess access(w);

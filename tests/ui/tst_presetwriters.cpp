@@ -268,18 +268,18 @@ private slots:
         // A plug-in that ignores new names and loads the chunk of its unnamed start-up program wrong.
         QTest::newRow("factory fixture") << fixturePlugin("fx_chunk_factory") << 0.0f;
         // amsynth keeps a value as text with six digits in its chunk.
-        QTest::newRow("amsynth") << QStringLiteral("/usr/lib/vst/amsynth_vst.so") << 1e-5f;
+        QTest::newRow("amsynth") << realPlugin("amsynth_vst.so") << 1e-5f;
         // One program: none is selected or named.
-        QTest::newRow("ZynAddSubFX") << QStringLiteral("/usr/lib/vst/ZynAddSubFX.so") << 0.0f;
+        QTest::newRow("ZynAddSubFX") << realPlugin("ZynAddSubFX.so") << 0.0f;
     }
 
     // The chunk written loads into a fresh instance with every value the plug-in reported after the push.
     void programChunkLoadsBack() {
         QFETCH(QString, library);
         QFETCH(float, tolerance);
-        QVERIFY2(QFile::exists(library), qPrintable(library + " is missing"));
+        OXL_REQUIRE_REAL_PLUGIN(library);
         std::optional<ForeignLeaks> ignored;
-        if (!library.startsWith(OXL_PLUGIN_DIR))
+        if (!library.startsWith(OXL_PLUGIN_DIR "/"))
             ignored.emplace();
         // amsynth keeps its files under the home folder; a fresh one keeps the test off the real one.
         QVERIFY(QDir(workDir.path()).mkpath(".local/share"));

@@ -41,7 +41,7 @@ private slots:
         QTest::newRow("fixture") << fixturePlugin("fx_chunk") << "ChNk" << 6 << 4 << "p0"
                                  << "p3";
         // Debian's amsynth has 41 parameters; asking the name of a 42nd crashes inside the plug-in.
-        QTest::newRow("amsynth") << "/usr/lib/vst/amsynth_vst.so"
+        QTest::newRow("amsynth") << realPlugin("amsynth_vst.so")
                                  << "amsy" << 42 << 41 << "amp_attack"
                                  << "portamento_mode";
     }
@@ -53,8 +53,8 @@ private slots:
         QFETCH(int, own);
         QFETCH(QString, firstName);
         QFETCH(QString, lastOwnName);
-        QVERIFY2(QFile::exists(library), qPrintable(library + " is missing"));
-        const bool fixture = library.startsWith(OXL_PLUGIN_DIR);
+        OXL_REQUIRE_REAL_PLUGIN(library);
+        const bool fixture = library.startsWith(OXL_PLUGIN_DIR "/");
         std::optional<ForeignLeaks> ignored;
         if (!fixture)
             ignored.emplace();
