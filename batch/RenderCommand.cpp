@@ -110,16 +110,6 @@ bool rendersFile(const QJsonObject& manifest, const QString& relative) {
            number < manifest.value(kProgramsKey).toInt();
 }
 
-Measures measuresOf(const RenderReply& reply) {
-    Measures measures;
-    measures.peakDbfs = reply.peakDbfs;
-    measures.loudnessLufs = reply.loudnessLufs;
-    measures.finite = reply.finite;
-    measures.silent = reply.silent;
-    measures.clipped = reply.clipped;
-    return measures;
-}
-
 // The one line of a run in which the plug-in crashed or hung on every program it was given.
 QString nothingRendered(int crashed, int timedOut, const ProgramRecord& last, double timeoutSeconds,
                         bool stopped) {
@@ -268,8 +258,8 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             const RenderReply& reply = audition.reply();
             record.name = reply.name;
             record.values = reply.values;
-            record.measures = measuresOf(reply);
-            sheet.add(i, record.name, record.measures.loudnessLufs, reply.thumbnail);
+            record.measures = reply.measures();
+            sheet.add(i, record.name, record.measures, reply.spectrogram, reply.rate);
             ++rendered;
             silent += record.measures.silent ? 1 : 0;
             notFinite += record.measures.finite ? 0 : 1;
@@ -283,10 +273,12 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             // Whatever the worker left of its WAV is not a program's sound.
             QFile::remove(wavPath);
             QFile::remove(wavPath + kPartSuffix);
+            Measures none;
+            none.loudnessLufs = -std::numeric_limits<double>::infinity();
             sheet.add(i,
                       record.name +
                           (record.timedOut ? QStringLiteral(" (timed out)") : QStringLiteral(" (crashed)")),
-                      -std::numeric_limits<double>::infinity(), QImage());
+                      none, QByteArray(), settings.rate);
             (record.timedOut ? timedOut : crashed) += 1;
             lastLost = record;
             if (verdict == Audition::Verdict::Stop)

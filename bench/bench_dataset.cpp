@@ -13,7 +13,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -225,8 +232,115 @@ void BM_WorkerCost(benchmark::State& state, const QString& library) {
     bench::reportAgainstBaseline(state, "worker", remote, local);
     state.counters["programs"] = programs;
 }
+// The peak resident sizes in KiB of a run of the tool: its own, read from the kernel's high-water mark
+// while it runs (so all but its last few milliseconds), and the largest of it and the workers it waited
+// for; -1 when it did not end well.
+struct Peaks {
+    long long own = -1;
+    long long withWorkers = -1;
+};
+
+long long highWaterKiB(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+Peaks runForPeaks(const QStringList& arguments) {
+    std::vector<QByteArray> bytes{QFile::encodeName(tool())};
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    // Its report would fill the benchmark's own.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    Peaks peaks;
+    if (spawned != 0)
+        return peaks;
+    int status = 0;
+    rusage usage{};
+    long long own = 0;
+    constexpr int kPollMs = 10;
+    while (true) {
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid)
+            break;
+        if (ended != 0)
+            return peaks;
+        own = std::max(own, highWaterKiB(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return peaks;
+    peaks.own = own;
+    peaks.withWorkers = usage.ru_maxrss;
+    return peaks;
+}
+
+// The peak memory of a dataset run of N short programs of the fixture synth, without and with --keep
+// distinct (whose fingerprints are the one thing kept per program): flat in N but for those.
+void BM_DatasetMemory(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool distinct = state.range(1) != 0;
+    QTemporaryDir dir;
+    const QString recipe = dir.filePath(QStringLiteral("recipe.json"));
+    QFile file(recipe);
+    const QByteArray text = QByteArray(kRecipe).replace("OxlSynthWork", "OxlSynth").replace("SyNw", "SyNt");
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        state.SkipWithError("no recipe");
+        return;
+    }
+    file.close();
+    Peaks peaks;
+    for (auto _ : state) {
+        QStringList arguments{"dataset",  fixturePlugin(QStringLiteral("fx_synth")),
+                              "-o",       dir.filePath(QStringLiteral("run")),
+                              "--count",  QString::number(count),
+                              "--seed",   "1",
+                              "--recipe", recipe,
+                              "--length", "0.05",
+                              "--tail",   "0.05"};
+        if (distinct)
+            arguments << "--keep"
+                      << "distinct"
+                      << "--allow-short";
+        const bench::Clock::time_point start = bench::Clock::now();
+        peaks = runForPeaks(arguments);
+        state.SetIterationTime(bench::secondsSince(start));
+        if (peaks.own < 0 || !QDir(dir.filePath(QStringLiteral("run"))).removeRecursively()) {
+            state.SkipWithError("the dataset run failed");
+            return;
+        }
+    }
+    state.counters["programs"] = count;
+    state.counters["peak_MiB"] = double(peaks.own) / 1024.0;
+    state.counters["with_workers_peak_MiB"] = double(peaks.withWorkers) / 1024.0;
+}
+
+// Counts of CI's short pass and of a full run.
+void datasetSizes(benchmark::internal::Benchmark* benchmark) {
+    const std::vector<int> counts = shortRun() ? std::vector<int>{20, 200} : std::vector<int>{1000, 10000};
+    for (int count : counts) {
+        for (int distinct : {0, 1})
+            benchmark->Args({count, distinct});
+    }
+}
 } // namespace
 
+BENCHMARK(BM_DatasetMemory)->Apply(datasetSizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ShardScaling)
     ->Arg(1)
     ->Arg(2)

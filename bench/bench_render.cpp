@@ -11,11 +11,17 @@
 #include "render/Renderer.h"
 #include "render/WavFile.h"
 
+#include "generate/PluginDescription.h"
+#include "preset/PresetContents.h"
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +31,10 @@
 namespace {
 
 constexpr int kPrograms = 100;
+
+QString tool() {
+    return buildPath(QStringLiteral("batch/oxlumen-batch"));
+}
 constexpr int kParams = 3;
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -87,7 +97,7 @@ bool renderInProcess(VstPluginHost& host, const QString& bankPath, const QString
         const QByteArray line = record.toLine();
         if (!writeWav(out.filePath(record.wav), audio, &error) || records.write(line) != line.size())
             return false;
-        sheet.add(i, record.name, record.measures.loudnessLufs, audio);
+        sheet.add(i, record.name, record.measures, audio);
     }
     renderer.stop();
     return sheet.save(out.filePath(QStringLiteral("sheet.png")), &error) && records.commit();
@@ -264,8 +274,152 @@ void BM_RenderMemory(benchmark::State& state) {
     state.counters["peak_growth_MiB"] = growth;
 }
 
+// What a bare host does for a bank, with no measures and no sheet: loads the plug-in, then for each
+// program sets its values while suspended, plays the note for the held time and the tail in blocks, and
+// writes the samples as a float WAV, one file per program.
+bool renderBareToWavs(const QString& library, const PresetContents& bank, const RenderSettings& settings,
+                      const QString& dir) {
+    VstPluginHost host;
+    if (host.load(library) != 0 || !QDir().mkpath(dir))
+        return false;
+    const int outputs = host.numOutputs();
+    const int total = settings.totalFrames();
+    std::vector<float> interleaved(std::size_t(total) * std::size_t(outputs));
+    QVector<QVector<float>> buffers(outputs, QVector<float>(settings.block));
+    QVector<float*> out;
+    for (QVector<float>& buffer : buffers)
+        out << buffer.data();
+    float* noInputs[2] = {buffers[0].data(), buffers[0].data()};
+    vst2::MidiEvent note{};
+    note.type = vst2::kEventTypeMidi;
+    note.byteSize = sizeof note;
+    vst2::Events events{};
+    events.numEvents = 1;
+    events.events[0] = &note;
+    host.setSampleRate(float(settings.rate));
+    host.setBlockSize(settings.block);
+    for (int p = 0; p < bank.programs.size(); ++p) {
+        const QVector<float>& values = bank.programs.at(p).values;
+        for (int i = 0; i < values.size(); ++i)
+            host.setParameter(i, values.at(i));
+        host.setMainsOn(true);
+        host.startProcess();
+        for (int frame = 0; frame < total; frame += settings.block) {
+            const int frames = std::min(settings.block, total - frame);
+            const int held = settings.heldFrames();
+            const bool on = frame == 0;
+            const bool off = held >= frame && held < frame + frames;
+            if (on || off) {
+                note.deltaFrames = on ? 0 : held - frame;
+                note.midiData[0] = char(on ? vst2::kMidiNoteOn : vst2::kMidiNoteOff);
+                note.midiData[1] = char(settings.note);
+                note.midiData[2] = char(on ? settings.velocity : 0);
+                host.processEvents(&events);
+            }
+            host.processReplacing(noInputs, out.data(), frames);
+            for (int c = 0; c < outputs; ++c) {
+                for (int i = 0; i < frames; ++i)
+                    interleaved[std::size_t(frame + i) * std::size_t(outputs) + std::size_t(c)] =
+                        buffers[c][i];
+            }
+        }
+        host.stopProcess();
+        host.setMainsOn(false);
+        SF_INFO info{};
+        info.samplerate = settings.rate;
+        info.channels = outputs;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        const QString path = QDir(dir).filePath(QStringLiteral("%1.wav").arg(p, 4, 10, QLatin1Char('0')));
+        SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        if (file == nullptr)
+            return false;
+        const bool written = sf_writef_float(file, interleaved.data(), total) == total;
+        if (sf_close(file) != 0 || !written)
+            return false;
+    }
+    host.unload();
+    return true;
+}
+
+// The render command as a user runs it (its own process: the bank read, every program rendered, measured
+// and written, programs.jsonl, the contact sheet) against a bare host loop that sets the same programs and
+// writes the same WAVs, on Nekobi, a light real synth: 200 programs of 2 s (20 of 0.5 s in the short
+// pass). Both sides on one core, the render's processes inheriting it, alternating which goes first.
+void BM_RenderAgainstBareHost(benchmark::State& state) {
+    const QString library = QStringLiteral("/usr/lib/vst/Nekobi-vst.so");
+    const int programs = shortRun() ? 20 : 200;
+    RenderSettings settings;
+    settings.length = shortRun() ? 0.25 : 1.0;
+    settings.tail = settings.length;
+    QTemporaryDir dir;
+    VstPluginHost host;
+    const QString bankPath = dir.filePath(QStringLiteral("bank.fxb"));
+    if (!dir.isValid() || host.load(library) != 0) {
+        state.SkipWithError("Nekobi (dpf-plugins-vst) is not installed");
+        return;
+    }
+    {
+        QFile file(bankPath);
+        const FxHeaderStruct description = PluginDescription::fromLoadedPlugin(host, library);
+        // Every parameter somewhere in its range, another mix for every program, reproducibly.
+        int drawn = 0;
+        const auto draw = [&drawn](int i) { return float(std::fmod(0.618034 * (drawn++) + 0.1 * i, 1.0)); };
+        if (!file.open(QIODevice::WriteOnly) || !PresetWriter(&file, description).writeBank(programs, draw) ||
+            !file.flush()) {
+            state.SkipWithError("the bank was not written");
+            return;
+        }
+    }
+    host.unload();
+    PresetContents bank;
+    QFile bankFile(bankPath);
+    if (!bankFile.open(QIODevice::ReadOnly) ||
+        PresetContents::parse(bankFile.readAll(), &bank) != PresetContents::Status::Ok) {
+        state.SkipWithError("the bank does not read back");
+        return;
+    }
+    const QStringList renderArguments{"--length", QString::number(settings.length), "--tail",
+                                      QString::number(settings.tail)};
+    const bench::OneCore oneCore;
+    bench::Samples render;
+    bench::Samples bare;
+    bool renderFirst = true;
+    int round = 0;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool isRender = (side == 0) == renderFirst;
+            const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
+            const bench::Clock::time_point start = bench::Clock::now();
+            bool ok = false;
+            if (isRender) {
+                QProcess process;
+                process.start(tool(), QStringList{"render", library, bankPath, "-o", out} + renderArguments);
+                ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+                     process.exitCode() == 0;
+            } else {
+                ok = renderBareToWavs(library, bank, settings, out);
+            }
+            const double seconds = bench::secondsSince(start);
+            if (!ok || !QDir(out).removeRecursively()) {
+                state.SkipWithError(isRender ? "the render failed" : "the bare loop failed");
+                return;
+            }
+            (isRender ? render : bare).add(seconds);
+            if (isRender)
+                state.SetIterationTime(seconds);
+        }
+        renderFirst = !renderFirst;
+    }
+    bench::reportAgainstBaseline(state, "render", render, bare);
+    state.counters["programs"] = programs;
+}
+
 } // namespace
 
+BENCHMARK(BM_RenderAgainstBareHost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(shortRun() ? 1 : 7);
 BENCHMARK(BM_RenderHostCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_RenderWorkerCost, fx_synth, QStringLiteral("fx_synth"), QStringLiteral("SyNt"))
     ->UseManualTime()

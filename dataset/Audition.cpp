@@ -20,7 +20,7 @@ void Audition::finish() {
     answered.clear();
 }
 
-Audition::Verdict Audition::judge(qint64 key, const QString& label, const QVector<QVector<float>>& kept) {
+Audition::Verdict Audition::judge(qint64 key, const QString& label, const FingerprintSet& kept) {
     while (!answered.contains(key)) {
         if (inFlight.isEmpty()) {
             failure = QStringLiteral("%1 was never rendered").arg(label);

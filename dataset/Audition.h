@@ -35,7 +35,7 @@ public:
     void submit(qint64 key, const WorkerRequest& request);
     // Judges the program submitted as key once its answer came, keeping the answers of those submitted
     // before it for their own turn; kept holds the fingerprints kept so far.
-    Verdict judge(qint64 key, const QString& label, const QVector<QVector<float>>& kept);
+    Verdict judge(qint64 key, const QString& label, const FingerprintSet& kept);
     // Drops what was submitted and not judged, and ends the worker.
     void finish();
     // The answer of the last program judged Kept or Rejected.

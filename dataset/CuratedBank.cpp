@@ -46,7 +46,7 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
     Audition audition(worker, rules, timeoutMs, summary, report);
 
     QVector<QVector<float>> values;
-    QVector<QVector<float>> fingerprints;
+    FingerprintSet fingerprints;
     QQueue<QVector<float>> submitted;
     const auto submit = [&](int d) {
         QVector<float> drawn;

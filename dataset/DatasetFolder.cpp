@@ -1,9 +1,6 @@
 #include "dataset/DatasetFolder.h"
 
-#include "dataset/WavReader.h"
 #include "dataset/WholeFile.h"
-#include "render/ContactSheet.h"
-#include "render/RenderedAudio.h"
 #include "render/RunFolder.h"
 
 #include <QDir>
@@ -11,9 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSaveFile>
 
-#include <algorithm>
-#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -22,15 +18,10 @@ const QString kPresetsDir = QStringLiteral("presets");
 const QString kAudioDir = QStringLiteral("audio");
 const QString kPartSuffix = QStringLiteral(".part");
 const QString kNumberKey = QStringLiteral("number");
-const QString kWavKey = QStringLiteral("wav");
 constexpr int kNameDigits = 6;
 constexpr int kSheetDigits = 3;
 const QString kSheetPrefix = QStringLiteral("sheet-");
 const QString kSheetSuffix = QStringLiteral(".png");
-
-QByteArray lineOf(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
 
 bool syncToDisk(const QString& path) {
     QFile file(path);
@@ -57,6 +48,12 @@ QString DatasetFolder::partName(const QString& path) {
 }
 QString DatasetFolder::linesFile() {
     return kLinesFile;
+}
+QString DatasetFolder::sheetFile(int index) {
+    return kSheetPrefix + QStringLiteral("%1").arg(index, kSheetDigits, 10, QLatin1Char('0')) + kSheetSuffix;
+}
+QByteArray DatasetFolder::lineOf(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest, QString* error) {
@@ -122,8 +119,8 @@ bool DatasetFolder::open(const QJsonObject& manifest, QString* error, bool overw
     return resumed || folder.writeManifest(manifest, error);
 }
 
-bool DatasetFolder::resume(QMap<int, QJsonObject>* done, QString* error) {
-    done->clear();
+bool DatasetFolder::resume(const std::function<bool(int number, const QJsonObject& line)>& accept,
+                           QString* error) {
     for (const QString& sub : {kPresetsDir, kAudioDir}) {
         QDirIterator parts(path(sub), {QLatin1Char('*') + kPartSuffix}, QDir::Files);
         while (parts.hasNext())
@@ -136,22 +133,32 @@ bool DatasetFolder::resume(QMap<int, QJsonObject>* done, QString* error) {
         *error = QStringLiteral("%1: cannot be read").arg(file.fileName());
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QVector<QJsonObject> kept;
-    const QList<QByteArray> pieces = bytes.split('\n');
-    // The last piece is whatever followed the last line break: an unfinished line, or nothing.
-    for (int i = 0; i + 1 < pieces.size(); ++i) {
-        const QByteArray& line = pieces.at(i);
+    QSaveFile kept(file.fileName());
+    if (!kept.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
+        return false;
+    }
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        // A line without its line feed is one the run was writing when it stopped.
+        if (!line.endsWith('\n'))
+            break;
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         const int number = object.value(kNumberKey).toInt(-1);
-        if (number < 0 || done->contains(number) || !QFileInfo(path(presetFile(number))).size() ||
-            !QFileInfo(path(wavFile(number))).size())
+        if (number < 0 || !QFileInfo(path(presetFile(number))).size() ||
+            !QFileInfo(path(wavFile(number))).size() || !accept(number, object))
             continue;
-        done->insert(number, object);
-        kept.append(object);
+        const QByteArray bytes = lineOf(object);
+        if (kept.write(bytes) != bytes.size()) {
+            *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
+            return false;
+        }
     }
-    return writeLines(kept, error);
+    if (!kept.commit()) {
+        *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
+        return false;
+    }
+    return true;
 }
 
 bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) {
@@ -170,35 +177,6 @@ bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) 
         !file.flush() || ::fdatasync(file.handle()) != 0) {
         *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
         return false;
-    }
-    return true;
-}
-
-bool DatasetFolder::writeLines(const QVector<QJsonObject>& lines, QString* error) {
-    QByteArray bytes;
-    for (const QJsonObject& line : lines)
-        bytes += lineOf(line);
-    return writeWholeFile(path(kLinesFile), bytes, error);
-}
-
-bool DatasetFolder::writeSheets(const QVector<QJsonObject>& lines, QString* error) {
-    for (int first = 0, sheet = 0; first < lines.size(); first += kSheetPrograms, ++sheet) {
-        const int count = std::min(kSheetPrograms, int(lines.size()) - first);
-        ContactSheet contact(count);
-        for (int i = first; i < first + count; ++i) {
-            const QJsonObject& line = lines.at(i);
-            RenderedAudio audio;
-            const QString wav = path(line.value(kWavKey).toString());
-            if (!WavReader::read(wav, &audio, error))
-                return false;
-            contact.add(line.value(kNumberKey).toInt(), programName(line.value(kNumberKey).toInt()),
-                        line.value(QStringLiteral("loudness_lufs"))
-                            .toDouble(-std::numeric_limits<double>::infinity()),
-                        audio);
-        }
-        const QString name = QStringLiteral("sheet-%1.png").arg(sheet, kSheetDigits, 10, QLatin1Char('0'));
-        if (!contact.save(path(name), error))
-            return false;
     }
     return true;
 }

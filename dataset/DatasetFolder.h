@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
-#include <QMap>
 #include <QString>
-#include <QVector>
+
+#include <functional>
 
 // A dataset directory: run.json (what the run is: plug-in, recipe, seed, count, shard, keep, render),
-// presets/NNNNNN.fxp, audio/NNNNNN.wav, programs.jsonl (one line per program) and sheet-NNN.png.
+// presets/NNNNNN.fxp, audio/NNNNNN.wav, programs.jsonl (one line per program) and sheet-NNN.png
+// (see SheetSeries).
 // Every program's files are written under a temporary name and renamed into place, and its line is
 // appended last, so that an interrupted run leaves only whole programs behind and can be resumed.
 class DatasetFolder {
 public:
     // A contact sheet holds at most this many programs.
     static constexpr int kSheetPrograms = 400;
+    // Most programs a run holds.
+    static constexpr int kMaxPrograms = 1000000;
 
     explicit DatasetFolder(const QString& dir);
 
@@ -33,17 +37,17 @@ public:
     static bool owns(const QJsonObject& manifest, const QString& relative);
     // The manifest a directory holds; false when it has none or it is not readable.
     static bool readManifest(const QString& dir, QJsonObject* manifest, QString* error);
-    // The programs already whole, by number: lines that are complete JSON objects whose files exist.
-    // programs.jsonl is rewritten without anything else, and stray temporary files are removed.
-    bool resume(QMap<int, QJsonObject>* done, QString* error);
+    // Hands each program already whole to accept, in the order of programs.jsonl: lines that are complete
+    // JSON objects with a number whose files exist. programs.jsonl is rewritten, a line at a time, with the
+    // lines accept takes (it refuses a number it has seen), and stray temporary files are removed.
+    bool resume(const std::function<bool(int number, const QJsonObject& line)>& accept, QString* error);
     // Renames the program's temporary files into place, then appends its line.
     bool commit(int number, const QJsonObject& line, QString* error);
-    // Writes programs.jsonl anew from the lines, in their order.
-    bool writeLines(const QVector<QJsonObject>& lines, QString* error);
-    // Draws sheet-NNN.png from the WAVs of the lines, kSheetPrograms per sheet, in the lines' order.
-    bool writeSheets(const QVector<QJsonObject>& lines, QString* error);
-
     static QString linesFile();
+    // The name of the index-th contact sheet.
+    static QString sheetFile(int index);
+    // The compact line programs.jsonl holds for an object.
+    static QByteArray lineOf(const QJsonObject& object);
 
 private:
     QString dir;

@@ -2,18 +2,25 @@
 
 #include "dataset/Audition.h"
 #include "dataset/DatasetFolder.h"
+#include "dataset/FingerprintSet.h"
 #include "dataset/Interruption.h"
 #include "dataset/ProgramSeed.h"
 #include "dataset/RunSummary.h"
+#include "dataset/SheetSeries.h"
+#include "dataset/WavReader.h"
 #include "dataset/WorkerClient.h"
+#include "dataset/WorkerRequest.h"
 #include "params/RandomGenerator.h"
 #include "recipe/ProgramWriter.h"
 #include "recipe/RecipeSampler.h"
+#include "render/RenderedAudio.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextStream>
+
+#include <vector>
 
 namespace {
 constexpr int kSuccess = 0;
@@ -53,28 +60,51 @@ QJsonObject DatasetRun::manifest() const {
 
 int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) const {
     DatasetFolder folder(dir);
-    QMap<int, QJsonObject> done;
-    if (!folder.open(manifest(), error, overwrite) || !folder.resume(&done, error))
+    if (!folder.open(manifest(), error, overwrite))
+        return kFailure;
+    // What is kept of each program is one bit, and its fingerprint in steps when distinct asks for it.
+    std::vector<bool> done(std::size_t(count), false);
+    FingerprintSet kept;
+    int shardTotal = 0;
+    for (int i = shardIndex; i < count; i += shardCount)
+        ++shardTotal;
+    SheetSeries sheets(folder, shardTotal);
+    QString sheetError;
+    int keptBefore = 0;
+    const auto resumed = [&](int number, const QJsonObject& line) {
+        if (number >= count || number % shardCount != shardIndex || done[std::size_t(number)])
+            return false;
+        // A program whose WAV cannot be read back is rendered again.
+        QString unreadable;
+        RenderedAudio audio;
+        if (!WavReader::read(folder.path(line.value(QStringLiteral("wav")).toString()), &audio, &unreadable))
+            return false;
+        done[std::size_t(number)] = true;
+        ++keptBefore;
+        if (rules.distinct)
+            kept.append(floatsOf(line.value(QStringLiteral("fingerprint"))));
+        if (sheetError.isEmpty())
+            sheets.addLine(line, audio, &sheetError);
+        return true;
+    };
+    if (!folder.resume(resumed, error))
         return kFailure;
     report << QStringLiteral("seed: ") << seed << '\n';
     report.flush();
 
-    QVector<QVector<float>> kept;
-    if (rules.distinct) {
-        for (const QJsonObject& line : done)
-            kept.append(floatsOf(line.value(QStringLiteral("fingerprint"))));
-    }
     WorkerClient worker(workerProgram, workerArguments);
     RunSummary summary;
-    summary.setKeptBefore(done.size());
+    summary.setKeptBefore(keptBefore);
     Audition audition(worker, rules, timeoutMs, summary, report);
     ProgramWriter writer(recipe.plugin, host);
 
-    QVector<int> todo;
-    for (int i = shardIndex; i < count; i += shardCount) {
-        if (!done.contains(i))
-            todo.append(i);
-    }
+    // The programs of the shard still to make, in order, without a list of them.
+    const auto nextTodo = [&](int from) {
+        int i = from;
+        while (i < count && done[std::size_t(i)])
+            i += shardCount;
+        return i;
+    };
     const auto key = [](int i, int attempt) { return (qint64(i) << 32) | qint64(attempt); };
     const auto presetPart = [&folder](int i) {
         return DatasetFolder::partName(folder.path(DatasetFolder::presetFile(i)));
@@ -97,22 +127,32 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
             *error = QStringLiteral("%1: cannot be written").arg(presetPart(i));
             return false;
         }
-        audition.submit(key(i, attempt), presetPart(i), wavPart(i));
+        WorkerRequest request;
+        request.presetPath = presetPart(i);
+        request.wavPath = wavPart(i);
+        // The sheets are drawn from the levels the worker takes.
+        request.thumbnail = true;
+        audition.submit(key(i, attempt), request);
         return true;
     };
 
-    QVector<int> missing;
+    int missing = 0;
+    int firstMissing = -1;
     bool stopped = false;
-    int t = 0;
-    if (!todo.isEmpty() && !submit(todo.first(), 0))
+    int i = nextTodo(shardIndex);
+    if (i < count && !submit(i, 0))
         return kFailure;
-    for (; t < todo.size() && !stopped; ++t) {
-        if (Interruption::caught() != 0)
+    // The program whose draw the worker still holds when the loop ends early.
+    int left = count;
+    while (i < count) {
+        if (Interruption::caught() != 0) {
+            left = i;
             break;
-        const int i = todo.at(t);
+        }
         // The next program's first draw waits in the worker, which renders it while this one's files are
         // written; whatever becomes of this one, that draw is the next program's.
-        if (t + 1 < todo.size() && !submit(todo.at(t + 1), 0))
+        const int next = nextTodo(i + shardCount);
+        if (next < count && !submit(next, 0))
             return kFailure;
         bool passed = false;
         for (int attempt = 0; attempt < attempts && !passed; ++attempt) {
@@ -142,35 +182,42 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
             line.insert(QStringLiteral("wav"), DatasetFolder::wavFile(i));
             if (!folder.commit(i, line, error))
                 return kFailure;
-            done.insert(i, line);
+            done[std::size_t(i)] = true;
             if (rules.distinct)
                 kept.append(reply.fingerprint);
+            if (sheetError.isEmpty())
+                sheets.add(i, reply, &sheetError);
             passed = true;
         }
-        if (!passed && !stopped)
-            missing.append(i);
+        if (!passed && !stopped && missing++ == 0)
+            firstMissing = i;
         removeParts(i);
+        if (stopped) {
+            left = next;
+            break;
+        }
+        i = next;
     }
     audition.finish();
     // A run that stopped leaves the next program's draw behind.
-    if (t < todo.size())
-        removeParts(todo.at(t));
+    if (left < count)
+        removeParts(left);
 
-    // The resumed run draws the sheets of the whole run.
-    QString sheetError;
-    if (Interruption::caught() == 0 && !folder.writeSheets(done.values().toVector(), &sheetError) &&
-        error->isEmpty())
+    // An interrupted run leaves its last sheet to the resumed run, which draws the sheets of the whole run.
+    if (sheetError.isEmpty() && Interruption::caught() == 0)
+        sheets.finish(&sheetError);
+    if (!sheetError.isEmpty() && error->isEmpty())
         *error = sheetError;
     report << summary.line() << '\n';
-    if (!missing.isEmpty()) {
+    if (missing > 0) {
         report << QStringLiteral("short: %1 program(s) passed none of %2 draws (first: %3)")
-                      .arg(missing.size())
+                      .arg(missing)
                       .arg(attempts)
-                      .arg(missing.first())
+                      .arg(firstMissing)
                << '\n';
     }
     report.flush();
     if (stopped || !error->isEmpty())
         return kFailure;
-    return missing.isEmpty() || allowShort ? kSuccess : kFailure;
+    return missing == 0 || allowShort ? kSuccess : kFailure;
 }

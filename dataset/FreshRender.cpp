@@ -2,7 +2,6 @@
 
 #include "dataset/Fingerprint.h"
 #include "preset/PresetContents.h"
-#include "render/ContactSheet.h"
 #include "render/Measures.h"
 #include "render/RenderedAudio.h"
 #include "render/Renderer.h"
@@ -117,11 +116,9 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
         const double d = SpectralDistance::between(targetSpectra, distance->spectra(candidate));
         reply->distance = measures.finite && std::isfinite(d) ? d : kWorstDistance;
     }
-    reply->thumbnail = QImage();
-    if (request.thumbnail) {
-        if (!sheet)
-            sheet = std::make_unique<ContactSheet>(1);
-        reply->thumbnail = sheet->thumbnail(audio);
-    }
+    reply->spectrogram.clear();
+    if (request.thumbnail)
+        reply->spectrogram = spectrogram.levels(audio);
+    reply->rate = settings.rate;
     return request.wavPath.isEmpty() || writeWav(request.wavPath, audio, error);
 }

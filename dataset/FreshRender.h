@@ -7,12 +7,12 @@
 #include "render/RenderSettings.h"
 #include "render/RenderedAudio.h"
 #include "render/SpectralDistance.h"
+#include "render/Spectrogram.h"
 
 #include <QString>
 
 #include <memory>
 
-class ContactSheet;
 class Renderer;
 
 // Renders preset files one at a time, each through a freshly loaded plug-in, so that what a program sounds
@@ -54,6 +54,5 @@ private:
     int targetChannels = -1;
     QString presetPath;
     PresetContents preset;
-    // Draws thumbnails; made for the first that is asked.
-    std::unique_ptr<ContactSheet> sheet;
+    Spectrogram spectrogram;
 };

@@ -1,7 +1,5 @@
 #include "dataset/KeepRules.h"
 
-#include "dataset/Fingerprint.h"
-
 #include <QStringList>
 
 namespace {
@@ -51,7 +49,7 @@ bool KeepRules::parse(const QString& text, KeepRules* rules, QString* error) {
     return true;
 }
 
-KeepRules::Reason KeepRules::rejection(const RenderReply& reply, const QVector<QVector<float>>& kept) const {
+KeepRules::Reason KeepRules::rejection(const RenderReply& reply, const FingerprintSet& kept) const {
     // A program that is not finite is never audible in any useful sense, so audible rejects it too.
     if ((finite || audible) && !reply.finite)
         return Reason::NotFinite;
@@ -59,11 +57,7 @@ KeepRules::Reason KeepRules::rejection(const RenderReply& reply, const QVector<Q
         return Reason::Silent;
     if (unclipped && reply.clipped)
         return Reason::Clipped;
-    if (distinct) {
-        for (const QVector<float>& other : kept) {
-            if (Fingerprint::distance(reply.fingerprint, other) < Fingerprint::kNearCopyDistance)
-                return Reason::NearCopy;
-        }
-    }
+    if (distinct && kept.hasNearCopy(reply.fingerprint))
+        return Reason::NearCopy;
     return Reason::None;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/FingerprintSet.h"
 #include "dataset/RenderReply.h"
 
 #include <QString>
@@ -21,5 +22,5 @@ struct KeepRules {
     static bool parse(const QString& text, KeepRules* rules, QString* error);
 
     // The first test the program fails; kept holds the fingerprints of the programs kept so far.
-    Reason rejection(const RenderReply& reply, const QVector<QVector<float>>& kept) const;
+    Reason rejection(const RenderReply& reply, const FingerprintSet& kept) const;
 };

@@ -1,6 +1,6 @@
 #include "dataset/RenderReply.h"
 
-#include "render/ContactSheet.h"
+#include "render/Spectrogram.h"
 
 #include <QJsonArray>
 
@@ -37,30 +37,15 @@ bool floatsOfBytes(const QJsonValue& value, QVector<float>* out) {
     return true;
 }
 
-// A thumbnail's pixels (32-bit RGB, row after row) as base64.
-QString thumbnailBytes(const QImage& thumbnail) {
-    const QImage pixels = thumbnail.convertToFormat(QImage::Format_RGB32);
-    QByteArray bytes;
-    for (int y = 0; y < pixels.height(); ++y)
-        bytes.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), pixels.width() * 4);
-    return QString::fromLatin1(bytes.toBase64());
-}
-bool thumbnailOfBytes(const QJsonValue& value, QImage* out) {
+// The levels of a sheet cell, when they were sent: whole or refused.
+bool spectrogramOf(const QJsonValue& value, QByteArray* out) {
     if (value.isUndefined())
         return true;
-    constexpr int kWidth = ContactSheet::kThumbWidth;
-    constexpr int kHeight = ContactSheet::kThumbHeight;
-    const QByteArray bytes = QByteArray::fromBase64(value.toString().toLatin1());
-    if (bytes.size() != kWidth * kHeight * 4)
-        return false;
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(image.scanLine(y), bytes.constData() + y * kWidth * 4, std::size_t(kWidth) * 4);
-    *out = image;
-    return true;
+    *out = QByteArray::fromBase64(value.toString().toLatin1());
+    return out->size() == Spectrogram::kWidth * Spectrogram::kHeight;
 }
 
-QJsonObject measures(const RenderReply& reply) {
+QJsonObject measuresOf(const RenderReply& reply) {
     QJsonObject object;
     object.insert(QStringLiteral("peak_dbfs"), number(reply.peakDbfs));
     object.insert(QStringLiteral("loudness_lufs"), number(reply.loudnessLufs));
@@ -72,21 +57,33 @@ QJsonObject measures(const RenderReply& reply) {
 } // namespace
 
 QJsonObject RenderReply::toJson() const {
-    QJsonObject object = measures(*this);
+    QJsonObject object = measuresOf(*this);
     object.insert(QStringLiteral("values"), floats(values));
     object.insert(QStringLiteral("fingerprint"), floats(fingerprint));
     return object;
 }
 
+Measures RenderReply::measures() const {
+    Measures m;
+    m.peakDbfs = peakDbfs;
+    m.loudnessLufs = loudnessLufs;
+    m.finite = finite;
+    m.silent = silent;
+    m.clipped = clipped;
+    return m;
+}
+
 QJsonObject RenderReply::toWire() const {
-    QJsonObject object = measures(*this);
+    QJsonObject object = measuresOf(*this);
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("values"), floatBytes(values));
     object.insert(QStringLiteral("fingerprint"), floatBytes(fingerprint));
     if (distance >= 0.0)
         object.insert(QStringLiteral("distance"), distance);
-    if (!thumbnail.isNull())
-        object.insert(QStringLiteral("thumbnail"), thumbnailBytes(thumbnail));
+    if (!spectrogram.isEmpty()) {
+        object.insert(QStringLiteral("spectrogram"), QString::fromLatin1(spectrogram.toBase64()));
+        object.insert(QStringLiteral("rate"), rate);
+    }
     return object;
 }
 
@@ -94,7 +91,7 @@ bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
     RenderReply r;
     if (!floatsOfBytes(object.value(QStringLiteral("values")), &r.values) ||
         !floatsOfBytes(object.value(QStringLiteral("fingerprint")), &r.fingerprint) ||
-        !thumbnailOfBytes(object.value(QStringLiteral("thumbnail")), &r.thumbnail))
+        !spectrogramOf(object.value(QStringLiteral("spectrogram")), &r.spectrogram))
         return false;
     for (const char* key : {"finite", "silent", "clipped"}) {
         if (!object.value(QLatin1String(key)).isBool())
@@ -106,6 +103,7 @@ bool RenderReply::fromWire(const QJsonObject& object, RenderReply* reply) {
     r.finite = object.value(QStringLiteral("finite")).toBool();
     r.silent = object.value(QStringLiteral("silent")).toBool();
     r.clipped = object.value(QStringLiteral("clipped")).toBool();
+    r.rate = object.value(QStringLiteral("rate")).toInt();
     r.distance = object.value(QStringLiteral("distance")).toDouble(-1.0);
     *reply = r;
     return true;

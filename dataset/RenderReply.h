@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QImage>
+#include "render/Measures.h"
+
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QVector>
 
 // What a worker answers for one rendered program: its name, the values read back from the plug-in, the
-// measures of its samples and its spectral fingerprint.
+// measures of its samples, its spectral fingerprint and the levels its contact sheet cell is drawn from.
 struct RenderReply {
     // The preset's name for the program, or the plug-in's for a program of a bank chunk.
     QString name;
@@ -19,15 +21,19 @@ struct RenderReply {
     QVector<float> fingerprint;
     // With a target to match (worker --target): the spectral distance from it; negative without one.
     double distance = -1.0;
-    // The program's cell of a contact sheet, when it was asked for; null otherwise.
-    QImage thumbnail;
+    // Spectrogram::levels of the audio when the cell was asked for (empty otherwise), and the rate it was
+    // rendered at.
+    QByteArray spectrogram;
+    int rate = 0;
+
+    Measures measures() const;
 
     // The readable form a dataset's programs.jsonl keeps (without the name). Measures that are not finite
     // (the loudness of silence) are written as null.
     QJsonObject toJson() const;
     // The form that travels from the worker as a JSON line: the same measures, and the two lists as base64 of
     // their floats' bytes (worker and client are one executable), which costs far less than printing and
-    // parsing hundreds of numbers for every program; the thumbnail likewise as its pixels. Null measures
+    // parsing hundreds of numbers for every program, and the spectrogram's bytes the same way. Null measures
     // come back as -infinity.
     QJsonObject toWire() const;
     static bool fromWire(const QJsonObject& object, RenderReply* reply);

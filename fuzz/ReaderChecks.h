@@ -171,14 +171,18 @@ inline QString dataset(const QByteArray& bytes, const QString& scratchDir) {
     if (!ShardMerge::merge({shard}, merged, &error) && error.isEmpty())
         return QStringLiteral("the merge is refused without a message");
     error.clear();
-    QMap<int, QJsonObject> done;
     DatasetFolder resumed(shard);
-    if (!resumed.resume(&done, &error) && error.isEmpty())
+    bool negative = false;
+    int seen = 0;
+    const auto accept = [&negative, &seen](int number, const QJsonObject&) {
+        negative = negative || number < 0;
+        ++seen;
+        return true;
+    };
+    if (!resumed.resume(accept, &error) && error.isEmpty())
         return QStringLiteral("the resume is refused without a message");
-    for (auto it = done.cbegin(); it != done.cend(); ++it) {
-        if (it.key() < 0)
-            return QStringLiteral("resumed a program numbered %1").arg(it.key());
-    }
+    if (negative)
+        return QStringLiteral("resumed a program with a negative number (of %1)").arg(seen);
     return QString();
 }
 

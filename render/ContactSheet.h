@@ -1,54 +1,68 @@
 #pragma once
 
+#include "render/Spectrogram.h"
+
+#include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
-#include <fftw3.h>
-
-#include <vector>
-
+struct Measures;
 struct RenderedAudio;
 
-// A picture of a whole bank: one spectrogram thumbnail per program in a grid (time across, frequency up on a
-// logarithmic axis, level in colour), the program's number, name and loudness under each. Each program is
-// drawn as it comes, so only the picture is kept. Text needs a QGuiApplication (offscreen will do).
+// A picture of a whole bank: a legend strip on top (the frequency axis, the colour scale and the marks),
+// then one spectrogram thumbnail per program in a grid (time across, frequency up on a logarithmic axis,
+// level in colour), the program's number, name and loudness under each. A program the measures flag
+// silent, clipped or not finite is framed in its mark's colour and its thumbnail labelled. Each program
+// is drawn as it comes, so only the picture is kept. Text needs a QGuiApplication (offscreen will do).
 class ContactSheet {
 public:
+    enum class Mark { NotFinite, Clipped, Silent };
+
     explicit ContactSheet(int programs);
-    ~ContactSheet();
     ContactSheet(const ContactSheet&) = delete;
     ContactSheet& operator=(const ContactSheet&) = delete;
 
-    // Draws the next cell; programs beyond the count given are left out.
-    void add(int number, const QString& name, double loudnessLufs, const RenderedAudio& audio);
-    // The same from the cell's spectrogram drawn already (by thumbnail(), maybe in another process); one
-    // of another size is left black.
-    void add(int number, const QString& name, double loudnessLufs, const QImage& thumbnail);
-    // The spectrogram of a cell, kThumbWidth x kThumbHeight.
-    QImage thumbnail(const RenderedAudio& audio);
+    // Draws the next cell from the program's audio; programs beyond the count given are left out.
+    void add(int number, const QString& name, const Measures& measures, const RenderedAudio& audio);
+    // The same from the levels of Spectrogram::levels at the rate they were taken at.
+    void add(int number, const QString& name, const Measures& measures, const QByteArray& levels, int rate);
     // Writes the picture as PNG, whole or not at all; false with a one-line error.
     bool save(const QString& pngPath, QString* error) const;
 
     const QImage& image() const { return picture; }
+    int count() const { return drawn; }
+    int capacity() const { return programs; }
 
-    // Cell geometry, for whoever reads the picture back.
-    static constexpr int kThumbWidth = 96;
-    static constexpr int kThumbHeight = 64;
+    // Geometry, for whoever reads the picture back.
+    static constexpr int kThumbWidth = Spectrogram::kWidth;
+    static constexpr int kThumbHeight = Spectrogram::kHeight;
     static constexpr int kCellWidth = 104;
-    static constexpr int kCellHeight = 96;
+    static constexpr int kCellHeight = 100;
     static constexpr int kMargin = 4;
+    static constexpr int kFrameWidth = 2;
+    static constexpr int kLegendHeight = kThumbHeight + 5 * kMargin;
+    static constexpr int kLegendWidth = 312;
     static int columnsFor(int programs);
+    static QSize sizeFor(int programs);
+    // Where the thumbnail of the cell-th program is.
+    static QRect thumbnailRect(int cell, int programs);
+    // The column of the legend's frequency ticks, and the rows of its colour scale.
+    static QRect frequencyAxisRect();
+    static QRect colourScaleRect();
+    // Where the legend shows a mark's frame.
+    static QRect markSwatchRect(Mark mark);
+    static QRgb markColour(Mark mark);
+    static QRgb levelColour(int level);
+    static QString markText(Mark mark);
 
 private:
-    void drawSpectrogram(const RenderedAudio& audio, QImage* target, int left, int top);
+    void drawLegendAxis(int rate);
 
     int programs;
     int columns;
     int drawn = 0;
+    bool axisDrawn = false;
     QImage picture;
-    std::vector<float> window;
-    float windowSum = 0.0f;
-    float* frame = nullptr;
-    fftwf_complex* spectrum = nullptr;
-    fftwf_plan plan = nullptr;
+    Spectrogram spectrogram;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -54,16 +56,34 @@ double integratedLoudness(const RenderedAudio& audio) {
 
 Measures Measures::take(RenderedAudio* audio) {
     Measures measures;
-    float peak = 0.0f;
+    // Finite floats compare like their magnitude bits read as integers, which the compiler turns into
+    // vector code; the rare non-finite sample is found the same way first.
+    constexpr std::uint32_t kMagnitude = 0x7fffffffu;
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    const auto bitsOf = [](float sample) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &sample, sizeof bits);
+        return bits;
+    };
+    std::uint32_t peakBits = 0;
     for (QVector<float>& channel : audio->channels) {
-        for (float& sample : channel) {
-            if (!std::isfinite(sample)) {
-                sample = 0.0f;
-                measures.finite = false;
+        float* samples = channel.data();
+        const int size = channel.size();
+        std::uint32_t worst = 0;
+        for (int i = 0; i < size; ++i)
+            worst = std::max(worst, bitsOf(samples[i]) & kExponent);
+        if (worst == kExponent) {
+            measures.finite = false;
+            for (int i = 0; i < size; ++i) {
+                if ((bitsOf(samples[i]) & kExponent) == kExponent)
+                    samples[i] = 0.0f;
             }
-            peak = std::max(peak, std::fabs(sample));
         }
+        for (int i = 0; i < size; ++i)
+            peakBits = std::max(peakBits, bitsOf(samples[i]) & kMagnitude);
     }
+    float peak = 0.0f;
+    std::memcpy(&peak, &peakBits, sizeof peak);
     measures.clipped = peak > kFullScale;
     measures.peakDbfs =
         peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -std::numeric_limits<double>::infinity();

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -272,6 +273,55 @@ private slots:
         QCOMPARE(whole.size(), 12 * 2 + 3); // presets, WAVs, programs.jsonl, run.json, one sheet
         QCOMPARE(tree(dir.filePath("merged")).keys(), whole.keys());
         QVERIFY(tree(dir.filePath("merged")) == whole);
+
+        // A shard whose lines are out of order (a resumed run that drew a program again last) merges the
+        // same.
+        const QString shuffled = shards.at(1) + "/programs.jsonl";
+        QList<QByteArray> lines = fileBytes(shuffled).split('\n');
+        lines.removeLast();
+        std::reverse(lines.begin(), lines.end());
+        QVERIFY(writeFileBytes(shuffled, lines.join('\n') + '\n'));
+        const BatchRun again =
+            kTool.run(QStringList{"dataset", "--merge", "-o", dir.filePath("merged-again")} + shards);
+        QVERIFY2(again.exitCode == 0, again.err.constData());
+        QVERIFY(tree(dir.filePath("merged-again")) == whole);
+
+        // A line in a shard it does not belong to is refused.
+        QVERIFY(writeFileBytes(shuffled, fileBytes(shuffled) +
+                                             fileBytes(shards.at(0) + "/programs.jsonl").split('\n').first() +
+                                             '\n'));
+        const BatchRun foreign =
+            kTool.run(QStringList{"dataset", "--merge", "-o", dir.filePath("merged-foreign")} + shards);
+        QCOMPARE(foreign.exitCode, 1);
+        QVERIFY2(foreign.err.contains("program 0 is not one of shard 1/3"), foreign.err.constData());
+    }
+
+    // Each sheet cell is framed in the clipped mark's colour exactly when its program's line says clipped.
+    void sheetsMarkClippedPrograms() {
+        QTemporaryDir dir;
+        const QString recipe = dir.filePath("clips.json");
+        // In the clipping corner the amplitude is Level x 4: above a quarter it clips.
+        QVERIFY(writeFileBytes(recipe, synthRecipe({uniform(0, 1), uniform(0.1, 0.5), constant(0.86)})));
+        const QString out = dir.filePath("set");
+        const BatchRun r = kTool.run(
+            QStringList{"dataset", synth(), "-o", out, "--count", "9", "--seed", "4", "--recipe", recipe} +
+            kShort);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QVector<QJsonObject> lines = jsonLines(out + "/programs.jsonl");
+        QCOMPARE(lines.size(), 9);
+        QImage sheet(out + "/sheet-000.png");
+        QVERIFY(!sheet.isNull());
+        sheet = sheet.convertToFormat(QImage::Format_RGB32);
+        int clipped = 0;
+        for (int cell = 0; cell < lines.size(); ++cell) {
+            const QRect thumb = ContactSheet::thumbnailRect(cell, 9);
+            // A pixel of the frame's top edge, two above the thumbnail.
+            const QRgb frame = sheet.pixel(thumb.center().x(), thumb.top() - 2);
+            const bool marked = frame == ContactSheet::markColour(ContactSheet::Mark::Clipped);
+            QCOMPARE(marked, lines.at(cell).value("clipped").toBool());
+            clipped += marked ? 1 : 0;
+        }
+        QVERIFY2(clipped > 0 && clipped < 9, "both kinds of cells are tried");
     }
 
     void mismatchedOrOverlappingShardsAreRefused_data() {
@@ -430,8 +480,8 @@ private slots:
         QCOMPARE(jsonLines(out + "/programs.jsonl").size(), 401);
         const QImage first(out + "/sheet-000.png");
         const QImage second(out + "/sheet-001.png");
-        QCOMPARE(first.size(), ContactSheet(400).image().size());
-        QCOMPARE(second.size(), ContactSheet(1).image().size());
+        QCOMPARE(first.size(), ContactSheet::sizeFor(400));
+        QCOMPARE(second.size(), ContactSheet::sizeFor(1));
         QVERIFY(!QFile::exists(out + "/sheet-002.png"));
     }
 

@@ -57,17 +57,13 @@ bool everyCellDrawn(const QString& png, int programs) {
     QImage sheet;
     if (!sheet.load(png, "PNG"))
         return false;
-    const int columns = ContactSheet::columnsFor(programs);
-    const int rows = (programs + columns - 1) / columns;
-    if (sheet.width() != columns * ContactSheet::kCellWidth ||
-        sheet.height() != rows * ContactSheet::kCellHeight)
+    if (sheet.size() != ContactSheet::sizeFor(programs))
         return false;
     const QRgb background = sheet.pixel(0, 0);
     for (int cell = 0; cell < programs; ++cell) {
-        const int left = (cell % columns) * ContactSheet::kCellWidth + ContactSheet::kMargin;
-        const int top = (cell / columns) * ContactSheet::kCellHeight + ContactSheet::kMargin;
-        for (int y = top; y < top + ContactSheet::kThumbHeight; ++y) {
-            for (int x = left; x < left + ContactSheet::kThumbWidth; ++x) {
+        const QRect thumb = ContactSheet::thumbnailRect(cell, programs);
+        for (int y = thumb.top(); y <= thumb.bottom(); ++y) {
+            for (int x = thumb.left(); x <= thumb.right(); ++x) {
                 if (sheet.pixel(x, y) == background)
                     return false;
             }

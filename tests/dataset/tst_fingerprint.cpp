@@ -1,4 +1,5 @@
 #include "dataset/Fingerprint.h"
+#include "dataset/FingerprintSet.h"
 #include "dataset/ProgramSeed.h"
 
 #include <QSet>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 // The spectral fingerprint that tells near-copies apart, and the per-program seeds of a dataset.
 namespace {
@@ -65,6 +67,44 @@ private slots:
         const QVector<float> silence = Fingerprint::take({QVector<float>(kRate, 0.0f)}, kRate);
         QCOMPARE(silence, QVector<float>(Fingerprint::kSegments * Fingerprint::kBands, -100.0f));
         QVERIFY(std::isinf(Fingerprint::distance(silence, QVector<float>())));
+    }
+
+    // Kept in 16-bit steps, fingerprints are judged as the floats are, but within a step of the limit.
+    void keptInStepsJudgedAsFloats() {
+        std::mt19937 random(5);
+        std::normal_distribution<float> level(-40.0f, 20.0f);
+        std::normal_distribution<float> change(0.0f, 1.0f);
+        constexpr int kValues = Fingerprint::kSegments * Fingerprint::kBands;
+        int near = 0, far = 0;
+        for (int pair = 0; pair < 2000; ++pair) {
+            QVector<float> a(kValues), b(kValues);
+            // Spreads from well inside to well beyond the near-copy distance.
+            const float spread = 0.4f + 1.2f * float(pair % 100) / 100.0f;
+            for (int i = 0; i < kValues; ++i) {
+                a[i] = std::max(-100.0f, level(random));
+                b[i] = a[i] + spread * change(random);
+            }
+            const double d = Fingerprint::distance(a, b);
+            FingerprintSet kept;
+            kept.append(a);
+            if (std::fabs(d - Fingerprint::kNearCopyDistance) > FingerprintSet::kStepDb)
+                QCOMPARE(kept.hasNearCopy(b), d < Fingerprint::kNearCopyDistance);
+            (d < Fingerprint::kNearCopyDistance ? near : far) += 1;
+        }
+        QVERIFY2(near > 200 && far > 200, "both sides of the limit are tried");
+
+        // Any kept one near enough counts; one of another size never does.
+        FingerprintSet several;
+        QVector<float> a(kValues, -30.0f), b(kValues, -60.0f);
+        several.append(a);
+        several.append(b);
+        QCOMPARE(several.size(), 2);
+        QVector<float> nearB = b;
+        nearB[0] += 5.0f;
+        QVERIFY(several.hasNearCopy(nearB));
+        QVERIFY(!several.hasNearCopy(QVector<float>(kValues, -45.0f)));
+        QVERIFY(!several.hasNearCopy(QVector<float>(kValues - 1, -30.0f)));
+        QVERIFY(!FingerprintSet().hasNearCopy(a));
     }
 
     void seedsDependOnRunProgramAndAttemptOnly() {

@@ -2,6 +2,7 @@
 #include "dataset/KeepRules.h"
 #include "dataset/RenderReply.h"
 #include "dataset/RunSummary.h"
+#include "render/Spectrogram.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -69,7 +70,9 @@ private slots:
         reply.fingerprint = {1.0f, -1.0f, 1.0f, -1.0f};
         const QVector<float> other =
             copy ? QVector<float>{1.0f, -1.0f, 1.0f, -0.9f} : QVector<float>{-1.0f, 1.0f, -1.0f, 1.0f};
-        QCOMPARE(int(rules.rejection(reply, {other})), reason);
+        FingerprintSet kept;
+        kept.append(other);
+        QCOMPARE(int(rules.rejection(reply, kept)), reason);
     }
 
     void replyTravelsWholeAndSilenceStaysMinusInfinity() {
@@ -80,6 +83,9 @@ private slots:
         reply.finite = false;
         reply.silent = true;
         reply.fingerprint = {0.5f, -0.25f};
+        for (int i = 0; i < Spectrogram::kWidth * Spectrogram::kHeight; ++i)
+            reply.spectrogram.append(char(i % 256));
+        reply.rate = 44100;
         const QByteArray line = QJsonDocument(reply.toWire()).toJson(QJsonDocument::Compact);
         RenderReply back;
         QVERIFY(RenderReply::fromWire(QJsonDocument::fromJson(line).object(), &back));
@@ -90,11 +96,19 @@ private slots:
         QCOMPARE(back.silent, true);
         QCOMPARE(back.clipped, false);
         QCOMPARE(back.fingerprint, reply.fingerprint);
+        QCOMPARE(back.spectrogram, reply.spectrogram);
+        QCOMPARE(back.rate, 44100);
+        // The readable form of programs.jsonl leaves the picture's levels out.
+        QVERIFY(!reply.toJson().contains(QStringLiteral("spectrogram")));
         // A list whose bytes are not whole floats, or given as numbers, is refused.
         QJsonObject cut = reply.toWire();
         cut.insert(QStringLiteral("values"), QString::fromLatin1(QByteArray("abc").toBase64()));
         QVERIFY(!RenderReply::fromWire(cut, &back));
         QVERIFY(!RenderReply::fromWire(reply.toJson(), &back));
+        // So are a sheet cell's levels that are not whole.
+        QJsonObject shortLevels = reply.toWire();
+        shortLevels.insert(QStringLiteral("spectrogram"), QString::fromLatin1(QByteArray(100, 'x').toBase64()));
+        QVERIFY(!RenderReply::fromWire(shortLevels, &back));
     }
 
     void summaryCountsEveryReason() {

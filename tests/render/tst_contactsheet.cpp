@@ -1,4 +1,5 @@
 #include "render/ContactSheet.h"
+#include "render/Measures.h"
 #include "render/RenderedAudio.h"
 
 #include <QDir>
@@ -12,21 +13,62 @@ namespace {
 constexpr int kRate = 48000;
 using Sheet = ContactSheet;
 
-RenderedAudio sine(double hz, double amplitude) {
+RenderedAudio sine(double hz, double amplitude, int rate = kRate) {
     RenderedAudio audio;
-    audio.rate = kRate;
-    audio.channels.fill(QVector<float>(kRate), 2);
-    for (int i = 0; i < kRate; ++i)
-        audio.channels[0][i] = audio.channels[1][i] =
-            float(amplitude * std::sin(2.0 * M_PI * hz * i / kRate));
+    audio.rate = rate;
+    audio.channels.fill(QVector<float>(rate), 2);
+    for (int i = 0; i < rate; ++i)
+        audio.channels[0][i] = audio.channels[1][i] = float(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
     return audio;
 }
 
+Measures loud(double lufs = -20.0) {
+    Measures measures;
+    measures.loudnessLufs = lufs;
+    measures.peakDbfs = -6.0;
+    return measures;
+}
+
+// Cells lie below the legend strip, in a grid of ceil(sqrt(programs)) columns.
 QRect thumbnail(int cell, int programs) {
     const int columns = Sheet::columnsFor(programs);
     return QRect((cell % columns) * Sheet::kCellWidth + Sheet::kMargin,
-                 (cell / columns) * Sheet::kCellHeight + Sheet::kMargin, Sheet::kThumbWidth,
-                 Sheet::kThumbHeight);
+                 Sheet::kLegendHeight + (cell / columns) * Sheet::kCellHeight + Sheet::kMargin,
+                 Sheet::kThumbWidth, Sheet::kThumbHeight);
+}
+
+QImage savedAndReadBack(const Sheet& sheet) {
+    QTemporaryDir dir;
+    QString error;
+    QImage read;
+    if (!dir.isValid() || !sheet.save(dir.filePath(QStringLiteral("sheet.png")), &error) ||
+        !read.load(dir.filePath(QStringLiteral("sheet.png")), "PNG"))
+        return QImage();
+    return read.convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of the ring of frame width that lies one pixel outside the thumbnail.
+QVector<QRgb> framePixels(const QImage& image, const QRect& thumb) {
+    QVector<QRgb> pixels;
+    const int out = 1 + Sheet::kFrameWidth;
+    const QRect outer = thumb.adjusted(-out, -out, out, out);
+    const QRect inner = thumb.adjusted(-1, -1, 1, 1);
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (!inner.contains(x, y))
+                pixels << image.pixel(x, y);
+        }
+    }
+    return pixels;
+}
+
+int pixelsOf(const QImage& image, const QRect& area, QRgb colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    }
+    return count;
 }
 
 int brightness(QRgb pixel) {
@@ -64,6 +106,10 @@ private slots:
     void frequencyRisesOnALogAxis();
     void eachCellIsDrawnWithItsText();
     void savesAPngOrNothing();
+    void marksShowTheFlags_data();
+    void marksShowTheFlags();
+    void legendGivesTheAxisAndTheScale_data();
+    void legendGivesTheAxisAndTheScale();
 };
 
 void TestContactSheet::gridFitsThePrograms_data() {
@@ -81,15 +127,18 @@ void TestContactSheet::gridFitsThePrograms() {
     QFETCH(int, columns);
     QFETCH(int, rows);
     const Sheet sheet(programs);
-    QCOMPARE(sheet.image().width(), columns * Sheet::kCellWidth);
-    QCOMPARE(sheet.image().height(), rows * Sheet::kCellHeight);
+    // Never narrower than the legend.
+    QCOMPARE(sheet.image().width(), std::max(columns * Sheet::kCellWidth, Sheet::kLegendWidth));
+    QCOMPARE(sheet.image().height(), Sheet::kLegendHeight + rows * Sheet::kCellHeight);
+    QCOMPARE(Sheet::sizeFor(programs), sheet.image().size());
+    QCOMPARE(Sheet::thumbnailRect(programs - 1, programs), thumbnail(programs - 1, programs));
 }
 
 void TestContactSheet::frequencyRisesOnALogAxis() {
     const double hz[] = {100.0, 1000.0, 8000.0};
     Sheet sheet(3);
     for (int i = 0; i < 3; ++i)
-        sheet.add(i + 1, QString(), -20.0, sine(hz[i], 0.5));
+        sheet.add(i + 1, QString(), loud(), sine(hz[i], 0.5));
     for (int i = 0; i < 3; ++i) {
         // Rows are spaced evenly in log frequency from 20 Hz to half the rate.
         const double expected = Sheet::kThumbHeight * std::log(hz[i] / 20.0) / std::log(kRate / 2.0 / 20.0);
@@ -105,7 +154,7 @@ void TestContactSheet::eachCellIsDrawnWithItsText() {
     const QRgb background = sheet.image().pixel(sheet.image().width() - 1, sheet.image().height() - 1);
     RenderedAudio silence = sine(440.0, 0.0);
     for (int i = 0; i < programs + 2; ++i)
-        sheet.add(i + 1, QStringLiteral("Program %1").arg(i + 1), i == 0 ? -INFINITY : -12.0,
+        sheet.add(i + 1, QStringLiteral("Program %1").arg(i + 1), loud(i == 0 ? -INFINITY : -12.0),
                   i == 0 ? silence : sine(440.0 * (i + 1), 0.3));
     const QImage& image = sheet.image();
     for (int i = 0; i < programs; ++i) {
@@ -127,7 +176,7 @@ void TestContactSheet::savesAPngOrNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Sheet sheet(2);
-    sheet.add(1, QStringLiteral("A"), -20.0, sine(300.0, 0.5));
+    sheet.add(1, QStringLiteral("A"), loud(), sine(300.0, 0.5));
     const QString path = dir.filePath(QStringLiteral("sheet.png"));
     QString error;
     QVERIFY2(sheet.save(path, &error), qPrintable(error));
@@ -137,6 +186,126 @@ void TestContactSheet::savesAPngOrNothing() {
     QVERIFY(!sheet.save(dir.filePath(QStringLiteral("sheet.png/inside.png")), &error));
     QVERIFY(error.contains(QLatin1String("inside.png")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("sheet.png")});
+}
+
+void TestContactSheet::marksShowTheFlags_data() {
+    QTest::addColumn<bool>("finite");
+    QTest::addColumn<bool>("clipped");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("none") << true << false << false;
+    QTest::newRow("silent") << true << false << true;
+    QTest::newRow("clipped") << true << true << false;
+    QTest::newRow("not finite") << false << false << false;
+    QTest::newRow("not finite and clipped") << false << true << false;
+}
+
+void TestContactSheet::marksShowTheFlags() {
+    QFETCH(bool, finite);
+    QFETCH(bool, clipped);
+    QFETCH(bool, silent);
+    Measures flagged = loud();
+    flagged.finite = finite;
+    flagged.clipped = clipped;
+    flagged.silent = silent;
+    Sheet sheet(4);
+    // The flagged program between two plain ones, whose cells must stay unmarked.
+    sheet.add(0, QStringLiteral("plain"), loud(), sine(500.0, 0.3));
+    sheet.add(1, QStringLiteral("flagged"), flagged, sine(500.0, 0.3));
+    sheet.add(2, QStringLiteral("plain"), loud(), sine(500.0, 0.3));
+    const QImage image = savedAndReadBack(sheet);
+    QVERIFY(!image.isNull());
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+
+    QVector<Sheet::Mark> marks;
+    if (!finite)
+        marks << Sheet::Mark::NotFinite;
+    if (clipped)
+        marks << Sheet::Mark::Clipped;
+    if (silent)
+        marks << Sheet::Mark::Silent;
+    // The frame takes the first mark's colour all round; the plain neighbours have none.
+    const QVector<QRgb> frame = framePixels(image, thumbnail(1, 4));
+    const QRgb expected = marks.isEmpty() ? background : Sheet::markColour(marks.first());
+    QCOMPARE(frame.count(expected), frame.size());
+    for (int plain : {0, 2}) {
+        const QVector<QRgb> around = framePixels(image, thumbnail(plain, 4));
+        QCOMPARE(around.count(background), around.size());
+    }
+    // Every mark also shows in the thumbnail's corner, in its colour, so two marks both show.
+    const QRect thumb = thumbnail(1, 4);
+    const QRect corner(thumb.left(), thumb.top(), thumb.width(), thumb.height() / 2);
+    for (Sheet::Mark mark : {Sheet::Mark::NotFinite, Sheet::Mark::Clipped, Sheet::Mark::Silent}) {
+        const int shown = pixelsOf(image, corner, Sheet::markColour(mark));
+        QVERIFY2((shown > 30) == marks.contains(mark), qPrintable(Sheet::markText(mark)));
+        QCOMPARE(pixelsOf(image, thumbnail(0, 4), Sheet::markColour(mark)), 0);
+        // The legend shows each mark's frame and its word beside it.
+        const QRect swatch = Sheet::markSwatchRect(mark);
+        const QVector<QRgb> legendFrame = framePixels(image, swatch.adjusted(3, 3, -3, -3));
+        QCOMPARE(legendFrame.count(Sheet::markColour(mark)), legendFrame.size());
+        const QRect word(swatch.right() + 2, swatch.top(), 50, swatch.height());
+        QVERIFY(pixelsOf(image, word, background) < word.width() * word.height() - 20);
+    }
+}
+
+void TestContactSheet::legendGivesTheAxisAndTheScale_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("48 kHz") << 48000 << 3;
+    QTest::newRow("44.1 kHz") << 44100 << 3;
+    // 10 kHz lies above half of 16 kHz: no tick for it.
+    QTest::newRow("16 kHz") << 16000 << 2;
+}
+
+void TestContactSheet::legendGivesTheAxisAndTheScale() {
+    QFETCH(int, rate);
+    QFETCH(int, ticks);
+    Sheet sheet(1);
+    // A sine at 1 kHz, 30 dB below full scale.
+    sheet.add(0, QStringLiteral("tone"), loud(), sine(1000.0, std::pow(10.0, -30.0 / 20.0), rate));
+    const QImage image = savedAndReadBack(sheet);
+    QVERIFY(!image.isNull());
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+
+    // Ticks at 100 Hz, 1 kHz and 10 kHz, at the rows where the thumbnails draw those frequencies.
+    const QRect axis = Sheet::frequencyAxisRect();
+    QCOMPARE(axis.height(), Sheet::kThumbHeight);
+    QVector<int> tickRows;
+    for (int y = axis.bottom(); y >= axis.top(); --y) {
+        if (image.pixel(axis.left(), y) != background)
+            tickRows << axis.bottom() - y;
+    }
+    QVector<int> expected;
+    for (double hz : {100.0, 1000.0, 10000.0}) {
+        const double row = Sheet::kThumbHeight * std::log(hz / 20.0) / std::log(rate / 2.0 / 20.0);
+        if (row < Sheet::kThumbHeight)
+            expected << int(std::floor(row));
+    }
+    QCOMPARE(expected.size(), ticks);
+    QCOMPARE(tickRows, expected);
+    const int toneRow = brightestRow(image, thumbnail(0, 1));
+    QVERIFY2(std::abs(toneRow - expected.at(1)) <= 1, qPrintable(QString::number(toneRow)));
+    // Labels beside the ticks.
+    QVERIFY(pixelsOf(image, QRect(0, axis.top(), axis.left() - 1, axis.height()), background) <
+            (axis.left() - 1) * axis.height() - 60);
+
+    // The colour scale runs from the floor (black) at the bottom to full scale at the top, getting brighter,
+    // and the tone's colour is the scale's at -30 dB.
+    const QRect scale = Sheet::colourScaleRect();
+    const int x = scale.center().x();
+    QCOMPARE(image.pixel(x, scale.bottom()), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(x, scale.top()), Sheet::levelColour(255));
+    for (int y = scale.bottom(); y > scale.top(); --y)
+        QVERIFY(brightness(image.pixel(x, y - 1)) >= brightness(image.pixel(x, y)));
+    const int at30 = scale.bottom() - int(std::lround(60.0 / 90.0 * (scale.height() - 1)));
+    const QRect thumb = thumbnail(0, 1);
+    const QRgb tone = image.pixel(thumb.center().x(), thumb.bottom() - toneRow);
+    int nearest = 1000;
+    for (int y = at30 - 2; y <= at30 + 2; ++y)
+        nearest = std::min(nearest, std::abs(brightness(image.pixel(x, y)) - brightness(tone)));
+    QVERIFY2(nearest <= 12, qPrintable(QString::number(nearest)));
+    // Labels beside the scale.
+    QVERIFY(pixelsOf(image, QRect(scale.right() + 2, scale.top(), 30, scale.height()), background) <
+            30 * scale.height() - 60);
 }
 
 QTEST_MAIN(TestContactSheet)
