@@ -56,6 +56,7 @@ void WorkerClient::stop() {
     if (!process.waitForFinished(kStopGraceMs))
         killWorker();
     ready = false;
+    launched = false;
 }
 
 void WorkerClient::killWorker() {
@@ -65,6 +66,7 @@ void WorkerClient::killWorker() {
         ::kill(pid_t(pid), SIGKILL);
     process.waitForFinished(-1);
     ready = false;
+    launched = false;
 }
 
 WorkerClient::Wait WorkerClient::readLine(qint64 deadlineMs, QByteArray* line) {
@@ -100,11 +102,21 @@ WorkerClient::Outcome WorkerClient::lost(Wait wait) {
     return outcome;
 }
 
-bool WorkerClient::start(int timeoutMs, Outcome* failed) {
-    if (process.state() != QProcess::NotRunning)
-        killWorker();
-    frontSince.start();
+void WorkerClient::launch() {
+    if (ready || launched || process.state() != QProcess::NotRunning)
+        return;
     process.start(program, arguments);
+    launched = true;
+}
+
+bool WorkerClient::start(int timeoutMs, Outcome* failed) {
+    if (!launched) {
+        if (process.state() != QProcess::NotRunning)
+            killWorker();
+        frontSince.start();
+        process.start(program, arguments);
+    }
+    launched = false;
     if (!process.waitForStarted(timeoutMs)) {
         failed->error = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
         return false;

@@ -46,6 +46,9 @@ public:
     // itself, with the plug-in's load, is bounded by timeoutMs too.
     Outcome receive(int timeoutMs);
     int pending() const { return int(requests.size()); }
+    // Starts the worker now, without waiting for its greeting, so that its start and its load of the plug-in
+    // go on while the caller prepares; the first receive waits for the greeting as always.
+    void launch();
     // Ends the worker (it leaves when its input closes); one still busy with requests no one will take is
     // killed, and they are dropped.
     void stop();
@@ -66,6 +69,8 @@ private:
     QStringList arguments;
     QProcess process;
     bool ready = false;
+    // Started by launch and not greeted yet.
+    bool launched = false;
     QQueue<WorkerRequest> requests;
     // Since when the worker could work on the oldest request.
     QElapsedTimer frontSince;

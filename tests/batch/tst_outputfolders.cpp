@@ -179,14 +179,16 @@ private slots:
             QVERIFY(fileBytes(QDir(out).filePath(file)) != fileBytes(QDir(path(earlier)).filePath(file)));
     }
 
-    // The preset that generate writes may lie in the folder it auditions into; it is left alone.
+    // The preset that generate writes may lie in the folder it auditions into; it is left alone. The seed
+    // is fixed: some draws reach the fixture's crashing corner, and a crashed program leaves no WAV.
     void auditionBesideItsPreset() {
         QTemporaryDir dir;
         const QString out = dir.filePath("out");
         QVERIFY(QDir().mkpath(out));
         const QString preset = out + "/bank.fxb";
         const BatchRun r = kTool.run(
-            QStringList{"generate", synth(), "--bank", "2", "-o", preset, "--audition", out} + kShort);
+            QStringList{"generate", synth(), "--bank", "2", "--seed", "1", "-o", preset, "--audition", out} +
+            kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(tree(out).keys(), (QStringList{"0000.wav", "0001.wav", "bank.fxb", "programs.jsonl",
                                                 "run.json", "sheet.png"}));
