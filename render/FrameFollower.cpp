@@ -12,8 +12,16 @@ namespace {
 constexpr std::chrono::microseconds kSpin(250);
 constexpr int kChecksPerClockRead = 64;
 
-template <typename Done> bool spinUntil(Done done) {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
+// After a wait in place that ended in sleep, the next ones only glance, until spans come quickly again:
+// spans that come slowly (from a heavy plug-in) are waited for asleep, so that the follower does not burn
+// a processor between them.
+constexpr std::chrono::microseconds kGlance(0);
+// A sleeping follower is ahead of the plug-in: it is woken for this many frames at least, which it then
+// takes in one go, so that a heavy plug-in's program costs few wake-ups.
+constexpr int kSleeperSpanFrames = 4 * FrameFollower::kSpanFrames;
+
+template <typename Done> bool spinUntil(Done done, std::chrono::microseconds spin) {
+    const auto until = std::chrono::steady_clock::now() + spin;
     while (true) {
         for (int i = 0; i < kChecksPerClockRead; ++i) {
             if (done())
@@ -34,7 +42,7 @@ bool FrameFollower::severalProcessors() {
     return sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
 }
 
-FrameFollower::FrameFollower() : threaded(severalProcessors()) {
+FrameFollower::FrameFollower() : spin(kSpin), threaded(severalProcessors()) {
     if (threaded)
         thread = std::thread([this] { run(); });
 }
@@ -71,21 +79,43 @@ void FrameFollower::reach(int done) {
         return;
     }
     ready.store(done);
-    if (followerAsleep.load() && (done == total || done - seen.load() >= kSpanFrames)) {
+    // The last frames of a sleeping follower are wait()'s to take.
+    if (followerAsleep.load() && done < total && done - seen.load() >= kSleeperSpanFrames) {
         std::lock_guard<std::mutex> lock(mutex);
         changed.notify_all();
     }
 }
 
 void FrameFollower::wake() {
-    if (threaded && followerAsleep.load()) {
+    if (!threaded)
+        return;
+    roused.store(true);
+    if (followerAsleep.load()) {
         std::lock_guard<std::mutex> lock(mutex);
         changed.notify_all();
     }
 }
 
 void FrameFollower::wait() {
-    if (!threaded || spinUntil([this] { return !active.load(); }))
+    if (!threaded)
+        return;
+    // A follower asleep at the end is ahead of the plug-in: the caller takes the rest of the job itself,
+    // sooner than the follower would wake for it.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (followerAsleep.load() && active.load())
+            claimed.store(true);
+    }
+    if (claimed.load()) {
+        const int from = seen.load();
+        if (from < total)
+            job(from, total);
+        seen.store(total);
+        active.store(false);
+        claimed.store(false);
+        return;
+    }
+    if (spinUntil([this] { return !active.load(); }, kSpin))
         return;
     std::unique_lock<std::mutex> lock(mutex);
     callerAsleep.store(true);
@@ -102,15 +132,21 @@ bool FrameFollower::spanReady(int* from, int* to) const {
 }
 
 bool FrameFollower::awaitSpan(int* from, int* to) {
-    const auto due = [&] { return quit.load() || spanReady(from, to); };
+    const auto due = [&] { return quit.load() || (!claimed.load() && spanReady(from, to)); };
+    bool slept = false;
     // Woken (by a span, by wake() or for no reason), the follower checks in place again before it sleeps.
-    while (!spinUntil(due)) {
+    while (!spinUntil(due, roused.exchange(false) ? kSpin : spin)) {
+        slept = true;
+        spin = kGlance;
         std::unique_lock<std::mutex> lock(mutex);
         followerAsleep.store(true);
-        if (!due())
+        if (!due() && !roused.load())
             changed.wait(lock);
         followerAsleep.store(false);
     }
+    // Spans that came while it waited in place will come as quickly again.
+    if (!slept)
+        spin = kSpin;
     return !quit.load();
 }
 

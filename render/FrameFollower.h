@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -55,6 +56,12 @@ private:
     // Which side sleeps on `changed`, so that the other wakes it only then.
     std::atomic<bool> followerAsleep{false};
     std::atomic<bool> callerAsleep{false};
+    // wake() was called: the follower waits in place at length once more. How long it waits in place
+    // before it sleeps.
+    std::atomic<bool> roused{false};
+    // The caller took the rest of the program's job from the sleeping follower.
+    std::atomic<bool> claimed{false};
+    std::chrono::microseconds spin;
     bool threaded = false;
     std::thread thread;
 };
