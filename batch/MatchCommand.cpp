@@ -332,6 +332,7 @@ int MatchCommand::run(const CommandLine& parser) {
     options.budget = budget;
     options.scout = scout;
     options.seed = unsigned(seed);
+    options.parallel = pool.size();
     MatchSearch::Result result;
     QElapsedTimer clock;
     clock.start();

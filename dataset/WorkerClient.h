@@ -41,14 +41,15 @@ public:
     // WAV written when wavPath is not empty.
     void send(const QString& presetPath, const QString& wavPath);
     void send(const WorkerRequest& request);
+    // Starts the worker now if it is not running, without waiting for its greeting, and hands it the
+    // requests sent so far and from now on: a pool launches all of its workers at once, so that their
+    // starts and plug-in loads overlap. receive() waits for the greeting, within timeoutMs of the launch.
+    void launch(int timeoutMs);
     // The outcome of the oldest request not answered yet. timeoutMs bounds it from when the worker could
     // begin on it: since the last answer was taken, or since a worker started for it greeted; the start
     // itself, with the plug-in's load, is bounded by timeoutMs too.
     Outcome receive(int timeoutMs);
     int pending() const { return int(requests.size()); }
-    // Starts the worker now, without waiting for its greeting, so that its start and its load of the plug-in
-    // go on while the caller prepares; the first receive waits for the greeting as always.
-    void launch();
     // Ends the worker (it leaves when its input closes); one still busy with requests no one will take is
     // killed, and they are dropped.
     void stop();
@@ -60,7 +61,8 @@ private:
     enum class Wait { Line, Died, TimedOut };
     Wait readLine(qint64 deadlineMs, QByteArray* line);
     Outcome lost(Wait wait);
-    // Starts a worker, waits for its greeting within timeoutMs and hands it every request not answered.
+    // Launches a worker unless one was launched ahead, and waits for its greeting within timeoutMs of the
+    // launch.
     bool start(int timeoutMs, Outcome* failed);
     void write(const WorkerRequest& request);
     void killWorker();
@@ -68,9 +70,10 @@ private:
     QString program;
     QStringList arguments;
     QProcess process;
-    bool ready = false;
-    // Started by launch and not greeted yet.
+    // Launched: every request not answered has been written to the process. Ready: it has greeted.
     bool launched = false;
+    bool ready = false;
+    QElapsedTimer launchedSince;
     QQueue<WorkerRequest> requests;
     // Since when the worker could work on the oldest request.
     QElapsedTimer frontSince;

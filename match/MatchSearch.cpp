@@ -75,6 +75,11 @@ int MatchSearch::populationSize(int n) {
     return std::max(5, 4 + int(std::floor(3.0 * std::log(double(std::max(1, n))))));
 }
 
+int MatchSearch::roundedPopulation(int n, int parallel) {
+    const int p = std::max(1, parallel);
+    return (populationSize(n) + p - 1) / p * p;
+}
+
 int MatchSearch::smallestBudget(int n, bool scout, int alternatives) {
     int budget = populationSize(n) + 1;
     while (firstBatch(budget, scout) + alternatives + populationSize(n) > budget)
@@ -123,6 +128,8 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     report(1);
 
     int lambda = populationSize(int(n));
+    if (r.renders + roundedPopulation(int(n), options.parallel) <= options.budget)
+        lambda = roundedPopulation(int(n), options.parallel);
     try {
         for (int restart = 0; r.renders + lambda <= options.budget; ++restart, lambda *= 2) {
             auto ledger = std::make_shared<Ledger>();

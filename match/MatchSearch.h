@@ -22,6 +22,9 @@ public:
         unsigned seed = 0;
         // Scout the box first (see firstBatch); off when the start is a preset to search around.
         bool scout = true;
+        // Renders the evaluator makes at once. Each run's population is rounded up to a multiple of it when
+        // the budget has room, so that no worker idles while a generation is rendered.
+        int parallel = 1;
     };
     // The distances of candidates, in order; false stops the search (error set).
     using Evaluate = std::function<bool(const std::vector<std::vector<double>>& candidates,
@@ -44,6 +47,8 @@ public:
 
     // The first population size for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5.
     static int populationSize(int n);
+    // populationSize(n) rounded up to a multiple of parallel.
+    static int roundedPopulation(int n, int parallel);
     // The fewest renders a search can do: the start and one generation (with the scouts of that budget).
     static int smallestBudget(int n, bool scout, int alternatives = 0);
     // The renders of the first batch for a budget: the start and its scouts.
