@@ -89,6 +89,9 @@ void FrameFollower::reach(int done) {
 void FrameFollower::wake() {
     if (!threaded)
         return;
+    // A follower that slept between the spans of the last program waits for them asleep from the start.
+    if (!keepsPace.load())
+        return;
     roused.store(true);
     if (followerAsleep.load()) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -147,6 +150,8 @@ bool FrameFollower::awaitSpan(int* from, int* to) {
     // Spans that came while it waited in place will come as quickly again.
     if (!slept)
         spin = kSpin;
+    else if (seen.load() > 0)
+        sleptInProgram = true;
     return !quit.load();
 }
 
@@ -158,6 +163,8 @@ void FrameFollower::run() {
         seen.store(to);
         if (to < total)
             continue;
+        keepsPace.store(!sleptInProgram);
+        sleptInProgram = false;
         active.store(false);
         if (callerAsleep.load()) {
             std::lock_guard<std::mutex> lock(mutex);
