@@ -110,6 +110,8 @@ void FrameFollower::wait() {
             claimed.store(true);
     }
     if (claimed.load()) {
+        // Asleep at the end, the follower was waiting for the plug-in.
+        keepsPace.store(false);
         const int from = seen.load();
         if (from < total)
             job(from, total);
@@ -159,12 +161,13 @@ void FrameFollower::run() {
     int from = 0;
     int to = 0;
     while (awaitSpan(&from, &to)) {
+        if (from == 0)
+            sleptInProgram = false;
         job(from, to);
         seen.store(to);
         if (to < total)
             continue;
         keepsPace.store(!sleptInProgram);
-        sleptInProgram = false;
         active.store(false);
         if (callerAsleep.load()) {
             std::lock_guard<std::mutex> lock(mutex);
