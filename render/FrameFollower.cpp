@@ -10,6 +10,10 @@ namespace {
 // processor that went idle may take as long again to run (longer in a virtual machine): a short wait in
 // place keeps the follower at the plug-in's pace.
 constexpr std::chrono::microseconds kSpin(250);
+// The caller waits in place longer for a follower still at work on the program's last frames: the
+// loudness of a light synth's tail can take it a few hundred microseconds, and the next program begins
+// only once the caller is back.
+constexpr std::chrono::microseconds kCallerSpin(1000);
 constexpr int kChecksPerClockRead = 64;
 
 // After a wait in place that ended in sleep, the next ones only glance, until spans come quickly again:
@@ -120,7 +124,7 @@ void FrameFollower::wait() {
         claimed.store(false);
         return;
     }
-    if (spinUntil([this] { return !active.load(); }, kSpin))
+    if (spinUntil([this] { return !active.load(); }, kCallerSpin))
         return;
     std::unique_lock<std::mutex> lock(mutex);
     callerAsleep.store(true);
