@@ -172,7 +172,7 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
             targetSpectra = distance->spectra(reference);
             targetChannels = audio.channels.size();
         }
-        const double d = SpectralDistance::between(targetSpectra, distance->spectra(candidate));
+        const double d = distance->distanceFrom(targetSpectra, candidate);
         reply->distance = measures.finite && std::isfinite(d) ? d : kWorstDistance;
     }
     if (!levels)

@@ -63,6 +63,11 @@ void WorkerClient::stop() {
     launched = false;
 }
 
+void WorkerClient::leave() {
+    if (requests.isEmpty() && process.state() != QProcess::NotRunning)
+        process.closeWriteChannel();
+}
+
 void WorkerClient::killWorker() {
     // By the worker's own process id: nothing else of the same name is touched.
     const qint64 pid = process.processId();

@@ -53,6 +53,9 @@ public:
     // Ends the worker (it leaves when its input closes); one still busy with requests no one will take is
     // killed, and they are dropped.
     void stop();
+    // Closes an idle worker's input without waiting for it to leave: a pool lets all of its workers leave
+    // at once, then stops each.
+    void leave();
 
     // "SIGSEGV" for 11, and so on; "signal N" for others.
     static QString signalName(int signal);

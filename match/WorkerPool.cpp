@@ -24,6 +24,8 @@ WorkerPool::WorkerPool(const FxHeaderStruct& description, VstPluginHost& host, c
 
 WorkerPool::~WorkerPool() {
     for (auto& worker : workers)
+        worker->leave();
+    for (auto& worker : workers)
         worker->stop();
 }
 
