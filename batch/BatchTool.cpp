@@ -28,7 +28,6 @@
 #include "texts/AppVersion.h"
 #include "texts/WindowTexts.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -326,7 +325,7 @@ bool BatchTool::canAudition(const BatchArguments& arguments) {
 
 RenderCommand::Worker BatchTool::renderWorker(const BatchArguments& arguments) {
     RenderCommand::Worker worker;
-    worker.program = QCoreApplication::applicationFilePath();
+    worker.program = WorkerCommand::executable();
     worker.arguments =
         workerArguments(QFileInfo(arguments.file).absoluteFilePath(), arguments.renderArguments);
     worker.timeoutMs = arguments.keep.timeoutMs(arguments.render);

@@ -4,6 +4,9 @@
 
 #include <QSaveFile>
 #include <QTextStream>
+#include <QtGlobal>
+
+#include <cstdio>
 
 namespace {
 constexpr int kFailure = 1;
@@ -36,4 +39,11 @@ int CommandReport::commitPreset(QSaveFile& file, bool written, std::optional<int
     out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
     out.flush();
     return kSuccess;
+}
+
+void CommandReport::keepQtQuiet() {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
 }

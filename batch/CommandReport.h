@@ -18,4 +18,7 @@ public:
     // output as it was; the seed is reported when the values were drawn. The exit status.
     static int commitPreset(QSaveFile& file, bool written, std::optional<int> seed, QTextStream& out,
                             QTextStream& err);
+    // Keeps Qt's notes (a missing runtime folder and the like) off standard error, where they would break
+    // the one-line errors; only Qt's critical and fatal messages still reach it.
+    static void keepQtQuiet();
 };

@@ -6,6 +6,7 @@
 #include "batch/RecipeArguments.h"
 #include "batch/RenderOptions.h"
 #include "batch/SeedOption.h"
+#include "batch/WorkerCommand.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
 #include "dataset/Interruption.h"
@@ -19,7 +20,6 @@
 #include "render/RunFolder.h"
 #include "texts/WindowTexts.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -170,7 +170,7 @@ int DatasetCommand::run(const CommandLine& line) {
     if (!builder.build(recipeOptions, err, &run.recipe, &error))
         return fail(error);
 
-    run.workerProgram = QCoreApplication::applicationFilePath();
+    run.workerProgram = WorkerCommand::executable();
     run.renderArguments = givenRenderArguments(line);
     run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
     // An interrupted run stops between programs with whole files, so that the same command resumes it.

@@ -1,6 +1,7 @@
 #include "batch/KeepCommand.h"
 
 #include "batch/CommandReport.h"
+#include "batch/WorkerCommand.h"
 #include "dataset/CuratedBank.h"
 #include "dataset/WholeFile.h"
 #include "generate/PluginDescription.h"
@@ -11,7 +12,6 @@
 #include "recipe/RecipeSampler.h"
 #include "texts/WindowTexts.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -92,7 +92,7 @@ int KeepCommand::run(const BatchArguments& arguments, const FxHeaderStruct& desc
     bank.allowShort = arguments.keep.allowShort;
     bank.rules = arguments.keep.rules;
     bank.timeoutMs = arguments.keep.timeoutMs(arguments.render);
-    bank.workerProgram = QCoreApplication::applicationFilePath();
+    bank.workerProgram = WorkerCommand::executable();
     bank.workerArguments =
         workerArguments(QFileInfo(arguments.file).absoluteFilePath(), arguments.renderArguments);
     QString error;

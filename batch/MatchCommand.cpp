@@ -10,6 +10,7 @@
 #include "batch/RenderOptions.h"
 #include "batch/SeedOption.h"
 #include "batch/TerminalProgress.h"
+#include "batch/WorkerCommand.h"
 #include "dataset/Fingerprint.h"
 #include "dataset/FreshRender.h"
 #include "dataset/WavReader.h"
@@ -26,7 +27,6 @@
 #include "render/SpectralDistance.h"
 #include "texts/WindowTexts.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -281,7 +281,7 @@ int MatchCommand::run(const CommandLine& parser) {
     QStringList renderArguments = givenRenderArguments(parser);
     renderArguments << QStringLiteral("--rate") << QString::number(target.rate) << QStringLiteral("--target")
                     << QFileInfo(targetPath).absoluteFilePath();
-    WorkerPool pool(description, host, QCoreApplication::applicationFilePath(),
+    WorkerPool pool(description, host, WorkerCommand::executable(),
                     workerArguments(QFileInfo(library).absoluteFilePath(), renderArguments), jobs,
                     timing.timeoutMs(settings));
 

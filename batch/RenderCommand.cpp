@@ -241,6 +241,9 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     };
 
     ContactSheet sheet(count);
+    // Compressed as its rows fill, while the worker renders; it appears with programs.jsonl at the end.
+    if (!sheet.startWriting(out.filePath(kSheetName), &error))
+        return fail(error);
     TerminalProgress bar(err);
     int rendered = 0, silent = 0, notFinite = 0, clipped = 0, crashed = 0, timedOut = 0;
     ProgramRecord lastLost;
@@ -315,7 +318,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     }
     if (!stopped.isEmpty())
         return fail(stopped);
-    if (!sheet.save(out.filePath(kSheetName), &error))
+    if (!sheet.finishWriting(&error))
         return fail(error);
     if (!records.commit())
         return fail(QStringLiteral("%1: cannot be written").arg(records.fileName()));

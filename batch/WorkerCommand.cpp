@@ -9,7 +9,10 @@
 #include "dataset/WorkerRequest.h"
 #include "render/RenderSettings.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -21,6 +24,7 @@
 
 namespace {
 const QString kTarget = QStringLiteral("target");
+const QString kLeanExecutable = QStringLiteral("oxlumen-batch-worker");
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
 // Allocations below this come from the heap, which keeps up to kKeptHeapBytes of freed memory.
@@ -55,6 +59,16 @@ private:
 };
 
 } // namespace
+
+QString WorkerCommand::leanExecutableName() {
+    return kLeanExecutable;
+}
+
+QString WorkerCommand::executable() {
+    const QFileInfo lean(QDir(QCoreApplication::applicationDirPath()).filePath(kLeanExecutable));
+    return lean.isFile() && lean.isExecutable() ? lean.absoluteFilePath()
+                                                : QCoreApplication::applicationFilePath();
+}
 
 const CommandSpec& WorkerCommand::spec() {
     static const CommandSpec spec = [] {

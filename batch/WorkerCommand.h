@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class CommandLine;
 struct CommandSpec;
 
@@ -11,4 +13,11 @@ class WorkerCommand {
 public:
     static const CommandSpec& spec();
     static int run(const CommandLine& line);
+
+    // The program the commands start their workers with, given "worker LIBRARY [options]":
+    // oxlumen-batch-worker beside this executable when it is there, which runs this command alone and
+    // starts in a fraction of the time (it leaves out what only match needs: pagmo's load alone costs a
+    // start about 12 ms, a third of it), else this executable.
+    static QString executable();
+    static QString leanExecutableName();
 };

@@ -1,4 +1,5 @@
 #include "batch/BatchTool.h"
+#include "batch/CommandReport.h"
 #include "batch/RenderOptions.h"
 
 #include <QCoreApplication>
@@ -9,17 +10,8 @@
 #include <memory>
 #include <unistd.h>
 
-namespace {
-// The tool reports through its own streams; Qt's notes (a missing runtime folder and the like) would break
-// its one-line errors. Only Qt's critical and fatal messages still reach standard error.
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-} // namespace
-
 int main(int argc, char* argv[]) {
-    qInstallMessageHandler(quietMessages);
+    CommandReport::keepQtQuiet();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -57,10 +57,10 @@ double cpuSeconds() {
            seconds(children.ru_stime);
 }
 
-// The worker the render command starts, with the settings' lengths.
+// The worker the render command starts (oxlumen-batch-worker, beside the tool), with the settings' lengths.
 RenderCommand::Worker workerFor(const QString& library, const RenderSettings& settings) {
     RenderCommand::Worker worker;
-    worker.program = buildPath(QStringLiteral("batch/oxlumen-batch"));
+    worker.program = buildPath(QStringLiteral("batch/oxlumen-batch-worker"));
     worker.arguments = QStringList{QStringLiteral("worker"),   library,
                                    QStringLiteral("--length"), QString::number(settings.length),
                                    QStringLiteral("--tail"),   QString::number(settings.tail)};

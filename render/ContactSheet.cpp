@@ -113,47 +113,78 @@ struct PngOutput {
     bool written;
 };
 
-bool writePng(const QImage& image, QIODevice* device) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    PngOutput output{device, true};
-    // libpng reports a failure by jumping back here; nothing in between owns anything to release.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(
-        png, &output,
-        [](png_structp p, png_bytep data, png_size_t size) {
-            auto* out = static_cast<PngOutput*>(png_get_io_ptr(p));
-            out->written = out->written && out->device->write(reinterpret_cast<const char*>(data),
-                                                              qint64(size)) == qint64(size);
-        },
-        nullptr);
-    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // The adaptive filters cost more than the deflate itself and gain little on these pictures.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, kPngCompressionLevel);
-    png_write_info(png, info);
-    // RGB32 rows are 0xffRRGGBB words: B, G, R, 0xff in memory on a little-endian machine.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-#else
-    png_set_filler(png, 0, PNG_FILLER_BEFORE);
-#endif
-    for (int y = 0; y < image.height(); ++y)
-        png_write_row(png, image.constScanLine(y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return output.written;
-}
+} // namespace
 
+// A PNG being written row by row: the picture's rows go out in order as they are final. libpng reports a
+// failure by jumping back to the setjmp of the call it happened in; nothing in between owns anything.
+class ContactSheet::PngWriter {
+public:
+    explicit PngWriter(QIODevice* device) : output{device, true} {}
+    ~PngWriter() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    bool begin(const QImage& image) {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info = png == nullptr ? nullptr : png_create_info_struct(png);
+        if (info == nullptr)
+            return false;
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        png_set_write_fn(
+            png, &output,
+            [](png_structp p, png_bytep data, png_size_t size) {
+                auto* out = static_cast<PngOutput*>(png_get_io_ptr(p));
+                out->written = out->written && out->device->write(reinterpret_cast<const char*>(data),
+                                                                  qint64(size)) == qint64(size);
+            },
+            nullptr);
+        png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        // The adaptive filters cost more than the deflate itself and gain little on these pictures.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(png, kPngCompressionLevel);
+        png_write_info(png, info);
+        // RGB32 rows are 0xffRRGGBB words: B, G, R, 0xff in memory on a little-endian machine.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+#else
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+#endif
+        return output.written;
+    }
+    // Rows [rowsDone, to) of image.
+    bool rows(const QImage& image, int to) {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        for (; rowsDone < to; ++rowsDone)
+            png_write_row(png, image.constScanLine(rowsDone));
+        return output.written;
+    }
+    bool end() {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        png_write_end(png, nullptr);
+        return output.written;
+    }
+    int done() const {
+        return rowsDone;
+    }
+
+private:
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngOutput output;
+    int rowsDone = 0;
+};
+
+namespace {
+bool writePng(const QImage& image, QIODevice* device) {
+    ContactSheet::PngWriter writer(device);
+    return writer.begin(image) && writer.rows(image, image.height()) && writer.end();
+}
 } // namespace
 
 int ContactSheet::columnsFor(int programs) {
@@ -312,6 +343,39 @@ void ContactSheet::add(int number, const QString& name, const Measures& measures
     painter.drawText(first, Qt::AlignLeft | Qt::AlignTop, title);
     painter.drawText(first.translated(0, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
                      loudnessText(measures.loudnessLufs));
+    painter.end();
+    if (stream && streamOk && finalRows() > stream->done())
+        streamOk = stream->rows(picture, finalRows());
+}
+
+ContactSheet::~ContactSheet() = default;
+
+int ContactSheet::finalRows() const {
+    // The legend is final once its frequency axis is drawn, a row of cells once its last cell is.
+    return axisDrawn ? kLegendHeight + drawn / columns * kCellHeight : 0;
+}
+
+bool ContactSheet::startWriting(const QString& pngPath, QString* error) {
+    streamFile = std::make_unique<QSaveFile>(pngPath);
+    stream = std::make_unique<PngWriter>(streamFile.get());
+    streamOk = !picture.isNull() && streamFile->open(QIODevice::WriteOnly) && stream->begin(picture);
+    if (!streamOk) {
+        stream.reset();
+        streamFile.reset();
+        *error = QStringLiteral("Cannot write the contact sheet %1.").arg(pngPath);
+    }
+    return streamOk;
+}
+
+bool ContactSheet::finishWriting(QString* error) {
+    const QString path = streamFile ? streamFile->fileName() : QString();
+    const bool written = stream && streamOk && stream->rows(picture, picture.height()) && stream->end() &&
+                         streamFile->commit();
+    stream.reset();
+    streamFile.reset();
+    if (!written)
+        *error = QStringLiteral("Cannot write the contact sheet %1.").arg(path);
+    return written;
 }
 
 bool ContactSheet::save(const QString& pngPath, QString* error) const {

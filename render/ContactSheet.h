@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QSaveFile>
 #include <QString>
+
+#include <memory>
 
 struct Measures;
 struct RenderedAudio;
@@ -20,6 +23,7 @@ public:
     enum class Mark { NotFinite, Clipped, Silent };
 
     explicit ContactSheet(int programs);
+    ~ContactSheet();
     ContactSheet(const ContactSheet&) = delete;
     ContactSheet& operator=(const ContactSheet&) = delete;
 
@@ -29,6 +33,14 @@ public:
     void add(int number, const QString& name, const Measures& measures, const QByteArray& levels, int rate);
     // Writes the picture as PNG, whole or not at all; false with a one-line error.
     bool save(const QString& pngPath, QString* error) const;
+    // The same while the sheet fills: the legend and each row of cells are compressed once they are final,
+    // so that little is left to do when the last program comes. Nothing appears at pngPath unless
+    // finishWriting succeeds (a sheet destroyed before leaves nothing); the bytes are save()'s.
+    bool startWriting(const QString& pngPath, QString* error);
+    bool finishWriting(QString* error);
+
+    // Writes a picture as PNG rows, in order.
+    class PngWriter;
 
     const QImage& image() const { return picture; }
     int count() const { return drawn; }
@@ -58,6 +70,8 @@ public:
 
 private:
     void drawLegendAxis(int rate);
+    // Rows from the top that no later program changes.
+    int finalRows() const;
 
     int programs;
     int columns;
@@ -65,4 +79,7 @@ private:
     bool axisDrawn = false;
     QImage picture;
     Spectrogram spectrogram;
+    std::unique_ptr<QSaveFile> streamFile;
+    std::unique_ptr<PngWriter> stream;
+    bool streamOk = false;
 };

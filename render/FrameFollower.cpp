@@ -10,6 +10,10 @@ namespace {
 // processor that went idle may take as long again to run (longer in a virtual machine): a short wait in
 // place keeps the follower at the plug-in's pace.
 constexpr std::chrono::microseconds kSpin(250);
+// The caller waits in place longer for a follower still at work on the program's last frames: the
+// loudness of a light synth's tail can take it a few hundred microseconds, and the next program begins
+// only once the caller is back.
+constexpr std::chrono::microseconds kCallerSpin(1000);
 constexpr int kChecksPerClockRead = 64;
 
 // After a wait in place that ended in sleep, the next ones only glance, until spans come quickly again:
@@ -89,6 +93,9 @@ void FrameFollower::reach(int done) {
 void FrameFollower::wake() {
     if (!threaded)
         return;
+    // A follower that slept between the spans of the last program waits for them asleep from the start.
+    if (!keepsPace.load())
+        return;
     roused.store(true);
     if (followerAsleep.load()) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -107,6 +114,8 @@ void FrameFollower::wait() {
             claimed.store(true);
     }
     if (claimed.load()) {
+        // Asleep at the end, the follower was waiting for the plug-in.
+        keepsPace.store(false);
         const int from = seen.load();
         if (from < total)
             job(from, total);
@@ -115,7 +124,7 @@ void FrameFollower::wait() {
         claimed.store(false);
         return;
     }
-    if (spinUntil([this] { return !active.load(); }, kSpin))
+    if (spinUntil([this] { return !active.load(); }, kCallerSpin))
         return;
     std::unique_lock<std::mutex> lock(mutex);
     callerAsleep.store(true);
@@ -147,6 +156,8 @@ bool FrameFollower::awaitSpan(int* from, int* to) {
     // Spans that came while it waited in place will come as quickly again.
     if (!slept)
         spin = kSpin;
+    else if (seen.load() > 0)
+        sleptInProgram = true;
     return !quit.load();
 }
 
@@ -154,10 +165,13 @@ void FrameFollower::run() {
     int from = 0;
     int to = 0;
     while (awaitSpan(&from, &to)) {
+        if (from == 0)
+            sleptInProgram = false;
         job(from, to);
         seen.store(to);
         if (to < total)
             continue;
+        keepsPace.store(!sleptInProgram);
         active.store(false);
         if (callerAsleep.load()) {
             std::lock_guard<std::mutex> lock(mutex);

@@ -59,6 +59,10 @@ private:
     // wake() was called: the follower waits in place at length once more. How long it waits in place
     // before it sleeps.
     std::atomic<bool> roused{false};
+    // Whether the follower kept pace with the last program's spans without sleeping between them (only
+    // then is it roused for the next), and whether it slept between the current program's spans.
+    std::atomic<bool> keepsPace{true};
+    bool sleptInProgram = false;
     // The caller took the rest of the program's job from the sleeping follower.
     std::atomic<bool> claimed{false};
     std::chrono::microseconds spin;

@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include "dataset/WorkerClient.h"
+#include "dataset/WorkerRequest.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
@@ -20,6 +21,9 @@ QString synth() {
 const QVector<float> kCrash{0.3f, 0.5f, 0.97f};
 const QVector<float> kHang{0.3f, 0.5f, 0.93f};
 constexpr int kLimitMs = 2000;
+QString leanWorker() {
+    return buildPath(QStringLiteral("batch/oxlumen-batch-worker"));
+}
 } // namespace
 
 class TestWorkerClient : public QObject {
@@ -36,15 +40,21 @@ private slots:
     void lossCostsOnlyItsOwnProgram_data() {
         QTest::addColumn<QVector<float>>("bad");
         QTest::addColumn<int>("kind");
-        QTest::newRow("crash") << kCrash << int(WorkerClient::Outcome::Kind::Crashed);
-        QTest::newRow("hang") << kHang << int(WorkerClient::Outcome::Kind::Timeout);
+        QTest::addColumn<QString>("program");
+        const QString lean = leanWorker();
+        QTest::newRow("crash") << kCrash << int(WorkerClient::Outcome::Kind::Crashed) << BatchTool::program();
+        QTest::newRow("hang") << kHang << int(WorkerClient::Outcome::Kind::Timeout) << BatchTool::program();
+        QTest::newRow("crash, the worker alone")
+            << kCrash << int(WorkerClient::Outcome::Kind::Crashed) << lean;
+        QTest::newRow("hang, the worker alone") << kHang << int(WorkerClient::Outcome::Kind::Timeout) << lean;
     }
     void lossCostsOnlyItsOwnProgram() {
         QFETCH(QVector<float>, bad);
         QFETCH(int, kind);
+        QFETCH(QString, program);
         const QVector<QVector<float>> programs{
             {0.1f, 0.2f, 0.0f}, {0.2f, 0.3f, 0.1f}, bad, {0.4f, 0.6f, 0.3f}, {0.5f, 0.7f, 0.4f}};
-        WorkerClient worker(BatchTool::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
+        WorkerClient worker(program, {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
         for (int p = 0; p < programs.size(); ++p)
             worker.send(preset(p, programs.at(p)), QString());
         QCOMPARE(worker.pending(), programs.size());
@@ -62,6 +72,34 @@ private slots:
         }
         QCOMPARE(worker.pending(), 0);
         QCOMPARE(int(worker.receive(kLimitMs).kind), int(WorkerClient::Outcome::Kind::Failed));
+    }
+
+    // oxlumen-batch-worker, which the commands start beside the tool, answers as the tool's own worker
+    // command does, to the bit, with or without "worker" first.
+    void workerAloneAnswersAsTheTool() {
+        const QVector<QVector<float>> programs{{0.1f, 0.2f, 0.0f}, {0.6f, 0.9f, 0.2f}};
+        const QStringList options{synth(), "--length", "0.2", "--tail", "0.1"};
+        WorkerClient tool(BatchTool::program(), QStringList{"worker"} + options);
+        WorkerClient alone(leanWorker(), QStringList{"worker"} + options);
+        WorkerClient bare(leanWorker(), options);
+        for (WorkerClient* worker : {&tool, &alone, &bare}) {
+            for (int p = 0; p < programs.size(); ++p) {
+                WorkerRequest request;
+                request.presetPath = preset(20 + p, programs.at(p));
+                request.thumbnail = true;
+                worker->send(request);
+            }
+        }
+        for (int p = 0; p < programs.size(); ++p) {
+            const WorkerClient::Outcome expected = tool.receive(kLimitMs);
+            QVERIFY2(expected.kind == WorkerClient::Outcome::Kind::Rendered, qPrintable(expected.error));
+            QVERIFY(!expected.reply.spectrogram.isEmpty());
+            for (WorkerClient* worker : {&alone, &bare}) {
+                const WorkerClient::Outcome outcome = worker->receive(kLimitMs);
+                QVERIFY2(outcome.kind == WorkerClient::Outcome::Kind::Rendered, qPrintable(outcome.error));
+                QCOMPARE(outcome.reply.toWire(), expected.reply.toWire());
+            }
+        }
     }
 
     // A worker that takes most of the limit to start still gets the whole limit for its first program:

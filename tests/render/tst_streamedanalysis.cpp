@@ -14,8 +14,11 @@
 
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 // A program measured, drawn and written span by span as it renders gives what the whole program gives at
@@ -183,12 +186,15 @@ void TestStreamedAnalysis::nonFiniteSamplesCountAsSilence() {
 
 void TestStreamedAnalysis::followerHandsEveryFrameOnceInOrder_data() {
     QTest::addColumn<bool>("oneProcessor");
-    QTest::newRow("on its own thread") << false;
-    QTest::newRow("on one processor, in place") << true;
+    QTest::addColumn<int>("pauseMicroseconds"); // between reports: a slow plug-in lets the follower sleep
+    QTest::newRow("on its own thread") << false << 0;
+    QTest::newRow("on its own thread, a slow plug-in") << false << 2000;
+    QTest::newRow("on one processor, in place") << true << 0;
 }
 
 void TestStreamedAnalysis::followerHandsEveryFrameOnceInOrder() {
     QFETCH(bool, oneProcessor);
+    QFETCH(int, pauseMicroseconds);
     std::unique_ptr<OneProcessor> pin;
     if (oneProcessor) {
         pin = std::make_unique<OneProcessor>();
@@ -196,13 +202,22 @@ void TestStreamedAnalysis::followerHandsEveryFrameOnceInOrder() {
         QVERIFY(!FrameFollower::severalProcessors());
     }
     FrameFollower follower;
+    // The job may run on the follower's thread or the caller's, one call at a time.
+    std::atomic<int> inJob{0};
+    bool overlapped = false;
     // Programs one after another, one of no frames among them; the reports come in uneven steps.
     for (int frames : {100000, 3, 0, FrameFollower::kSpanFrames, 54321}) {
         std::vector<std::pair<int, int>> spans;
-        follower.start(frames, [&spans](int from, int to) { spans.emplace_back(from, to); });
+        follower.start(frames, [&](int from, int to) {
+            overlapped = overlapped || inJob.fetch_add(1) != 0;
+            spans.emplace_back(from, to);
+            inJob.fetch_sub(1);
+        });
         for (int done = 0; done < frames;) {
-            done = std::min(frames, done + 1 + (done * 7) % 1500);
+            done = std::min(frames, done + 1 + (done * 7) % 1500 + (pauseMicroseconds > 0 ? 9000 : 0));
             follower.reach(done);
+            if (pauseMicroseconds > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(pauseMicroseconds));
         }
         follower.reach(frames);
         follower.wait();
@@ -217,6 +232,7 @@ void TestStreamedAnalysis::followerHandsEveryFrameOnceInOrder() {
         QCOMPARE(next, frames);
         QCOMPARE(spans.empty(), frames == 0);
     }
+    QVERIFY(!overlapped);
 }
 
 QTEST_GUILESS_MAIN(TestStreamedAnalysis)
