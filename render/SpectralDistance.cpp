@@ -4,6 +4,11 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// Eight bins at a time on processors with AVX2, chosen when the program runs.
+#define OXL_AVX2_LOGS 1
+#endif
 #endif
 
 #include <algorithm>
@@ -62,11 +67,61 @@ inline __m128 naturalLog4(__m128 x) {
 }
 #endif
 
-// The log-magnitudes of a frame's bins: four at a time where the processor can, the same values either way.
+#if defined(OXL_AVX2_LOGS)
+// naturalLog4 eight at a time, operation for operation (no fused multiply-adds): the same values.
+__attribute__((target("avx2"))) inline __m256 naturalLog8(__m256 x) {
+    const __m256i bits = _mm256_castps_si256(x);
+    const __m256i exponent = _mm256_sub_epi32(
+        _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(0xFF)), _mm256_set1_epi32(127));
+    const __m256 m = _mm256_castsi256_ps(_mm256_or_si256(
+        _mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)), _mm256_set1_epi32(0x3F800000)));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 t = _mm256_div_ps(_mm256_sub_ps(m, one), _mm256_add_ps(m, one));
+    const __m256 t2 = _mm256_mul_ps(t, t);
+    __m256 series = _mm256_add_ps(_mm256_set1_ps(1.0f / 7), _mm256_mul_ps(t2, _mm256_set1_ps(1.0f / 9)));
+    series = _mm256_add_ps(_mm256_set1_ps(1.0f / 5), _mm256_mul_ps(t2, series));
+    series = _mm256_add_ps(_mm256_set1_ps(1.0f / 3), _mm256_mul_ps(t2, series));
+    series = _mm256_add_ps(one, _mm256_mul_ps(t2, series));
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(exponent), _mm256_set1_ps(kLn2)),
+                         _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), t), series));
+}
+
+// The first bins of a frame, eight at a time; returns how many were done.
+__attribute__((target("avx2"))) int logMagnitudes8(const float* in, int bins, float* out) {
+    int b = 0;
+    for (; b + 8 <= bins; b += 8) {
+        const __m256 low = _mm256_loadu_ps(in + 2 * b);      // re0 im0 re1 im1 | re2 im2 re3 im3
+        const __m256 high = _mm256_loadu_ps(in + 2 * b + 8); // re4 im4 re5 im5 | re6 im6 re7 im7
+        const __m256 lowSquares = _mm256_mul_ps(low, low);
+        const __m256 highSquares = _mm256_mul_ps(high, high);
+        // Bins 0 1 4 5 | 2 3 6 7, put in order.
+        const __m256 mixed =
+            _mm256_add_ps(_mm256_shuffle_ps(lowSquares, highSquares, _MM_SHUFFLE(2, 0, 2, 0)),
+                          _mm256_shuffle_ps(lowSquares, highSquares, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256 power =
+            _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(mixed), _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm256_storeu_ps(out + b, naturalLog8(_mm256_add_ps(_mm256_sqrt_ps(power),
+                                                            _mm256_set1_ps(SpectralDistance::kFloor))));
+    }
+    return b;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// The log-magnitudes of a frame's bins: eight or four at a time where the processor can, the same values
+// whichever way.
 void logMagnitudes(const fftwf_complex* x, int bins, float* out) {
     int b = 0;
 #if defined(__SSE2__)
     const float* in = &x[0][0];
+#if defined(OXL_AVX2_LOGS)
+    if (hasAvx2())
+        b = logMagnitudes8(in, bins, out);
+#endif
     for (; b + 4 <= bins; b += 4) {
         const __m128 low = _mm_loadu_ps(in + 2 * b);      // re0 im0 re1 im1
         const __m128 high = _mm_loadu_ps(in + 2 * b + 4); // re2 im2 re3 im3
