@@ -122,6 +122,9 @@ bool WorkerClient::start(int timeoutMs, Outcome* failed) {
         return false;
     }
     ready = true;
+    // The worker's start and its load of the plug-in have a limit of their own: the first program's
+    // limit counts from its greeting, so a slow start on a busy machine is not taken for a hang.
+    frontSince.start();
     for (const WorkerRequest& request : qAsConst(requests))
         write(request);
     return true;

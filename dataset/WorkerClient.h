@@ -42,7 +42,8 @@ public:
     void send(const QString& presetPath, const QString& wavPath);
     void send(const WorkerRequest& request);
     // The outcome of the oldest request not answered yet. timeoutMs bounds it from when the worker could
-    // begin on it: since the last answer was taken, or since the worker was started for it.
+    // begin on it: since the last answer was taken, or since a worker started for it greeted; the start
+    // itself, with the plug-in's load, is bounded by timeoutMs too.
     Outcome receive(int timeoutMs);
     int pending() const { return int(requests.size()); }
     // Ends the worker (it leaves when its input closes); one still busy with requests no one will take is

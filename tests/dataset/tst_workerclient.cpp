@@ -63,6 +63,18 @@ private slots:
         QCOMPARE(int(worker.receive(kLimitMs).kind), int(WorkerClient::Outcome::Kind::Failed));
     }
 
+    // A worker that takes most of the limit to start still gets the whole limit for its first program:
+    // on a busy machine its start is no hang. A stand-in worker that only greets and answers shows it.
+    void slowStartIsNotCountedAgainstTheFirstProgram() {
+        WorkerClient worker(QStringLiteral("/bin/sh"),
+                            {"-c", "sleep 0.6; echo '{\"ready\":true}'; read line; sleep 0.6; "
+                                   "echo '{\"error\":\"answered\"}'; read line"});
+        worker.send(QStringLiteral("unused.fxp"), QString());
+        const WorkerClient::Outcome outcome = worker.receive(1000);
+        QCOMPARE(int(outcome.kind), int(WorkerClient::Outcome::Kind::Failed));
+        QCOMPARE(outcome.error, QStringLiteral("answered"));
+    }
+
     void requestsLeftWithAHungWorkerAreDropped() {
         WorkerClient worker(BatchTool::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
         worker.send(preset(0, {0.1f, 0.2f, 0.0f}), QString());
