@@ -332,6 +332,7 @@ int MatchCommand::run(const CommandLine& parser) {
     options.budget = budget;
     options.centre = centre;
     options.seed = unsigned(seed);
+    options.parallel = pool.size();
     MatchSearch::Result result;
     QElapsedTimer clock;
     clock.start();
@@ -387,7 +388,8 @@ int MatchCommand::run(const CommandLine& parser) {
             generations.append(QJsonObject{{"renders", g.renders},
                                            {"best", g.best},
                                            {"seconds", g.seconds},
-                                           {"population", g.population}});
+                                           {"population", g.population},
+                                           {"polish", g.polish}});
         QJsonObject opts{{"library", QFileInfo(library).absoluteFilePath()},
                          {"target", QFileInfo(targetPath).absoluteFilePath()},
                          {"budget", budget},

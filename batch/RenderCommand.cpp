@@ -215,6 +215,8 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
         return fail(QStringLiteral("%1: cannot be written").arg(records.fileName()));
 
     WorkerClient client(worker.program, worker.arguments);
+    // The worker starts and loads the plug-in while the sheet is prepared (its fonts are found then).
+    client.launch(worker.timeoutMs);
     // Audition's own summary counts draws and keeps; a render counts in its own words.
     RunSummary draws;
     // The losses are told as they come once a program has rendered; until then they wait, so that a run in

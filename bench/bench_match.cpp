@@ -2,13 +2,18 @@
 #include "BenchSupport.h"
 #include "TestPaths.h"
 
+#include "dataset/FreshRender.h"
 #include "dataset/WavReader.h"
+#include "generate/PluginDescription.h"
+#include "host/VstPluginHost.h"
 #include "match/MatchSearch.h"
+#include "recipe/ProgramWriter.h"
 #include "render/SpectralDistance.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -142,44 +147,107 @@ double parallelCeiling(int threads) {
 }
 
 // Renders per second of match on P workers against one worker's, beside the machine's ceiling: a program
-// of 1 s at 48 kHz on the fixture synth with work to do.
+// of 1 s at 48 kHz on the fixture synth with work to do. Each round times both sides, alternating which
+// goes first, and the machine's ceiling; the medians of the rounds are reported. The time is the whole
+// command's, the workers' start and the plug-in's loads included, and the renders are those it reports.
 void BM_MatchScaling(benchmark::State& state) {
     const int workers = int(state.range(0));
     const int budget = shortRun() ? 40 : 400;
+    const int rounds = shortRun() ? 1 : 3;
     const QString synth = fixturePlugin("fx_synth_work");
     QTemporaryDir dir;
     const QStringList render = {"--length", "1", "--tail", "0", "--rate", "48000"};
     kTool.run(QStringList{"dataset", synth, "-o", dir.filePath("target"), "--count", "1", "--seed", "3"} +
               render);
     const QString target = wavsIn(dir.filePath("target")).value(0);
+    const QRegularExpression summary(QStringLiteral("matched in (\\d+) renders"));
     const auto rate = [&](int jobs) {
         const bench::Clock::time_point start = bench::Clock::now();
-        kTool.run(QStringList{"match", synth, target, "-o", dir.filePath("best.fxp"), "--budget",
-                              QString::number(budget), "--jobs", QString::number(jobs), "--seed", "1",
-                              "--lock", "corner"} +
-                  render);
-        return budget / bench::secondsSince(start);
+        const BatchRun r = kTool.run(QStringList{"match", synth, target, "-o", dir.filePath("best.fxp"),
+                                                 "--budget", QString::number(budget), "--jobs",
+                                                 QString::number(jobs), "--seed", "1", "--lock", "corner"} +
+                                     render);
+        const double seconds = bench::secondsSince(start);
+        const QRegularExpressionMatch m = summary.match(QString::fromUtf8(r.err));
+        return r.exitCode == 0 && m.hasMatch() ? m.captured(1).toDouble() / seconds : 0.0;
     };
     bench::Samples relative;
     bench::Samples ceilings;
+    bench::Samples perMachine;
+    bench::Samples many;
+    bench::Samples ones;
     for (auto _ : state) {
-        const double one = rate(1);
-        const double many = rate(workers);
-        relative.add(many / (workers * one));
-        ceilings.add(parallelCeiling(workers));
-        state.counters["renders_per_s"] = many;
-        state.counters["renders_per_s_one_worker"] = one;
+        for (int round = 0; round < rounds; ++round) {
+            double one = 0.0;
+            double parallel = 0.0;
+            if (round % 2 == 0) {
+                one = rate(1);
+                parallel = rate(workers);
+            } else {
+                parallel = rate(workers);
+                one = rate(1);
+            }
+            if (one <= 0.0 || parallel <= 0.0) {
+                state.SkipWithError("a match run failed");
+                return;
+            }
+            const double ceiling = parallelCeiling(workers);
+            relative.add(parallel / (workers * one));
+            ceilings.add(ceiling);
+            perMachine.add(parallel / (workers * one) / ceiling);
+            many.add(parallel);
+            ones.add(one);
+        }
     }
+    state.counters["renders_per_s"] = many.median();
+    state.counters["renders_per_s_one_worker"] = ones.median();
     state.counters["scaling"] = relative.median();
+    state.counters["scaling_min"] = relative.minimum();
+    state.counters["scaling_max"] = relative.maximum();
     state.counters["machine_ceiling"] = ceilings.median();
-    state.counters["scaling/machine"] = relative.median() / ceilings.median();
+    // Round by round, how much of what the machine gave independent threads match turned into renders.
+    state.counters["scaling/machine"] = perMachine.median();
 }
 
-// The search's own cost per render, against the render of a program of 1 s at 48 kHz: the optimiser on a
-// problem whose distances cost nothing, and the distance of one 1 s stereo sound from its target.
+// P from 2 to the machine's cores.
+void workerCounts(benchmark::internal::Benchmark* b) {
+    const int cores = QThread::idealThreadCount();
+    for (int p : {2, 4, 8})
+        if (p < cores)
+            b->Arg(p);
+    b->Arg(std::max(2, cores));
+}
+
+// The search's own cost per render against the render itself, for a program of 1 s at 48 kHz of the
+// fixture synth with work to do, as a worker renders it (a fresh load, the program set, the note played,
+// measured and fingerprinted). The optimiser runs on a problem whose distances cost nothing; the distance
+// is taken as the worker takes it, from a sound of the same layout as the target. Medians of the repeats.
 void BM_SearchOwnCost(benchmark::State& state) {
     const int parameters = int(state.range(0));
+    const int repeats = shortRun() ? 3 : 15;
+    const QString synth = fixturePlugin("fx_synth_work");
+    RenderSettings settings;
+    settings.length = 1.0;
+    settings.tail = 0.0;
+    settings.rate = 48000;
+    QTemporaryDir dir;
+    const QString preset = dir.filePath("p.fxp");
+    {
+        VstPluginHost host;
+        QFile file(preset);
+        if (!dir.isValid() || host.load(synth) != 0 || !file.open(QIODevice::WriteOnly) ||
+            ProgramWriter(PluginDescription::fromLoadedPlugin(host, synth), host)
+                    .writeProgram(&file, 1, {0.3f, 0.7f, 0.2f}) != ProgramWriter::Result::Written) {
+            state.SkipWithError("the program was not written");
+            return;
+        }
+    }
+    FreshRender worker(synth, settings);
+    bench::Samples renders;
+    bench::Samples distances;
+    bench::Samples twoChannelDistances;
     double optimiserPerRender = 0.0;
+    RenderedAudio sound;
     for (auto _ : state) {
         MatchSearch::Options options;
         options.start.assign(size_t(parameters), 0.5);
@@ -201,25 +269,54 @@ void BM_SearchOwnCost(benchmark::State& state) {
             },
             {}, &result, &error);
         optimiserPerRender = bench::secondsSince(start) / result.renders;
+
+        const QString wav = dir.filePath("p.wav");
+        for (int i = 0; i < repeats; ++i) {
+            RenderReply reply;
+            const bench::Clock::time_point from = bench::Clock::now();
+            if (!worker.load(&error) || !worker.render(preset, i == 0 ? wav : QString(), &reply, &error)) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            renders.add(bench::secondsSince(from));
+        }
+        if (!WavReader::read(wav, &sound, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        // The synth plays one voice on both outputs, which the distance takes once; a sound whose channels
+        // differ (the second a little quieter) costs both.
+        RenderedAudio twoChannels = sound;
+        for (float& v : twoChannels.channels[1])
+            v *= 0.9f;
+        SpectralDistance distance;
+        const SpectralDistance::Spectra reference = distance.spectra(sound);
+        const SpectralDistance::Spectra twoReference = distance.spectra(twoChannels);
+        for (int i = 0; i < repeats; ++i) {
+            for (const bool copied : {true, false}) {
+                const bench::Clock::time_point from = bench::Clock::now();
+                RenderedAudio a;
+                RenderedAudio b;
+                const RenderedAudio& candidate = copied ? sound : twoChannels;
+                SpectralDistance::comparable(candidate, candidate, &a, &b);
+                benchmark::DoNotOptimize(distance.distanceFrom(copied ? reference : twoReference, b));
+                (copied ? distances : twoChannelDistances).add(bench::secondsSince(from));
+            }
+        }
     }
-    RenderedAudio a;
-    a.rate = 48000;
-    a.channels.fill(QVector<float>(48000), 2);
-    for (int i = 0; i < 48000; ++i)
-        a.channels[0][i] = a.channels[1][i] = float(std::sin(i * 0.05));
-    SpectralDistance distance;
-    const SpectralDistance::Spectra reference = distance.spectra(a);
-    const bench::Clock::time_point start = bench::Clock::now();
-    const int repeats = 20;
-    for (int i = 0; i < repeats; ++i)
-        benchmark::DoNotOptimize(SpectralDistance::between(reference, distance.spectra(a)));
+    const double own = optimiserPerRender + distances.median();
     state.counters["optimiser_ms_per_render"] = optimiserPerRender * 1e3;
-    state.counters["distance_ms_per_render"] = bench::secondsSince(start) / repeats * 1e3;
+    state.counters["distance_ms_per_render"] = distances.median() * 1e3;
+    state.counters["render_ms"] = renders.median() * 1e3;
+    state.counters["own_cost/render"] = own / renders.median();
+    state.counters["distance_two_channels_ms"] = twoChannelDistances.median() * 1e3;
+    state.counters["own_cost/render_two_channels"] =
+        (optimiserPerRender + twoChannelDistances.median()) / renders.median();
 }
 } // namespace
 
 BENCHMARK(BM_MatchAgainstRandom)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_MatchScaling)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MatchScaling)->Apply(workerCounts)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_SearchOwnCost)->Arg(3)->Arg(41)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -341,10 +342,57 @@ bool renderBareToWavs(const QString& library, const PresetContents& bank, const 
     return true;
 }
 
+// Keeps this process, and the processes it starts, on `count` processors from the one it runs on now, for
+// its lifetime.
+class SomeCores {
+public:
+    explicit SomeCores(int count) {
+        const int processors = int(sysconf(_SC_NPROCESSORS_ONLN));
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int i = 0; i < std::min(count, processors); ++i)
+            CPU_SET((sched_getcpu() + i) % processors, &some);
+        pinned = sched_getaffinity(0, sizeof before, &before) == 0 &&
+                 sched_setaffinity(0, sizeof some, &some) == 0;
+    }
+    ~SomeCores() {
+        if (pinned)
+            sched_setaffinity(0, sizeof before, &before);
+    }
+    SomeCores(const SomeCores&) = delete;
+    SomeCores& operator=(const SomeCores&) = delete;
+
+private:
+    cpu_set_t before;
+    bool pinned = false;
+};
+
+// The processor time of the processes this one has waited for.
+double childrenCpuSeconds() {
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// The processor time of this process alone.
+double ownCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Processors both sides of BM_RenderAgainstBareHost may run on: the render measures, draws and writes
+// each program on two threads beside the plug-in's, and its command reads the worker's answers, as it
+// does on a user's machine; the bare loop is one thread.
+constexpr int kRenderCores = 4;
+
 // The render command as a user runs it (its own process: the bank read, every program rendered, measured
 // and written, programs.jsonl, the contact sheet) against a bare host loop that sets the same programs and
 // writes the same WAVs, on Nekobi, a light real synth: 200 programs of 2 s (20 of 0.5 s in the short
-// pass). Both sides on one core, the render's processes inheriting it, alternating which goes first.
+// pass). Both sides on the same four processors, the render's processes inheriting them, alternating
+// which goes first: wall time as the ratio, and the processor time of each side beside it (the render's
+// threads do not make its work smaller, only sooner done).
 void BM_RenderAgainstBareHost(benchmark::State& state) {
     const QString library = QStringLiteral("/usr/lib/vst/Nekobi-vst.so");
     const int programs = shortRun() ? 20 : 200;
@@ -380,9 +428,11 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
     }
     const QStringList renderArguments{"--length", QString::number(settings.length), "--tail",
                                       QString::number(settings.tail)};
-    const bench::OneCore oneCore;
+    const SomeCores cores(kRenderCores);
     bench::Samples render;
     bench::Samples bare;
+    bench::Samples renderCpu;
+    bench::Samples bareCpu;
     bool renderFirst = true;
     int round = 0;
     for (auto _ : state) {
@@ -390,6 +440,7 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
             const bool isRender = (side == 0) == renderFirst;
             const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
             const bench::Clock::time_point start = bench::Clock::now();
+            const double cpuStart = isRender ? childrenCpuSeconds() : ownCpuSeconds();
             bool ok = false;
             if (isRender) {
                 QProcess process;
@@ -400,17 +451,24 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
                 ok = renderBareToWavs(library, bank, settings, out);
             }
             const double seconds = bench::secondsSince(start);
+            const double cpu = (isRender ? childrenCpuSeconds() : ownCpuSeconds()) - cpuStart;
             if (!ok || !QDir(out).removeRecursively()) {
                 state.SkipWithError(isRender ? "the render failed" : "the bare loop failed");
                 return;
             }
             (isRender ? render : bare).add(seconds);
+            (isRender ? renderCpu : bareCpu).add(cpu);
             if (isRender)
                 state.SetIterationTime(seconds);
         }
         renderFirst = !renderFirst;
     }
     bench::reportAgainstBaseline(state, "render", render, bare);
+    state.counters["render_cpu_median_s"] = renderCpu.median();
+    state.counters["baseline_cpu_median_s"] = bareCpu.median();
+    if (bareCpu.median() > 0.0)
+        state.counters["render/baseline_cpu_median"] = renderCpu.median() / bareCpu.median();
+    state.counters["cores"] = kRenderCores;
     state.counters["programs"] = programs;
 }
 

@@ -5,7 +5,6 @@
 #include "render/Measures.h"
 #include "render/RenderedAudio.h"
 #include "render/Renderer.h"
-#include "render/WavFile.h"
 #include "texts/WindowTexts.h"
 
 #include <QFile>
@@ -85,6 +84,8 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
         *error = QStringLiteral("%1: not loaded").arg(library);
         return false;
     }
+    loudnessFollower.wake();
+    sheetFollower.wake();
     if ((request.freshLoad || request.presetPath != presetPath) && !readPreset(request.presetPath, error))
         return false;
     if (!renderer->setProgram(preset, request.program, error))
@@ -94,9 +95,67 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
     else
         reply->name = preset.programs.value(request.program).name;
     reply->values = renderer->currentValues();
-    RenderedAudio audio;
-    renderer->render(&audio);
-    const Measures measures = Measures::take(&audio);
+    const bool levels = request.thumbnail;
+    const bool wavFile = !request.wavPath.isEmpty();
+    // The loudness on one thread, the peak, the sheet's levels and the WAV on another, each a span behind the
+    // plug-in; a program is answered only once all of it is done, so a crash or a hang on the next
+    // program costs that program alone.
+    double loudness = 0.0;
+    bool loudnessDone = false;
+    bool sheetDone = false;
+    bool wavOpen = false;
+    bool wavWritten = false;
+    QString wavError;
+    const auto finishSheet = [&] {
+        if (levels)
+            reply->spectrogram = spectrogram.finish();
+        wavWritten = wavOpen && wav.close(&wavError);
+        sheetDone = true;
+    };
+    loudnessFollower.start(settings.totalFrames(), [&](int from, int to) {
+        meter.add(audio, from, to);
+        if (to == audio.frames()) {
+            loudness = meter.finish(audio);
+            loudnessDone = true;
+        }
+    });
+    Measures::Scan scan;
+    sheetFollower.start(settings.totalFrames(), [&](int from, int to) {
+        scan.add(audio, from, to);
+        if (levels)
+            spectrogram.add(audio, from, to);
+        if (wavOpen)
+            wav.write(audio, from, to);
+        if (to == audio.frames())
+            finishSheet();
+    });
+    bool begun = false;
+    const auto begin = [&] {
+        begun = true;
+        meter.start(audio);
+        if (levels)
+            spectrogram.start(audio);
+        if (wavFile)
+            wavOpen = wav.open(request.wavPath, audio, &wavError);
+    };
+    renderer->render(&audio, [&](int frames) {
+        if (!begun)
+            begin();
+        loudnessFollower.reach(frames);
+        sheetFollower.reach(frames);
+    });
+    if (!begun)
+        begin();
+    // Every frame is there now, also when the renderer returned before the first block.
+    loudnessFollower.reach(audio.frames());
+    sheetFollower.reach(audio.frames());
+    loudnessFollower.wait();
+    sheetFollower.wait();
+    if (!loudnessDone)
+        loudness = meter.finish(audio);
+    if (!sheetDone)
+        finishSheet();
+    const Measures measures = Measures::take(&audio, loudness, scan);
     reply->peakDbfs = measures.peakDbfs;
     reply->loudnessLufs = measures.loudnessLufs;
     reply->finite = measures.finite;
@@ -113,12 +172,15 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
             targetSpectra = distance->spectra(reference);
             targetChannels = audio.channels.size();
         }
-        const double d = SpectralDistance::between(targetSpectra, distance->spectra(candidate));
+        const double d = distance->distanceFrom(targetSpectra, candidate);
         reply->distance = measures.finite && std::isfinite(d) ? d : kWorstDistance;
     }
-    reply->spectrogram.clear();
-    if (request.thumbnail)
-        reply->spectrogram = spectrogram.levels(audio);
+    if (!levels)
+        reply->spectrogram.clear();
     reply->rate = settings.rate;
-    return request.wavPath.isEmpty() || writeWav(request.wavPath, audio, error);
+    if (wavFile && !wavWritten) {
+        *error = wavError;
+        return false;
+    }
+    return true;
 }

@@ -4,10 +4,13 @@
 #include "dataset/WorkerRequest.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
+#include "render/FrameFollower.h"
+#include "render/LoudnessMeter.h"
 #include "render/RenderSettings.h"
 #include "render/RenderedAudio.h"
 #include "render/SpectralDistance.h"
 #include "render/Spectrogram.h"
+#include "render/WavWriter.h"
 
 #include <QString>
 
@@ -54,5 +57,11 @@ private:
     int targetChannels = -1;
     QString presetPath;
     PresetContents preset;
+    // The program being rendered, and what measures, draws and writes it while it renders.
+    RenderedAudio audio;
+    LoudnessMeter meter;
     Spectrogram spectrogram;
+    WavWriter wav;
+    FrameFollower loudnessFollower;
+    FrameFollower sheetFollower;
 };

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -46,8 +47,11 @@ QString WorkerClient::signalName(int signal) {
 void WorkerClient::stop() {
     const bool busy = !requests.isEmpty();
     requests.clear();
-    if (process.state() == QProcess::NotRunning)
+    if (process.state() == QProcess::NotRunning) {
+        ready = false;
+        launched = false;
         return;
+    }
     if (busy) {
         killWorker();
         return;
@@ -56,6 +60,12 @@ void WorkerClient::stop() {
     if (!process.waitForFinished(kStopGraceMs))
         killWorker();
     ready = false;
+    launched = false;
+}
+
+void WorkerClient::leave() {
+    if (requests.isEmpty() && process.state() != QProcess::NotRunning)
+        process.closeWriteChannel();
 }
 
 void WorkerClient::killWorker() {
@@ -65,20 +75,24 @@ void WorkerClient::killWorker() {
         ::kill(pid_t(pid), SIGKILL);
     process.waitForFinished(-1);
     ready = false;
+    launched = false;
 }
 
 WorkerClient::Wait WorkerClient::readLine(qint64 deadlineMs, QByteArray* line) {
     QElapsedTimer clock;
     clock.start();
     while (!process.canReadLine()) {
-        const qint64 left = deadlineMs - clock.elapsed();
         if (process.state() == QProcess::NotRunning)
             return Wait::Died;
-        if (left <= 0)
-            return Wait::TimedOut;
-        if (!process.waitForReadyRead(int(left)) && process.state() == QProcess::NotRunning &&
-            !process.canReadLine())
-            return Wait::Died;
+        const qint64 left = deadlineMs - clock.elapsed();
+        // Past the deadline, what the worker has already written still counts: a worker launched ahead
+        // may have greeted long before it is first waited on.
+        if (!process.waitForReadyRead(int(std::max<qint64>(0, left))) && !process.canReadLine()) {
+            if (process.state() == QProcess::NotRunning)
+                return Wait::Died;
+            if (left <= 0)
+                return Wait::TimedOut;
+        }
     }
     *line = process.readLine();
     return Wait::Line;
@@ -93,6 +107,7 @@ WorkerClient::Outcome WorkerClient::lost(Wait wait) {
     }
     process.waitForFinished(-1);
     ready = false;
+    launched = false;
     outcome.kind = Outcome::Kind::Crashed;
     outcome.signal = process.exitStatus() == QProcess::CrashExit ? process.exitCode() : 0;
     outcome.error = outcome.signal != 0 ? signalName(outcome.signal)
@@ -100,17 +115,31 @@ WorkerClient::Outcome WorkerClient::lost(Wait wait) {
     return outcome;
 }
 
-bool WorkerClient::start(int timeoutMs, Outcome* failed) {
+void WorkerClient::launch(int timeoutMs) {
+    if (launched)
+        return;
     if (process.state() != QProcess::NotRunning)
         killWorker();
-    frontSince.start();
+    launchedSince.start();
     process.start(program, arguments);
-    if (!process.waitForStarted(timeoutMs)) {
+    // Only a running process takes what is written to it at once.
+    if (!process.waitForStarted(timeoutMs))
+        return;
+    launched = true;
+    for (const WorkerRequest& request : qAsConst(requests))
+        write(request);
+}
+
+bool WorkerClient::start(int timeoutMs, Outcome* failed) {
+    launch(timeoutMs);
+    if (!launched) {
         failed->error = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+        if (process.state() != QProcess::NotRunning)
+            killWorker();
         return false;
     }
     QByteArray line;
-    const Wait wait = readLine(timeoutMs - frontSince.elapsed(), &line);
+    const Wait wait = readLine(timeoutMs - launchedSince.elapsed(), &line);
     if (wait != Wait::Line) {
         *failed = lost(wait);
         return false;
@@ -125,13 +154,14 @@ bool WorkerClient::start(int timeoutMs, Outcome* failed) {
     // The worker's start and its load of the plug-in have a limit of their own: the first program's
     // limit counts from its greeting, so a slow start on a busy machine is not taken for a hang.
     frontSince.start();
-    for (const WorkerRequest& request : qAsConst(requests))
-        write(request);
     return true;
 }
 
 void WorkerClient::write(const WorkerRequest& request) {
     process.write(QJsonDocument(request.toWire()).toJson(QJsonDocument::Compact) + '\n');
+    // Into the pipe now: QProcess otherwise holds the line until this worker is next waited on, and a pool
+    // whose workers are waited on in turn would have them render one after another.
+    process.waitForBytesWritten(0);
 }
 
 void WorkerClient::send(const QString& presetPath, const QString& wavPath) {
@@ -145,7 +175,7 @@ void WorkerClient::send(const WorkerRequest& request) {
     requests.enqueue(request);
     if (requests.size() == 1)
         frontSince.start();
-    if (ready)
+    if (launched)
         write(requests.last());
 }
 

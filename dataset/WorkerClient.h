@@ -41,6 +41,10 @@ public:
     // WAV written when wavPath is not empty.
     void send(const QString& presetPath, const QString& wavPath);
     void send(const WorkerRequest& request);
+    // Starts the worker now if it is not running, without waiting for its greeting, and hands it the
+    // requests sent so far and from now on: a pool launches all of its workers at once, so that their
+    // starts and plug-in loads overlap. receive() waits for the greeting, within timeoutMs of the launch.
+    void launch(int timeoutMs);
     // The outcome of the oldest request not answered yet. timeoutMs bounds it from when the worker could
     // begin on it: since the last answer was taken, or since a worker started for it greeted; the start
     // itself, with the plug-in's load, is bounded by timeoutMs too.
@@ -49,6 +53,9 @@ public:
     // Ends the worker (it leaves when its input closes); one still busy with requests no one will take is
     // killed, and they are dropped.
     void stop();
+    // Closes an idle worker's input without waiting for it to leave: a pool lets all of its workers leave
+    // at once, then stops each.
+    void leave();
 
     // "SIGSEGV" for 11, and so on; "signal N" for others.
     static QString signalName(int signal);
@@ -57,7 +64,8 @@ private:
     enum class Wait { Line, Died, TimedOut };
     Wait readLine(qint64 deadlineMs, QByteArray* line);
     Outcome lost(Wait wait);
-    // Starts a worker, waits for its greeting within timeoutMs and hands it every request not answered.
+    // Launches a worker unless one was launched ahead, and waits for its greeting within timeoutMs of the
+    // launch.
     bool start(int timeoutMs, Outcome* failed);
     void write(const WorkerRequest& request);
     void killWorker();
@@ -65,7 +73,10 @@ private:
     QString program;
     QStringList arguments;
     QProcess process;
+    // Launched: every request not answered has been written to the process. Ready: it has greeted.
+    bool launched = false;
     bool ready = false;
+    QElapsedTimer launchedSince;
     QQueue<WorkerRequest> requests;
     // Since when the worker could work on the oldest request.
     QElapsedTimer frontSince;

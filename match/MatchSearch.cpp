@@ -121,13 +121,18 @@ bool polish(int budget, const MatchSearch::Evaluate& evaluate, const Report& rep
             r->bestDistance = bestDistance;
             steps[along[bestMove]] *= 2.0;
         }
-        report(int(moves.size()));
+        report(int(moves.size()), true);
     }
 }
 } // namespace
 
 int MatchSearch::populationSize(int n) {
     return std::max(5, 4 + int(std::floor(3.0 * std::log(double(std::max(1, n))))));
+}
+
+int MatchSearch::roundedPopulation(int n, int parallel) {
+    const int p = std::max(1, parallel);
+    return (populationSize(n) + p - 1) / p * p;
 }
 
 int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
@@ -155,8 +160,9 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     r.best = first[nearest];
     r.bestDistance = distances[nearest];
     r.renders = int(first.size());
-    const auto report = [&](int population) {
+    const auto report = [&](int population, bool polish = false) {
         Generation g;
+        g.polish = polish;
         g.renders = r.renders;
         g.best = r.bestDistance;
         g.seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -169,6 +175,8 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
 
     int lambda = populationSize(int(n));
     const int searchBudget = options.budget - (options.budget - r.renders) / kPolishShareDivisor;
+    if (r.renders + roundedPopulation(int(n), options.parallel) <= searchBudget)
+        lambda = roundedPopulation(int(n), options.parallel);
     try {
         for (int restart = 0; r.renders + lambda <= searchBudget; ++restart, lambda *= 2) {
             auto ledger = std::make_shared<Ledger>();

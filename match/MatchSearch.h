@@ -24,6 +24,9 @@ public:
         // Render the box's centre with the start, as one more place to start from; off when the start is
         // a preset to search around.
         bool centre = true;
+        // Renders the evaluator makes at once. Each run's population is rounded up to a multiple of it when
+        // the budget has room, so that no worker idles while a generation is rendered.
+        int parallel = 1;
     };
     // The distances of candidates, in order; false stops the search (error set).
     using Evaluate = std::function<bool(const std::vector<std::vector<double>>& candidates,
@@ -33,6 +36,7 @@ public:
         double best = 0.0; // the best distance so far
         double seconds = 0.0;
         int population = 0; // this generation's size (it doubles at each restart)
+        bool polish = false; // a step of the last polish, one move along each parameter
     };
     using Progress = std::function<void(const Generation&)>;
     struct Result {
@@ -46,6 +50,8 @@ public:
 
     // The first population size for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5.
     static int populationSize(int n);
+    // populationSize(n) rounded up to a multiple of parallel.
+    static int roundedPopulation(int n, int parallel);
     // The fewest renders a search can do: the first batch (the start, its alternatives and the centre) and
     // one generation.
     static int smallestBudget(int n, bool centre, int alternatives = 0);

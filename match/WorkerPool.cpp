@@ -16,9 +16,15 @@ WorkerPool::WorkerPool(const FxHeaderStruct& description, VstPluginHost& host, c
     : description(description), host(host), timeoutMs(timeoutMs) {
     for (int i = 0; i < std::max(1, count); ++i)
         workers.push_back(std::make_unique<WorkerClient>(program, arguments));
+    // All at once: started one after another on their first programs, P workers would spend P starts and
+    // plug-in loads before the last of them renders.
+    for (auto& worker : workers)
+        worker->launch(timeoutMs);
 }
 
 WorkerPool::~WorkerPool() {
+    for (auto& worker : workers)
+        worker->leave();
     for (auto& worker : workers)
         worker->stop();
 }

@@ -2,6 +2,8 @@
 
 #include "render/RenderedAudio.h"
 
+#include <cstdint>
+
 // What the samples of one rendered program say about it.
 struct Measures {
     // Minus infinity for a program of zeros (and loudness also for one too short or quiet to be gated).
@@ -16,4 +18,13 @@ struct Measures {
 
     // Measures audio; replaces its non-finite samples by 0 first, so they are written as silence.
     static Measures take(RenderedAudio* audio);
+    // The peak and the finiteness of a program's samples, taken a span at a time while it is rendered.
+    struct Scan {
+        std::uint32_t peakBits = 0; // of the largest magnitude, a sample that is not finite taken as 0
+        bool finite = true;
+        void add(const RenderedAudio& audio, int from, int to);
+    };
+    // The same with the loudness that a LoudnessMeter took of audio while it was rendered, and its scan.
+    static Measures take(RenderedAudio* audio, double loudnessLufs);
+    static Measures take(RenderedAudio* audio, double loudnessLufs, const Scan& scan);
 };

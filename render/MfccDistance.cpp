@@ -2,6 +2,8 @@
 
 #include "render/SpectralDistance.h"
 
+#include <QLibrary>
+
 #include <aubio/aubio.h>
 
 #include <algorithm>
@@ -11,41 +13,84 @@
 
 namespace {
 constexpr smpl_t kMagnitudeFloor = 1e-10f;
+constexpr int kAubioMajorVersion = 5;
 
-// The coefficients of every hop of samples, one frame after another.
+// aubio's functions, resolved when the first distance is asked for. aubio brings in FFmpeg and more than a
+// hundred libraries with it, whose loading would cost every start of this program (a render's and each of
+// its workers') some 45 ms, for a measure that only match's report takes.
+struct Aubio {
+    decltype(&new_aubio_pvoc) newPvoc = nullptr;
+    decltype(&new_aubio_mfcc) newMfcc = nullptr;
+    decltype(&new_fvec) newFvec = nullptr;
+    decltype(&new_cvec) newCvec = nullptr;
+    decltype(&aubio_pvoc_do) pvocDo = nullptr;
+    decltype(&aubio_mfcc_do) mfccDo = nullptr;
+    decltype(&del_fvec) delFvec = nullptr;
+    decltype(&del_cvec) delCvec = nullptr;
+    decltype(&del_aubio_mfcc) delMfcc = nullptr;
+    decltype(&del_aubio_pvoc) delPvoc = nullptr;
+    bool loaded = false;
+};
+
+template <typename Function> bool resolve(QLibrary& library, const char* name, Function* function) {
+    *function = reinterpret_cast<Function>(library.resolve(name));
+    return *function != nullptr;
+}
+
+const Aubio& aubio() {
+    static const Aubio functions = [] {
+        Aubio a;
+        QLibrary library(QStringLiteral("aubio"), kAubioMajorVersion);
+        a.loaded =
+            library.load() && resolve(library, "new_aubio_pvoc", &a.newPvoc) &&
+            resolve(library, "new_aubio_mfcc", &a.newMfcc) && resolve(library, "new_fvec", &a.newFvec) &&
+            resolve(library, "new_cvec", &a.newCvec) && resolve(library, "aubio_pvoc_do", &a.pvocDo) &&
+            resolve(library, "aubio_mfcc_do", &a.mfccDo) && resolve(library, "del_fvec", &a.delFvec) &&
+            resolve(library, "del_cvec", &a.delCvec) && resolve(library, "del_aubio_mfcc", &a.delMfcc) &&
+            resolve(library, "del_aubio_pvoc", &a.delPvoc);
+        // The library stays loaded for the process's life: QLibrary's destructor does not unload it.
+        return a;
+    }();
+    return functions;
+}
+
+// The coefficients of every hop of samples, one frame after another; empty when aubio cannot be loaded.
 std::vector<float> coefficients(const QVector<float>& samples, int rate) {
-    aubio_pvoc_t* pvoc = new_aubio_pvoc(MfccDistance::kFrame, MfccDistance::kHop);
-    aubio_mfcc_t* mfcc = new_aubio_mfcc(MfccDistance::kFrame, MfccDistance::kFilters,
-                                        MfccDistance::kCoefficients, uint_t(rate));
-    fvec_t* hop = new_fvec(MfccDistance::kHop);
-    cvec_t* spectrum = new_cvec(MfccDistance::kFrame);
-    fvec_t* out = new_fvec(MfccDistance::kCoefficients);
+    const Aubio& a = aubio();
+    if (!a.loaded)
+        return {};
+    aubio_pvoc_t* pvoc = a.newPvoc(MfccDistance::kFrame, MfccDistance::kHop);
+    aubio_mfcc_t* mfcc =
+        a.newMfcc(MfccDistance::kFrame, MfccDistance::kFilters, MfccDistance::kCoefficients, uint_t(rate));
+    fvec_t* hop = a.newFvec(MfccDistance::kHop);
+    cvec_t* spectrum = a.newCvec(MfccDistance::kFrame);
+    fvec_t* out = a.newFvec(MfccDistance::kCoefficients);
     std::vector<float> all;
     if (pvoc != nullptr && mfcc != nullptr && hop != nullptr && spectrum != nullptr && out != nullptr) {
         // The phase vocoder slides its window by one hop per call; the last hop is padded with silence.
         for (int start = 0; start < samples.size(); start += MfccDistance::kHop) {
             for (int i = 0; i < MfccDistance::kHop; ++i)
                 hop->data[i] = start + i < samples.size() ? samples.at(start + i) : 0.0f;
-            aubio_pvoc_do(pvoc, hop, spectrum);
+            a.pvocDo(pvoc, hop, spectrum);
             // Silence would give mel energies of 0, whose logarithm is -infinity (or flushed to it where a
             // plug-in loaded in this process set denormals to zero): a floor far below hearing keeps them
             // finite.
             for (uint_t i = 0; i < spectrum->length; ++i)
                 spectrum->norm[i] = std::max(spectrum->norm[i], kMagnitudeFloor);
-            aubio_mfcc_do(mfcc, spectrum, out);
+            a.mfccDo(mfcc, spectrum, out);
             all.insert(all.end(), out->data, out->data + MfccDistance::kCoefficients);
         }
     }
     if (out != nullptr)
-        del_fvec(out);
+        a.delFvec(out);
     if (spectrum != nullptr)
-        del_cvec(spectrum);
+        a.delCvec(spectrum);
     if (hop != nullptr)
-        del_fvec(hop);
+        a.delFvec(hop);
     if (mfcc != nullptr)
-        del_aubio_mfcc(mfcc);
+        a.delMfcc(mfcc);
     if (pvoc != nullptr)
-        del_aubio_pvoc(pvoc);
+        a.delPvoc(pvoc);
     return all;
 }
 } // namespace

@@ -245,7 +245,7 @@ void Renderer::processBlock(int frames, int programFrame, float** outputs) {
     position += frames;
 }
 
-void Renderer::render(RenderedAudio* audio) {
+void Renderer::render(RenderedAudio* audio, const std::function<void(int frames)>& rendered) {
     const int total = settings.totalFrames();
     const int held = settings.heldFrames();
     const int numOutputs = outputPointers.size();
@@ -272,6 +272,8 @@ void Renderer::render(RenderedAudio* audio) {
         for (int c = 0; c < numOutputs; ++c)
             outputPointers[c] = audio->channels[c].data() + frame;
         processBlock(frames, frame, outputPointers.data());
+        if (rendered)
+            rendered(frame + frames);
     }
     if (synth && !noteOff)
         addEvent(0, vst2::kMidiNoteOff, note, 0);

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 class VstPluginHost;
@@ -44,8 +45,10 @@ public:
     // Resumes the plug-in (effMainsChanged(1), effStartProcess) unless it runs, and renders the note and tail
     // (or the input signal and tail for an effect) into audio, reusing its storage; then sends all-notes-off
     // and runs the plug-in until it is quiet (for a bounded time), so that the next program does not hear
-    // this one's tail.
-    void render(RenderedAudio* audio);
+    // this one's tail. rendered, when given, is told after each block how many frames of audio are complete
+    // (audio is sized before the first call and its storage stays put until render returns), so that the
+    // frames can be measured and written while the plug-in renders the next ones.
+    void render(RenderedAudio* audio, const std::function<void(int frames)>& rendered = {});
 
     // The input an effect gets at a frame of its program, for every input alike.
     static float inputSample(RenderSettings::Input input, int frame, int heldFrames, int rate,

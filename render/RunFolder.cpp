@@ -102,8 +102,8 @@ bool RunFolder::check(QString* error, const QStringList& allowed) {
     QStringList allowedPaths;
     for (const QString& file : allowed)
         allowedPaths << QFileInfo(file).absoluteFilePath();
-    const QDir root(dir);
-    QDirIterator entries(dir, kEverything, QDirIterator::Subdirectories);
+    const QDir root(QFileInfo(dir).absoluteFilePath());
+    QDirIterator entries(root.path(), kEverything, QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString entry = entries.next();
         const QString relative = root.relativeFilePath(entry);
@@ -135,9 +135,9 @@ bool RunFolder::check(QString* error, const QStringList& allowed) {
 bool RunFolder::removeEarlier(QString* error) {
     if (found.isEmpty())
         return true;
-    const QDir root(dir);
+    const QDir root(QFileInfo(dir).absoluteFilePath());
     QStringList folders;
-    QDirIterator entries(dir, kEverything, QDirIterator::Subdirectories);
+    QDirIterator entries(root.path(), kEverything, QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString entry = entries.next();
         const QString relative = root.relativeFilePath(entry);

@@ -2,6 +2,10 @@
 
 #include <fftw3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +35,72 @@ inline float naturalLog(float x) {
     const float t2 = t * t;
     const float series = 1.0f + t2 * (1.0f / 3 + t2 * (1.0f / 5 + t2 * (1.0f / 7 + t2 * (1.0f / 9))));
     return float(exponent) * kLn2 + 2.0f * t * series;
+}
+
+// log(|X| + floor) of one bin, which spectra and distanceFrom both take through logMagnitudes.
+inline float logMagnitude(const fftwf_complex& x) {
+    return naturalLog(std::sqrt(x[0] * x[0] + x[1] * x[1]) + SpectralDistance::kFloor);
+}
+
+#if defined(__SSE2__)
+// naturalLog of four values, operation for operation: the same results as one at a time.
+inline __m128 naturalLog4(__m128 x) {
+    const __m128i bits = _mm_castps_si128(x);
+    const __m128i exponent =
+        _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(127));
+    const __m128 m = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 t = _mm_div_ps(_mm_sub_ps(m, one), _mm_add_ps(m, one));
+    const __m128 t2 = _mm_mul_ps(t, t);
+    __m128 series = _mm_add_ps(_mm_set1_ps(1.0f / 7), _mm_mul_ps(t2, _mm_set1_ps(1.0f / 9)));
+    series = _mm_add_ps(_mm_set1_ps(1.0f / 5), _mm_mul_ps(t2, series));
+    series = _mm_add_ps(_mm_set1_ps(1.0f / 3), _mm_mul_ps(t2, series));
+    series = _mm_add_ps(one, _mm_mul_ps(t2, series));
+    return _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(exponent), _mm_set1_ps(kLn2)),
+                      _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), t), series));
+}
+#endif
+
+// The log-magnitudes of a frame's bins: four at a time where the processor can, the same values either way.
+void logMagnitudes(const fftwf_complex* x, int bins, float* out) {
+    int b = 0;
+#if defined(__SSE2__)
+    const float* in = &x[0][0];
+    for (; b + 4 <= bins; b += 4) {
+        const __m128 low = _mm_loadu_ps(in + 2 * b);      // re0 im0 re1 im1
+        const __m128 high = _mm_loadu_ps(in + 2 * b + 4); // re2 im2 re3 im3
+        const __m128 lowSquares = _mm_mul_ps(low, low);
+        const __m128 highSquares = _mm_mul_ps(high, high);
+        const __m128 power = _mm_add_ps(_mm_shuffle_ps(lowSquares, highSquares, _MM_SHUFFLE(2, 0, 2, 0)),
+                                        _mm_shuffle_ps(lowSquares, highSquares, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm_storeu_ps(out + b,
+                      naturalLog4(_mm_add_ps(_mm_sqrt_ps(power), _mm_set1_ps(SpectralDistance::kFloor))));
+    }
+#endif
+    for (; b < bins; ++b)
+        out[b] = logMagnitude(x[b]);
+}
+
+// The sum of |x - y| over a frame's bins, in one order whichever caller: four float lanes, then the rest.
+double frameDifference(const float* x, const float* y, int bins) {
+    int b = 0;
+    float lanes[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 sum = _mm_setzero_ps();
+    for (; b + 4 <= bins; b += 4)
+        sum = _mm_add_ps(sum, _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(x + b), _mm_loadu_ps(y + b)), magnitude));
+    _mm_storeu_ps(lanes, sum);
+#else
+    for (; b + 4 <= bins; b += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] += std::fabs(x[b + lane] - y[b + lane]);
+#endif
+    float rest = 0.0f;
+    for (; b < bins; ++b)
+        rest += std::fabs(x[b] - y[b]);
+    return double((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + double(rest);
 }
 } // namespace
 
@@ -81,15 +151,32 @@ void SpectralDistance::frames(Transform& t, const QVector<float>& samples, int h
     const int n = samples.size();
     const int count = frameCount(n, t.size, hop);
     const float* in = samples.constData();
+    const float* window = t.window.data();
     for (int f = 0; f < count; ++f) {
         const int start = f * hop;
         const int available = std::max(0, std::min(t.size, n - start));
-        for (int i = 0; i < available; ++i)
-            t.frame[i] = in[start + i] * t.window[size_t(i)];
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= available; i += 4)
+            _mm_storeu_ps(t.frame + i, _mm_mul_ps(_mm_loadu_ps(in + start + i), _mm_loadu_ps(window + i)));
+#endif
+        for (; i < available; ++i)
+            t.frame[i] = in[start + i] * window[i];
         std::fill(t.frame + available, t.frame + t.size, 0.0f);
         fftwf_execute(t.plan);
-        visit(t.spectrum, t.bins);
+        visit(f, t.spectrum, t.bins);
     }
+}
+
+int SpectralDistance::firstCopy(const RenderedAudio& sound, int channel) {
+    const QVector<float>& samples = sound.channels.at(channel);
+    for (int c = 0; c < channel; ++c) {
+        const QVector<float>& other = sound.channels.at(c);
+        if (other.size() == samples.size() &&
+            std::memcmp(other.constData(), samples.constData(), size_t(samples.size()) * sizeof(float)) == 0)
+            return c;
+    }
+    return channel;
 }
 
 SpectralDistance::Spectra SpectralDistance::spectra(const RenderedAudio& sound) {
@@ -97,17 +184,19 @@ SpectralDistance::Spectra SpectralDistance::spectra(const RenderedAudio& sound) 
     s.channels = sound.channels.size();
     s.frames = sound.frames();
     s.logMagnitudes.resize(transforms.size());
+    for (int c = 0; c < s.channels; ++c)
+        s.copyOf.push_back(firstCopy(sound, c));
     for (size_t k = 0; k < transforms.size(); ++k) {
         Transform& t = *transforms[k];
-        for (const QVector<float>& channel : sound.channels) {
-            std::vector<float> values;
-            values.reserve(size_t(frameCount(channel.size(), t.size, t.size / kOverlap) * t.bins));
-            frames(t, channel, t.size / kOverlap, [&values](const fftwf_complex* x, int bins) {
-                const size_t at = values.size();
-                values.resize(at + size_t(bins));
-                float* out = values.data() + at;
-                for (int b = 0; b < bins; ++b)
-                    out[b] = naturalLog(std::sqrt(x[b][0] * x[b][0] + x[b][1] * x[b][1]) + kFloor);
+        for (int c = 0; c < s.channels; ++c) {
+            if (s.copyOf[size_t(c)] != c) {
+                s.logMagnitudes[k].push_back(s.logMagnitudes[k][size_t(s.copyOf[size_t(c)])]);
+                continue;
+            }
+            const QVector<float>& channel = sound.channels.at(c);
+            std::vector<float> values(size_t(frameCount(channel.size(), t.size, t.size / kOverlap) * t.bins));
+            frames(t, channel, t.size / kOverlap, [&values](int f, const fftwf_complex* x, int bins) {
+                logMagnitudes(x, bins, values.data() + size_t(f) * size_t(bins));
             });
             s.logMagnitudes[k].push_back(std::move(values));
         }
@@ -120,25 +209,60 @@ double SpectralDistance::between(const Spectra& a, const Spectra& b) {
         return std::numeric_limits<double>::infinity();
     double total = 0.0;
     for (size_t k = 0; k < a.logMagnitudes.size(); ++k) {
+        const int bins = kSizes[k] / 2 + 1;
         for (int c = 0; c < a.channels; ++c) {
             const std::vector<float>& x = a.logMagnitudes[k][size_t(c)];
             const std::vector<float>& y = b.logMagnitudes[k][size_t(c)];
             if (x.size() != y.size() || x.empty())
                 return std::numeric_limits<double>::infinity();
-            // Float sums in blocks, added up in double: vectorised, and exact enough over millions of bins.
             double sum = 0.0;
-            constexpr size_t kBlock = 4096;
-            for (size_t from = 0; from < x.size(); from += kBlock) {
-                const size_t to = std::min(x.size(), from + kBlock);
-                float part = 0.0f;
-                for (size_t i = from; i < to; ++i)
-                    part += std::fabs(x[i] - y[i]);
-                sum += double(part);
-            }
+            for (size_t at = 0; at < x.size(); at += size_t(bins))
+                sum += frameDifference(x.data() + at, y.data() + at, bins);
             total += sum / double(x.size());
         }
     }
     return total / double(a.logMagnitudes.size() * size_t(a.channels));
+}
+
+double SpectralDistance::distanceFrom(const Spectra& reference, const RenderedAudio& sound) {
+    if (reference.logMagnitudes.size() != transforms.size() || reference.channels != sound.channels.size() ||
+        reference.channels == 0)
+        return std::numeric_limits<double>::infinity();
+    // A channel that repeats an earlier one in both sounds (a mono voice on two outputs) has that
+    // channel's sum: the same samples through the same steps.
+    std::vector<int> copyOf(size_t(reference.channels));
+    for (int c = 0; c < reference.channels; ++c) {
+        const int copy = firstCopy(sound, c);
+        const bool both =
+            copy != c && size_t(c) < reference.copyOf.size() && reference.copyOf[size_t(c)] == copy;
+        copyOf[size_t(c)] = both ? copy : c;
+    }
+    double total = 0.0;
+    std::vector<double> sums(size_t(reference.channels));
+    for (size_t k = 0; k < transforms.size(); ++k) {
+        Transform& t = *transforms[k];
+        std::vector<float> logs(size_t(t.bins));
+        for (int c = 0; c < reference.channels; ++c) {
+            const std::vector<float>& x = reference.logMagnitudes[k][size_t(c)];
+            const QVector<float>& channel = sound.channels.at(c);
+            if (x.size() != size_t(frameCount(channel.size(), t.size, t.size / kOverlap) * t.bins) ||
+                x.empty())
+                return std::numeric_limits<double>::infinity();
+            double& sum = sums[size_t(c)];
+            sum = 0.0;
+            if (copyOf[size_t(c)] != c) {
+                sum = sums[size_t(copyOf[size_t(c)])];
+                total += sum / double(x.size());
+                continue;
+            }
+            frames(t, channel, t.size / kOverlap, [&](int f, const fftwf_complex* spectrum, int bins) {
+                logMagnitudes(spectrum, bins, logs.data());
+                sum += frameDifference(x.data() + size_t(f) * size_t(bins), logs.data(), bins);
+            });
+            total += sum / double(x.size());
+        }
+    }
+    return total / double(transforms.size() * size_t(reference.channels));
 }
 
 RenderedAudio SpectralDistance::mono(const RenderedAudio& sound) {
@@ -167,7 +291,7 @@ double SpectralDistance::distance(const RenderedAudio& reference, const Rendered
     RenderedAudio a;
     RenderedAudio b;
     comparable(reference, candidate, &a, &b);
-    return between(spectra(a), spectra(b));
+    return distanceFrom(spectra(a), b);
 }
 
 double SpectralDistance::logSpectral(const RenderedAudio& reference, const RenderedAudio& candidate) {
@@ -180,7 +304,7 @@ double SpectralDistance::logSpectral(const RenderedAudio& reference, const Rende
     double total = 0.0;
     for (int c = 0; c < a.channels.size(); ++c) {
         std::vector<double> powers;
-        frames(t, a.channels.at(c), kLsdHop, [&powers](const fftwf_complex* x, int bins) {
+        frames(t, a.channels.at(c), kLsdHop, [&powers](int, const fftwf_complex* x, int bins) {
             for (int i = 0; i < bins; ++i)
                 powers.push_back(
                     10.0 * std::log10(double(x[i][0]) * x[i][0] + double(x[i][1]) * x[i][1] + kPowerFloor));
@@ -188,7 +312,7 @@ double SpectralDistance::logSpectral(const RenderedAudio& reference, const Rende
         double sum = 0.0;
         size_t at = 0;
         int count = 0;
-        frames(t, b.channels.at(c), kLsdHop, [&](const fftwf_complex* x, int bins) {
+        frames(t, b.channels.at(c), kLsdHop, [&](int, const fftwf_complex* x, int bins) {
             double squares = 0.0;
             for (int i = 0; i < bins; ++i, ++at) {
                 const double db =

@@ -24,10 +24,15 @@ public:
         int frames = 0;
         // [size][channel]: frames x bins values, frame after frame.
         std::vector<std::vector<std::vector<float>>> logMagnitudes;
+        // Per channel, the first channel with the very same samples (itself when none).
+        std::vector<int> copyOf;
     };
     Spectra spectra(const RenderedAudio& sound);
     // The distance between two sounds' spectra of the same layout (as comparable() makes them).
     static double between(const Spectra& a, const Spectra& b);
+    // between(reference, spectra(sound)) for a sound of the reference's layout, without keeping its
+    // spectra: what a search computes for every candidate.
+    double distanceFrom(const Spectra& reference, const RenderedAudio& sound);
 
     // The STFT distance of candidate from reference; 0 for the same sound.
     double distance(const RenderedAudio& reference, const RenderedAudio& candidate);
@@ -46,7 +51,10 @@ public:
 private:
     struct Transform;
     static int frameCount(int samples, int size, int hop);
-    // Transform of size (a power of two) frame by frame over samples with hop; calls frame(bins) for each.
+    // The first channel of sound whose samples are bit for bit those of channel (channel itself if none).
+    static int firstCopy(const RenderedAudio& sound, int channel);
+    // Transform of size (a power of two) frame by frame over samples with hop; calls
+    // visit(frame index, spectrum, bins) for each.
     template <typename Visit>
     void frames(Transform& t, const QVector<float>& samples, int hop, Visit&& visit);
 

@@ -5,11 +5,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr int kFftSize = 2048;
 constexpr int kBins = kFftSize / 2 + 1;
+constexpr int kPad = kFftSize / 2;
 constexpr double kTwoPi = 6.283185307179586;
+constexpr std::uint32_t kExponent = 0x7f800000u;
+
+bool finite(float sample) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &sample, sizeof bits);
+    return (bits & kExponent) != kExponent;
+}
 } // namespace
 
 Spectrogram::Spectrogram() {
@@ -19,9 +28,10 @@ Spectrogram::Spectrogram() {
         windowSum += window[std::size_t(i)];
     }
     // Level k stands for levelDb(k); a power is rounded to the nearest level.
-    thresholds.resize(kLevels - 1);
+    thresholds.resize(kLevels);
     for (int k = 0; k + 1 < kLevels; ++k)
         thresholds[std::size_t(k)] = float(std::pow(10.0, (levelDb(k) + levelDb(k + 1)) / 2.0 / 10.0));
+    thresholds[kLevels - 1] = std::numeric_limits<float>::infinity();
     power.resize(kBins);
     scaledWindow.resize(kFftSize);
     frame = fftwf_alloc_real(kFftSize);
@@ -46,43 +56,97 @@ double Spectrogram::rowOf(double hz, int rate) {
 }
 
 QByteArray Spectrogram::levels(const RenderedAudio& audio) {
-    QByteArray out(kWidth * kHeight, '\0');
-    const int frames = audio.frames();
-    const int channels = audio.channels.size();
-    if (plan == nullptr || frames == 0 || channels == 0 || audio.rate <= 0)
-        return out;
+    start(audio);
+    add(audio, 0, audio.frames());
+    return finish();
+}
+
+void Spectrogram::start(const RenderedAudio& audio) {
+    out = QByteArray(kWidth * kHeight, '\0');
+    frames = audio.frames();
+    channels = audio.channels.size();
+    mixed = 0;
+    columns = 0;
+    if (plan == nullptr || frames == 0 || channels == 0 || audio.rate <= 0) {
+        // Nothing to draw: every column stays at the floor.
+        columns = kWidth;
+        return;
+    }
     // Bin ranges of the rows, evenly spaced on a logarithmic axis.
     const double ratio = audio.rate / 2.0 / kLowestHz;
-    int rowLow[kHeight], rowHigh[kHeight];
     for (int row = 0; row < kHeight; ++row) {
         const double low = kLowestHz * std::pow(ratio, double(row) / kHeight);
         const double high = kLowestHz * std::pow(ratio, double(row + 1) / kHeight);
         rowLow[row] = std::clamp(int(std::lround(low * kFftSize / audio.rate)), 0, kBins - 1);
         rowHigh[row] = std::clamp(int(std::lround(high * kFftSize / audio.rate)), rowLow[row], kBins - 1);
     }
-    const int lastBin = rowHigh[kHeight - 1];
-    // The mix, with half a window of zeros at either end so that every column's window lies inside it;
-    // the window carries the scale that makes a full-scale sine read 0 dB.
-    constexpr int kPad = kFftSize / 2;
+    // Half a window of zeros at either end, so that every column's window lies inside the mix; the window
+    // carries the scale that makes a full-scale sine read 0 dB.
     mono.resize(std::size_t(frames) + kFftSize);
     std::fill(mono.begin(), mono.begin() + kPad, 0.0f);
     std::fill(mono.end() - kPad, mono.end(), 0.0f);
-    float* __restrict mix = mono.data() + kPad;
-    std::copy_n(audio.channels[0].constData(), frames, mix);
-    for (int c = 1; c < channels; ++c) {
-        const float* __restrict source = audio.channels[c].constData();
-        for (int i = 0; i < frames; ++i)
-            mix[i] += source[i];
-    }
     const float gain = 2.0f / windowSum / float(channels);
     for (int i = 0; i < kFftSize; ++i)
         scaledWindow[std::size_t(i)] = window[std::size_t(i)] * gain;
+}
+
+void Spectrogram::add(const RenderedAudio& audio, int from, int to) {
+    if (columns >= kWidth || to <= from)
+        return;
+    float* __restrict mix = mono.data() + kPad;
+    const int count = to - from;
+    std::copy_n(audio.channels[0].constData() + from, count, mix + from);
+    for (int c = 1; c < channels; ++c) {
+        const float* __restrict source = audio.channels[c].constData() + from;
+        float* __restrict part = mix + from;
+        for (int i = 0; i < count; ++i)
+            part[i] += source[i];
+    }
+    // A sum holding a sample that is not finite is not finite either; it counts as silence, as the sample
+    // does (finite samples too loud to add up stay as they are).
+    std::uint32_t worst = 0;
+    for (int i = from; i < to; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &mix[i], sizeof bits);
+        worst = std::max(worst, bits & kExponent);
+    }
+    if (worst == kExponent)
+        sanitize(audio, from, to);
+    mixed = to;
+    computeColumns(false);
+}
+
+QByteArray Spectrogram::finish() {
+    computeColumns(true);
+    return out;
+}
+
+void Spectrogram::sanitize(const RenderedAudio& audio, int from, int to) {
+    float* mix = mono.data() + kPad;
+    for (int i = from; i < to; ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c) {
+            const float sample = audio.channels[c].constData()[i];
+            sum = c == 0 ? (finite(sample) ? sample : 0.0f) : sum + (finite(sample) ? sample : 0.0f);
+        }
+        mix[i] = sum;
+    }
+}
+
+void Spectrogram::computeColumns(bool all) {
+    const int lastBin = rowHigh[kHeight - 1];
+    const float* __restrict mix = mono.data() + kPad;
     float* __restrict in = frame;
     std::uint32_t* __restrict bins = power.data();
     const float* __restrict w = scaledWindow.data();
     uchar* levelsOut = reinterpret_cast<uchar*>(out.data());
-    for (int x = 0; x < kWidth; ++x) {
-        const float* __restrict start = mix + int((x + 0.5) * frames / kWidth) - kPad;
+    for (; columns < kWidth; ++columns) {
+        const int x = columns;
+        const int first = int((x + 0.5) * frames / kWidth) - kPad;
+        // The window reaches into frames not mixed yet; the zeros past the end are there from the start.
+        if (!all && first + kFftSize > mixed)
+            break;
+        const float* __restrict start = mix + first;
         for (int i = 0; i < kFftSize; ++i)
             in[i] = start[i] * w[i];
         fftwf_execute(plan);
@@ -92,16 +156,19 @@ QByteArray Spectrogram::levels(const RenderedAudio& audio) {
             const float p = s[bin][0] * s[bin][0] + s[bin][1] * s[bin][1];
             std::memcpy(&bins[bin], &p, sizeof p);
         }
+        const float* t = thresholds.data();
         for (int row = 0; row < kHeight; ++row) {
             std::uint32_t peakBits = 0;
             for (int bin = rowLow[row]; bin <= rowHigh[row]; ++bin)
                 peakBits = std::max(peakBits, bins[bin]);
             float peak;
             std::memcpy(&peak, &peakBits, sizeof peak);
-            const int level =
-                int(std::upper_bound(thresholds.begin(), thresholds.end(), peak) - thresholds.begin());
+            // The number of thresholds the peak is not below (as std::upper_bound counts them), found in
+            // steps without branches: the last entry is infinite, so the count stays below kLevels.
+            int level = 0;
+            for (int step = kLevels / 2; step > 0; step /= 2)
+                level += !(peak < t[level + step - 1]) ? step : 0;
             levelsOut[row * kWidth + x] = uchar(level);
         }
     }
-    return out;
 }

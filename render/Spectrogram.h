@@ -26,20 +26,41 @@ public:
     Spectrogram(const Spectrogram&) = delete;
     Spectrogram& operator=(const Spectrogram&) = delete;
 
-    // kWidth * kHeight levels, row by row from the lowest frequency; all 0 for no audio.
+    // kWidth * kHeight levels, row by row from the lowest frequency; all 0 for no audio. A sample that is not
+    // finite counts as silence.
     QByteArray levels(const RenderedAudio& audio);
+    // The same for a program whose frames come in order, a span at a time, as it is rendered: start with
+    // the audio sized, add each span of complete frames (from is where the last one ended), then finish.
+    void start(const RenderedAudio& audio);
+    void add(const RenderedAudio& audio, int from, int to);
+    QByteArray finish();
     // The level in dB that a byte stands for.
     static double levelDb(int level);
     // Where a frequency falls on the rows at a rate, in rows from the bottom (fractional).
     static double rowOf(double hz, int rate);
 
 private:
+    // Computes the columns whose windows lie in the frames mixed so far (all of them at the end).
+    void computeColumns(bool all);
+    // Mixes frames [from, to) again with the samples that are not finite taken as silence.
+    void sanitize(const RenderedAudio& audio, int from, int to);
+
     std::vector<float> window;
     std::vector<float> scaledWindow;
     float windowSum = 0.0f;
-    // Power thresholds between the levels: a peak at or above thresholds[k] is at least level k + 1.
+    // Power thresholds between the levels: a peak at or above thresholds[k] is at least level k + 1; the
+    // last is infinite.
     std::vector<float> thresholds;
+    // The mix of the program being drawn, with half a window of zeros at either end; its frames and
+    // channels, the frames mixed and the columns done.
     std::vector<float> mono;
+    int frames = 0;
+    int channels = 0;
+    int mixed = 0;
+    int columns = 0;
+    int rowLow[kHeight] = {};
+    int rowHigh[kHeight] = {};
+    QByteArray out;
     std::vector<std::uint32_t> power; // the bits of each bin's power
     float* frame = nullptr;
     fftwf_complex* spectrum = nullptr;

@@ -40,5 +40,6 @@ fi
 for program in "${programs[@]}"; do
   [ -f "$program" ] && [ -x "$program" ] || continue
   echo "== $(basename "$program")"
-  "$program" "${run_options[@]}"
+  # In a home of its own, as the tests run: the real plug-ins write their settings there, not the user's.
+  "$here/tests/support/own-home.sh" "$program" "${run_options[@]}"
 done

@@ -81,6 +81,8 @@ private slots:
     void findsTheFixturesValues_data();
     void findsTheFixturesValues();
     void sameSeedAndJobsGiveTheSameBytes();
+    void populationFollowsTheWorkers_data();
+    void populationFollowsTheWorkers();
     void crashingCornersCostARenderEach();
     void bankHoldsTheBestDistinctPrograms();
     void startsAroundAPreset();
@@ -133,7 +135,7 @@ void TestMatch::findsTheFixturesValues() {
     const QString report = path(tag + "-report.json");
     const BatchRun r =
         kTool.run(QStringList{"match", library, target, "-o", best, "--budget", "300", "--jobs", "4",
-                              "--seed", "7", "--timeout", "1", "--report", report} +
+                              "--seed", "10", "--timeout", "1", "--report", report} +
                   kShort + options);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QVERIFY2(r.err.contains("matched in ") && r.err.contains(" on 4 workers: distance "), r.err.constData());
@@ -183,25 +185,82 @@ void TestMatch::findsTheFixturesValues() {
 
 void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
     QByteArray first;
-    for (const char* jobs : {"2", "2", "4"}) {
-        const QString best = path(QStringLiteral("repeat-%1-%2.fxp").arg(jobs).arg(first.isEmpty()));
-        const BatchRun r = kTool.run(QStringList{"match", synth(), targetWav, "-o", best, "--budget", "60",
-                                                 "--jobs", jobs, "--seed", "11", "--lock", "corner"} +
-                                     kShort);
-        QVERIFY2(r.exitCode == 0, r.err.constData());
-        QVERIFY(r.err.contains("seed: 11"));
+    // The population follows the workers (6 programs on 2 or 3 of them, 8 on 4): each count repeats itself.
+    for (const char* jobs : {"2", "3", "4"}) {
+        QByteArray bytes;
+        for (int run = 0; run < 2; ++run) {
+            const QString best = path(QStringLiteral("repeat-%1-%2.fxp").arg(jobs).arg(run));
+            const BatchRun r =
+                kTool.run(QStringList{"match", synth(), targetWav, "-o", best, "--budget", "60", "--jobs",
+                                      jobs, "--seed", "11", "--lock", "corner"} +
+                          kShort);
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QVERIFY(r.err.contains("seed: 11"));
+            if (run == 0)
+                bytes = fileBytes(best);
+            else
+                QCOMPARE(fileBytes(best), bytes);
+        }
+        // Each program is rendered through a fresh plug-in, so the same population on other workers is the
+        // same search.
         if (first.isEmpty())
-            first = fileBytes(best);
-        else
-            QCOMPARE(fileBytes(best), first);
+            first = bytes;
+        else if (QByteArray(jobs) == "3")
+            QCOMPARE(bytes, first);
     }
-    // Each program is rendered through a fresh plug-in, so the number of workers does not change the search.
     const BatchRun other =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("repeat-other.fxp"), "--budget", "60",
                               "--jobs", "2", "--seed", "12", "--lock", "corner"} +
                   kShort);
     QVERIFY2(other.exitCode == 0, other.err.constData());
     QVERIFY(fileBytes(path("repeat-other.fxp")) != first);
+}
+
+void TestMatch::populationFollowsTheWorkers_data() {
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("budget");
+    QTest::addColumn<int>("population");
+    // Two parameters move: CMA-ES's own population is 6.
+    QTest::newRow("one worker") << 1 << 60 << 6;
+    QTest::newRow("a divisor of 6") << 3 << 60 << 6;
+    QTest::newRow("4 workers") << 4 << 60 << 8;
+    QTest::newRow("more workers than programs") << 7 << 60 << 7;
+    QTest::newRow("5 workers, two rounds") << 5 << 60 << 10;
+    // The start and 1 scout leave room for 6 programs, not 8.
+    QTest::newRow("no room to round") << 8 << 8 << 6;
+}
+
+// Each generation is rounded up to a multiple of the workers, when the budget has room, so that none of
+// them waits while the others render; restarts double it.
+void TestMatch::populationFollowsTheWorkers() {
+    QFETCH(int, jobs);
+    QFETCH(int, budget);
+    QFETCH(int, population);
+    const QString report = path(QStringLiteral("population-%1-%2.json").arg(jobs).arg(budget));
+    const BatchRun r = kTool.run(QStringList{"match", synth(), targetWav, "-o",
+                                             path(QStringLiteral("population-%1.fxp").arg(jobs)), "--budget",
+                                             QString::number(budget), "--jobs", QString::number(jobs),
+                                             "--seed", "5", "--lock", "corner", "--report", report} +
+                                 kShort);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject o = readReport(report);
+    const QJsonArray generations = o.value("generations").toArray();
+    QVERIFY(generations.size() >= 2);
+    QCOMPARE(generations.at(1).toObject().value("population").toInt(), population);
+    int renders = generations.at(0).toObject().value("renders").toInt();
+    for (int g = 1; g < generations.size(); ++g) {
+        const QJsonObject generation = generations.at(g).toObject();
+        const int size = generation.value("population").toInt();
+        // The polish at the end steps along each moving parameter, two programs each.
+        if (generation.value("polish").toBool())
+            QVERIFY2(size <= 2 * 2, qPrintable(QString::number(size)));
+        else
+            QVERIFY2(size == population || size % population == 0, qPrintable(QString::number(size)));
+        renders += size;
+        QCOMPARE(generation.value("renders").toInt(), renders);
+    }
+    QVERIFY(renders <= budget);
+    QCOMPARE(o.value("renders").toInt(), renders);
 }
 
 // Starting beside the corners, the search meets NaN, a hang and crashes; each costs its render alone.

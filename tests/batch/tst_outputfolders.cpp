@@ -179,6 +179,35 @@ private slots:
             QVERIFY(fileBytes(QDir(out).filePath(file)) != fileBytes(QDir(path(earlier)).filePath(file)));
     }
 
+    // A folder named relative to the working directory is recognised as the earlier run as well: a dataset
+    // resumes there and --overwrite replaces a render.
+    void relativeFolderIsTheEarlierRun_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QStringList>("files"); // none: the earlier run is whole and stays as it was
+        QTest::newRow("render of 6, then of 3 --overwrite")
+            << "render" << QStringList{"render", synth(), path("three.fxb"), "-o", "out", "--overwrite"}
+            << QStringList{"0000.wav", "0001.wav", "0002.wav", "programs.jsonl", "run.json", "sheet.png"};
+        QTest::newRow("dataset resumed")
+            << "dataset" << QStringList{"dataset", synth(), "-o", "out", "--count", "3", "--seed", "4"}
+            << QStringList();
+    }
+    void relativeFolderIsTheEarlierRun() {
+        QFETCH(QString, earlier);
+        QFETCH(QStringList, command);
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out");
+        QVERIFY(copyTree(path(earlier), out));
+        const QMap<QString, QByteArray> before = tree(out);
+        const BatchRun r = kTool.run(command + kShort, dir.path());
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        if (files.isEmpty())
+            QCOMPARE(tree(out), before);
+        else
+            QCOMPARE(tree(out).keys(), files);
+    }
+
     // The preset that generate writes may lie in the folder it auditions into; it is left alone.
     void auditionBesideItsPreset() {
         QTemporaryDir dir;
@@ -186,7 +215,8 @@ private slots:
         QVERIFY(QDir().mkpath(out));
         const QString preset = out + "/bank.fxb";
         const BatchRun r = kTool.run(
-            QStringList{"generate", synth(), "--bank", "2", "-o", preset, "--audition", out} + kShort);
+            QStringList{"generate", synth(), "--bank", "2", "--seed", "1", "-o", preset, "--audition", out} +
+            kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(tree(out).keys(), (QStringList{"0000.wav", "0001.wav", "bank.fxb", "programs.jsonl",
                                                 "run.json", "sheet.png"}));

@@ -7,6 +7,7 @@
 #include "recipe/ProgramWriter.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 // Requests sent ahead of their answers, through the real worker and the fixture synth: answers come in
@@ -73,6 +74,33 @@ private slots:
         const WorkerClient::Outcome outcome = worker.receive(1000);
         QCOMPARE(int(outcome.kind), int(WorkerClient::Outcome::Kind::Failed));
         QCOMPARE(outcome.error, QStringLiteral("answered"));
+    }
+
+    // A pool launches its workers ahead of their first receive: requests sent before and after the launch
+    // reach the worker, and a greeting that came long before the client waits on it is no hang.
+    void launchedAheadRendersWhatWasSentBeforeAndAfter() {
+        const QVector<float> first{0.1f, 0.2f, 0.0f};
+        const QVector<float> second{0.4f, 0.6f, 0.3f};
+        WorkerClient worker(BatchTool::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
+        worker.send(preset(10, first), QString());
+        worker.launch(kLimitMs);
+        worker.send(preset(11, second), QString());
+        QThread::msleep(kLimitMs + 500);
+        for (const QVector<float>& values : {first, second}) {
+            const WorkerClient::Outcome outcome = worker.receive(kLimitMs);
+            QVERIFY2(outcome.kind == WorkerClient::Outcome::Kind::Rendered, qPrintable(outcome.error));
+            QCOMPARE(outcome.reply.values, values);
+        }
+    }
+
+    void launchedAheadThatCannotStartIsReportedAtReceive() {
+        WorkerClient worker(dir.filePath(QStringLiteral("no-such-worker")), {});
+        worker.send(QStringLiteral("unused.fxp"), QString());
+        worker.launch(kLimitMs);
+        const WorkerClient::Outcome outcome = worker.receive(kLimitMs);
+        QCOMPARE(int(outcome.kind), int(WorkerClient::Outcome::Kind::Failed));
+        QVERIFY2(outcome.error.startsWith(QStringLiteral("cannot start ")), qPrintable(outcome.error));
+        QCOMPARE(worker.pending(), 0);
     }
 
     void requestsLeftWithAHungWorkerAreDropped() {

@@ -25,6 +25,74 @@ RenderedAudio sine(double hz, double dbfs = -6.0, double seconds = 0.5, int chan
     return audio;
 }
 
+// A noisy chord on every channel, each channel its own unless copied from the first.
+RenderedAudio chord(int frames, unsigned seed, bool copiedChannels) {
+    RenderedAudio audio;
+    audio.rate = kRate;
+    audio.channels.fill(QVector<float>(frames), 2);
+    std::uint32_t state = seed;
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < frames; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const double noise = double(state >> 8) / double(1u << 24) - 0.5;
+            audio.channels[c][i] = float(0.4 * std::sin(0.031 * (c + 1) * i) + 0.2 * std::sin(0.27 * i) +
+                                         0.05 * noise * (seed % 7 + 1));
+        }
+    }
+    if (copiedChannels)
+        audio.channels[1] = audio.channels[0];
+    return audio;
+}
+
+// The multi-resolution STFT distance straight from its definition, in double with a plain DFT: frames
+// of each size at a quarter-size hop, the last ones padded with silence, periodic Hann windows, the mean
+// of |ln(|X| + 1e-5) - ln(|Y| + 1e-5)| over frames and bins, averaged over sizes and channels.
+double definedDistance(const RenderedAudio& a, const RenderedAudio& b) {
+    double total = 0.0;
+    int terms = 0;
+    for (int size : {2048, 1024, 512, 256, 128, 64}) {
+        const int hop = size / 4;
+        const int bins = size / 2 + 1;
+        const size_t points = static_cast<size_t>(size);
+        std::vector<double> cosines(points), sines(points), window(points);
+        for (int i = 0; i < size; ++i) {
+            cosines[size_t(i)] = std::cos(2.0 * M_PI * i / size);
+            sines[size_t(i)] = std::sin(2.0 * M_PI * i / size);
+            window[size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / size);
+        }
+        for (int c = 0; c < a.channels.size(); ++c) {
+            const int n = a.channels[c].size();
+            const int frames = n <= size ? 1 : 1 + (n - size + hop - 1) / hop;
+            const auto logMagnitudes = [&](const QVector<float>& x, int from) {
+                std::vector<double> out(static_cast<size_t>(bins));
+                for (int k = 0; k < bins; ++k) {
+                    double re = 0.0;
+                    double im = 0.0;
+                    for (int i = 0; i < size && from + i < n; ++i) {
+                        const double v = double(x[from + i]) * window[size_t(i)];
+                        const size_t turn = size_t((long(k) * i) % size);
+                        re += v * cosines[turn];
+                        im -= v * sines[turn];
+                    }
+                    // Magnitudes divided by the window's sum, size / 2.
+                    out[size_t(k)] = std::log(std::sqrt(re * re + im * im) / (size / 2) + 1e-5);
+                }
+                return out;
+            };
+            double sum = 0.0;
+            for (int f = 0; f < frames; ++f) {
+                const std::vector<double> x = logMagnitudes(a.channels[c], f * hop);
+                const std::vector<double> y = logMagnitudes(b.channels[c], f * hop);
+                for (int k = 0; k < bins; ++k)
+                    sum += std::fabs(x[size_t(k)] - y[size_t(k)]);
+            }
+            total += sum / (double(frames) * bins);
+            ++terms;
+        }
+    }
+    return total / terms;
+}
+
 using Measure = double (*)(const RenderedAudio&, const RenderedAudio&);
 double stft(const RenderedAudio& a, const RenderedAudio& b) {
     SpectralDistance d;
@@ -54,6 +122,9 @@ private slots:
     void channelsAndLengthMadeComparable();
     void spectraOfAReferenceGiveTheSameDistance();
     void stftIsTheMeanOverSizesOfLogDifferences();
+    void levelChangeBelowRoundingNoiseStaysSmall();
+    void stftFollowsItsDefinition_data();
+    void stftFollowsItsDefinition();
 };
 
 void TestDistance::measures_data() {
@@ -144,6 +215,57 @@ void TestDistance::stftIsTheMeanOverSizesOfLogDifferences() {
     SpectralDistance d;
     const double distance = d.distance(noise, half);
     QVERIFY2(std::fabs(distance - std::log(2.0)) < 0.01, qPrintable(QString::number(distance)));
+}
+
+void TestDistance::stftFollowsItsDefinition_data() {
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("targetCopied");
+    QTest::addColumn<bool>("candidateCopied");
+    // Lengths that end inside a frame and between groups of four samples; channels that repeat the
+    // first in both sounds, in the target alone, and in neither.
+    QTest::newRow("two channels of their own") << 3001 << false << false;
+    QTest::newRow("the same voice on both, in both") << 2999 << true << true;
+    QTest::newRow("the same voice on both, in the target alone") << 2050 << true << false;
+    QTest::newRow("the same voice on both, in the candidate alone") << 1500 << false << true;
+}
+
+// The fast path (vectorised log-magnitudes, the candidate's frames compared as they are made, copied
+// channels taken once) against the definition; the frames of spectra() give the same figure.
+void TestDistance::stftFollowsItsDefinition() {
+    QFETCH(int, frames);
+    QFETCH(bool, targetCopied);
+    QFETCH(bool, candidateCopied);
+    const RenderedAudio target = chord(frames, 11u, targetCopied);
+    const RenderedAudio candidate = chord(frames, 29u, candidateCopied);
+    const double expected = definedDistance(target, candidate);
+    SpectralDistance d;
+    const double measured = d.distance(target, candidate);
+    QVERIFY2(expected > 0.1, qPrintable(QString::number(expected)));
+    QVERIFY2(std::fabs(measured - expected) < 1e-5 * expected,
+             qPrintable(QStringLiteral("%1 against %2").arg(measured, 0, 'g', 9).arg(expected, 0, 'g', 9)));
+    QCOMPARE(SpectralDistance::between(d.spectra(target), d.spectra(candidate)), measured);
+    QCOMPARE(d.distanceFrom(d.spectra(target), candidate), measured);
+}
+
+// A low, loud sound leaves most bins at the rounding noise of its float samples, which differs between any
+// two renderings that are not bit for bit the same. The floor must lie well above that noise: a level 1e-6
+// off is then far nearer than one 1 % off (with the floor under the noise, they were nearly as far).
+void TestDistance::levelChangeBelowRoundingNoiseStaysSmall() {
+    RenderedAudio low = sine(110.0, -3.0, 0.5, 1);
+    const RenderedAudio overtone = sine(220.0, -9.0, 0.5, 1);
+    for (int i = 0; i < low.frames(); ++i)
+        low.channels[0][i] += overtone.channels[0][i];
+    const auto scaled = [&low](double gain) {
+        RenderedAudio out = low;
+        for (float& sample : out.channels[0])
+            sample = float(double(sample) * gain);
+        return out;
+    };
+    SpectralDistance d;
+    const double tiny = d.distance(low, scaled(1.0 + 1e-6));
+    const double small = d.distance(low, scaled(1.01));
+    QVERIFY2(tiny < 1e-3 && tiny < small / 10.0,
+             qPrintable(QStringLiteral("%1 against %2").arg(tiny).arg(small)));
 }
 
 QTEST_GUILESS_MAIN(TestDistance)

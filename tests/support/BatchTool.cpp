@@ -37,9 +37,11 @@ QProcessEnvironment BatchTool::environment(const QStringList& arguments) const {
     return environment;
 }
 
-BatchRun BatchTool::run(const QStringList& arguments) const {
+BatchRun BatchTool::run(const QStringList& arguments, const QString& workingDirectory) const {
     QProcess process;
     process.setProcessEnvironment(environment(arguments));
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(otherProgram.isEmpty() ? program() : otherProgram, arguments);
     BatchRun result;
     if (!process.waitForFinished(options.timeoutMs) || process.exitStatus() != QProcess::NormalExit)

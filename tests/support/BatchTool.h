@@ -33,7 +33,8 @@ public:
 
     static QString program();
     QProcessEnvironment environment(const QStringList& arguments) const;
-    BatchRun run(const QStringList& arguments) const;
+    // In workingDirectory when one is given, else in the test's own.
+    BatchRun run(const QStringList& arguments, const QString& workingDirectory = QString()) const;
 
 private:
     Options options;

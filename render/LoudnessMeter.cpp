@@ -1,0 +1,114 @@
+#include "render/LoudnessMeter.h"
+
+#include "render/RenderedAudio.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+// Frames handed to the meter at a time, interleaved.
+constexpr int kMeterFrames = 4096;
+// The meter gates 400 ms blocks and finds nothing in a shorter program: such a program is measured as if
+// silence followed it up to one block.
+constexpr double kGatingBlockSeconds = 0.4;
+// The meter weighs the first six channels (left, right, centre, the surrounds; the fourth is taken for
+// LFE) and leaves the others out, and takes no more than 64: only those six are fed to it.
+constexpr int kMeteredChannels = 6;
+constexpr std::uint32_t kExponent = 0x7f800000u;
+
+bool finite(float sample) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &sample, sizeof bits);
+    return (bits & kExponent) != kExponent;
+}
+
+bool allFinite(const float* samples, int count) {
+    std::uint32_t worst = 0;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &samples[i], sizeof bits);
+        worst = std::max(worst, bits & kExponent);
+    }
+    return worst != kExponent;
+}
+} // namespace
+
+LoudnessMeter::~LoudnessMeter() {
+    release();
+}
+
+void LoudnessMeter::release() {
+    if (meter != nullptr)
+        ebur128_destroy(&meter);
+    meter = nullptr;
+}
+
+void LoudnessMeter::start(const RenderedAudio& audio) {
+    release();
+    channels = std::min(int(audio.channels.size()), kMeteredChannels);
+    fed = 0;
+    failed = channels == 0 || audio.rate <= 0;
+    if (failed)
+        return;
+    meter =
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(audio.rate), EBUR128_MODE_I);
+    failed = meter == nullptr;
+    interleaved.resize(static_cast<std::size_t>(kMeterFrames) * channels);
+}
+
+void LoudnessMeter::feed(const RenderedAudio& audio, int start, int count, int frames) {
+    if (failed)
+        return;
+    const float* samples = nullptr;
+    // One channel whose piece is all there and finite goes to the meter as it lies.
+    if (channels == 1 && start + count <= frames) {
+        const float* source = audio.channels.at(0).constData() + start;
+        if (allFinite(source, count))
+            samples = source;
+    }
+    if (samples == nullptr) {
+        for (int c = 0; c < channels; ++c) {
+            const float* source = audio.channels.at(c).constData();
+            for (int i = 0; i < count; ++i) {
+                const float sample = start + i < frames ? source[start + i] : 0.0f;
+                interleaved[static_cast<std::size_t>(i) * channels + c] = finite(sample) ? sample : 0.0f;
+            }
+        }
+        samples = interleaved.data();
+    }
+    failed = ebur128_add_frames_float(meter, samples, static_cast<std::size_t>(count)) != EBUR128_SUCCESS;
+}
+
+void LoudnessMeter::add(const RenderedAudio& audio, int, int to) {
+    for (; fed + kMeterFrames <= to; fed += kMeterFrames)
+        feed(audio, fed, kMeterFrames, audio.frames());
+}
+
+double LoudnessMeter::finish(const RenderedAudio& audio) {
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    const int frames = audio.frames();
+    if (failed || frames == 0) {
+        release();
+        return none;
+    }
+    const int metered = std::max(frames, static_cast<int>(std::ceil(kGatingBlockSeconds * audio.rate)));
+    for (; fed < metered; fed += kMeterFrames)
+        feed(audio, fed, std::min(kMeterFrames, metered - fed), frames);
+    double loudness = none;
+    if (failed || ebur128_loudness_global(meter, &loudness) != EBUR128_SUCCESS)
+        loudness = none;
+    release();
+    return loudness;
+}
+
+double LoudnessMeter::of(const RenderedAudio& audio) {
+    LoudnessMeter meter;
+    meter.start(audio);
+    meter.add(audio, 0, audio.frames());
+    return meter.finish(audio);
+}
