@@ -45,9 +45,9 @@ namespace {
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
 constexpr int kDefaultBudget = 2000;
-// The first step when the search does not start around a preset: it refines the nearest scout, which
-// wider steps in many dimensions would leave for random places.
-constexpr double kDefaultSigma = 0.1;
+// The first step when the search does not start around a preset: about a third of every range, so that
+// the first run explores the box before it narrows down.
+constexpr double kDefaultSigma = 0.3;
 constexpr int kMaxJobs = 256;
 const QString kOutput = QStringLiteral("output");
 const QString kBudget = QStringLiteral("budget");
@@ -269,8 +269,8 @@ int MatchCommand::run(const CommandLine& parser) {
             alternatives.push_back(x);
         }
     }
-    const bool scout = recipeOptions.around.isEmpty() && alternatives.empty();
-    const int smallest = MatchSearch::smallestBudget(moving.size(), scout, int(alternatives.size()));
+    const bool centre = recipeOptions.around.isEmpty() && alternatives.empty();
+    const int smallest = MatchSearch::smallestBudget(moving.size(), centre, int(alternatives.size()));
     if (budget < smallest)
         return fail(QStringLiteral("--budget %1: below one generation; %2 parameters move, which needs at "
                                    "least %3 renders")
@@ -330,7 +330,7 @@ int MatchCommand::run(const CommandLine& parser) {
     options.alternatives = alternatives;
     options.sigma = recipeOptions.hasAmount ? double(recipeOptions.amount) : kDefaultSigma;
     options.budget = budget;
-    options.scout = scout;
+    options.centre = centre;
     options.seed = unsigned(seed);
     options.parallel = pool.size();
     MatchSearch::Result result;
@@ -388,7 +388,8 @@ int MatchCommand::run(const CommandLine& parser) {
             generations.append(QJsonObject{{"renders", g.renders},
                                            {"best", g.best},
                                            {"seconds", g.seconds},
-                                           {"population", g.population}});
+                                           {"population", g.population},
+                                           {"polish", g.polish}});
         QJsonObject opts{{"library", QFileInfo(library).absoluteFilePath()},
                          {"target", QFileInfo(targetPath).absoluteFilePath()},
                          {"budget", budget},

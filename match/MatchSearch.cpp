@@ -14,17 +14,21 @@
 
 namespace {
 // A run has stalled when its best improved by less than this for kStallBase + kStallPerDimension * n / λ
-// generations in a row.
+// generations in a row. CMA-ES often crosses long plateaus before it drops into a narrower valley: a run
+// cut short there loses what it learnt of the valley's shape, which costs more than a late restart.
 constexpr double kStallImprovement = 1e-3;
-constexpr int kStallBase = 5;
-constexpr int kStallPerDimension = 10;
-// Candidates outside the box are rendered at its nearest point and pay this per squared unit outside, so
-// that the optimiser's own distribution stays unclipped and is led back inside.
-constexpr double kOutsidePenalty = 1.0;
+constexpr int kStallBase = 20;
+constexpr int kStallPerDimension = 30;
 // Steps this small no longer change a sound: pagmo ends the run, and it restarts.
 constexpr double kSmallestStep = 1e-4;
 // A restart searches afresh from a random point: with a step of about a third of every range.
 constexpr double kRestartSigma = 0.3;
+// The share of the budget kept for the last polish of the best (1 / this), and its first step per
+// parameter: CMA-ES drawn in all directions at once leaves a parameter that matters little beside a sharp
+// one (a level beside a pitch) where it was, which a step along that parameter alone still improves.
+constexpr int kPolishShareDivisor = 10;
+constexpr double kPolishStep = 0.05;
+constexpr double kPolishSmallestStep = 1e-4;
 
 // pagmo's CMA-ES evaluates a generation one candidate after another. To hand a generation to the
 // evaluator whole, each generation runs twice on the same state: a copy of the optimiser draws it while
@@ -69,6 +73,57 @@ unsigned runSeed(unsigned seed, int restart) {
     sequence.generate(&out, &out + 1);
     return out;
 }
+
+// The last of the budget: from the best, one step up and one down along each parameter alone, all of them
+// one batch; the best move is taken if it improves, and its parameter's step doubles, while the steps of
+// those that did not improve halve.
+template <typename Report>
+bool polish(int budget, const MatchSearch::Evaluate& evaluate, const Report& report, MatchSearch::Result* r,
+            QString* error) {
+    const size_t n = r->best.size();
+    std::vector<double> steps(n, kPolishStep);
+    std::vector<double> distances;
+    while (true) {
+        std::vector<std::vector<double>> moves;
+        std::vector<size_t> along;
+        for (size_t j = 0; j < n; ++j) {
+            if (steps[j] < kPolishSmallestStep)
+                continue;
+            for (double sign : {1.0, -1.0}) {
+                std::vector<double> x = r->best;
+                x[j] = std::clamp(x[j] + sign * steps[j], 0.0, 1.0);
+                if (x[j] != r->best[j]) {
+                    moves.push_back(x);
+                    along.push_back(j);
+                }
+            }
+        }
+        if (moves.empty() || r->renders + int(moves.size()) > budget)
+            return true;
+        if (!evaluate(moves, &distances, error))
+            return false;
+        r->renders += int(moves.size());
+        std::vector<bool> improved(n, false);
+        size_t bestMove = moves.size();
+        double bestDistance = r->bestDistance;
+        for (size_t i = 0; i < moves.size(); ++i) {
+            if (distances[i] < r->bestDistance)
+                improved[along[i]] = true;
+            if (distances[i] < bestDistance) {
+                bestDistance = distances[i];
+                bestMove = i;
+            }
+        }
+        for (size_t j = 0; j < n; ++j)
+            steps[j] *= improved[j] ? 1.0 : 0.5;
+        if (bestMove < moves.size()) {
+            r->best = moves[bestMove];
+            r->bestDistance = bestDistance;
+            steps[along[bestMove]] *= 2.0;
+        }
+        report(int(moves.size()), true);
+    }
+}
 } // namespace
 
 int MatchSearch::populationSize(int n) {
@@ -80,11 +135,8 @@ int MatchSearch::roundedPopulation(int n, int parallel) {
     return (populationSize(n) + p - 1) / p * p;
 }
 
-int MatchSearch::smallestBudget(int n, bool scout, int alternatives) {
-    int budget = populationSize(n) + 1;
-    while (firstBatch(budget, scout) + alternatives + populationSize(n) > budget)
-        ++budget;
-    return budget;
+int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
+    return 1 + alternatives + (centre ? 1 : 0) + populationSize(n);
 }
 
 bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Progress& progress,
@@ -96,18 +148,11 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     std::vector<double> distances;
     std::mt19937 draws(options.seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    // The start and the scouts, one batch.
+    // The start, its alternatives and the centre, one batch.
     std::vector<std::vector<double>> first{options.start};
     first.insert(first.end(), options.alternatives.begin(), options.alternatives.end());
-    // A fifth of the budget first goes to uniform draws over the whole box; the first run starts from the
-    // nearest of those and the start: a search that starts in the wrong basin rarely leaves it.
-    const int scouts = firstBatch(options.budget, options.scout) - 1;
-    for (int i = 0; i < scouts; ++i) {
-        std::vector<double> x(n);
-        for (double& v : x)
-            v = unit(draws);
-        first.push_back(x);
-    }
+    if (options.centre)
+        first.push_back(std::vector<double>(n, 0.5));
     if (!evaluate(first, &distances, error))
         return false;
     r.startDistance = distances.at(0);
@@ -115,8 +160,9 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     r.best = first[nearest];
     r.bestDistance = distances[nearest];
     r.renders = int(first.size());
-    const auto report = [&](int population) {
+    const auto report = [&](int population, bool polish = false) {
         Generation g;
+        g.polish = polish;
         g.renders = r.renders;
         g.best = r.bestDistance;
         g.seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -128,16 +174,19 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     report(1);
 
     int lambda = populationSize(int(n));
-    if (r.renders + roundedPopulation(int(n), options.parallel) <= options.budget)
+    const int searchBudget = options.budget - (options.budget - r.renders) / kPolishShareDivisor;
+    if (r.renders + roundedPopulation(int(n), options.parallel) <= searchBudget)
         lambda = roundedPopulation(int(n), options.parallel);
     try {
-        for (int restart = 0; r.renders + lambda <= options.budget; ++restart, lambda *= 2) {
+        for (int restart = 0; r.renders + lambda <= searchBudget; ++restart, lambda *= 2) {
             auto ledger = std::make_shared<Ledger>();
             pagmo::problem problem(LedgerProblem{ledger, n});
             // ftol 0: the population starts as copies of one point, whose equal distances must not end the
-            // run.
+            // run. Candidates are drawn within the box (force_bounds): a sound only exists there, and a
+            // penalty for leaving it would make the parameters at their ends (switches, ranges' limits)
+            // the hardest to find.
             pagmo::cmaes algorithm(1u, -1.0, -1.0, -1.0, -1.0, restart == 0 ? options.sigma : kRestartSigma,
-                                   0.0, kSmallestStep, true, false, runSeed(options.seed, restart));
+                                   0.0, kSmallestStep, true, true, runSeed(options.seed, restart));
             std::vector<double> mean = r.best;
             if (restart > 0)
                 for (double& v : mean)
@@ -151,28 +200,18 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
             double runBest = std::numeric_limits<double>::infinity();
             int stalled = 0;
             const int stallLimit = kStallBase + int(std::ceil(kStallPerDimension * double(n) / lambda));
-            while (r.renders + lambda <= options.budget && stalled < stallLimit) {
+            while (r.renders + lambda <= searchBudget && stalled < stallLimit) {
                 ledger->recording = true;
                 ledger->candidates.clear();
                 pagmo::cmaes draft = algorithm;
                 draft.evolve(population);
                 if (ledger->candidates.empty())
                     break; // converged: pagmo left before drawing
-                std::vector<std::vector<double>> inside = ledger->candidates;
-                std::vector<double> outside(inside.size(), 0.0);
-                for (size_t i = 0; i < inside.size(); ++i) {
-                    for (double& v : inside[i]) {
-                        const double clamped = std::clamp(v, 0.0, 1.0);
-                        outside[i] += (v - clamped) * (v - clamped);
-                        v = clamped;
-                    }
-                }
+                const std::vector<std::vector<double>> inside = ledger->candidates;
                 if (!evaluate(inside, &distances, error))
                     return false;
                 ledger->recording = false;
                 ledger->distances = distances;
-                for (size_t i = 0; i < distances.size(); ++i)
-                    ledger->distances[i] += kOutsidePenalty * outside[i];
                 ledger->next = 0;
                 population = algorithm.evolve(population);
                 if (ledger->mismatch) {
@@ -198,6 +237,8 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
                 report(lambda);
             }
         }
+        if (!polish(options.budget, evaluate, report, &r, error))
+            return false;
     } catch (const std::exception& e) {
         *error = QStringLiteral("the optimiser refused: %1").arg(QString::fromUtf8(e.what()));
         return false;

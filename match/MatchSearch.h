@@ -6,22 +6,24 @@
 #include <functional>
 #include <vector>
 
-// The search for the values whose sound is nearest a target: a fifth of the budget scouts the box
-// [0, 1]^n with uniform draws, then CMA-ES (pagmo's) refines the nearest of those and the start, and
-// restarts from a fresh random point with twice the population and a wide step whenever it stalls (IPOP),
-// until the budget of renders is spent. Every generation is handed whole to the evaluator, which may render
-// its candidates in parallel; the search is a function of the seed and the distances alone.
+// The search for the values whose sound is nearest a target: CMA-ES (pagmo's), bounded to the box
+// [0, 1]^n, from the nearest of the start, its alternatives and the box's centre, for as long as it keeps
+// improving; when it has converged or stalls for long, it restarts from a fresh random point with twice the
+// population (IPOP), until the budget of renders is spent. Every generation is handed whole to the
+// evaluator, which may render its candidates in parallel; the search is a function of the seed and the
+// distances alone.
 class MatchSearch {
 public:
     struct Options {
         std::vector<double> start; // the first mean, one value per moving parameter, in [0, 1]
         // Rendered with the start; the first run starts from the nearest of them all.
         std::vector<std::vector<double>> alternatives;
-        double sigma = 0.1; // the first run's first step size
+        double sigma = 0.3; // the first run's first step size
         int budget = 2000;  // renders, the start's included
         unsigned seed = 0;
-        // Scout the box first (see firstBatch); off when the start is a preset to search around.
-        bool scout = true;
+        // Render the box's centre with the start, as one more place to start from; off when the start is
+        // a preset to search around.
+        bool centre = true;
         // Renders the evaluator makes at once. Each run's population is rounded up to a multiple of it when
         // the budget has room, so that no worker idles while a generation is rendered.
         int parallel = 1;
@@ -34,6 +36,7 @@ public:
         double best = 0.0; // the best distance so far
         double seconds = 0.0;
         int population = 0; // this generation's size (it doubles at each restart)
+        bool polish = false; // a step of the last polish, one move along each parameter
     };
     using Progress = std::function<void(const Generation&)>;
     struct Result {
@@ -49,13 +52,9 @@ public:
     static int populationSize(int n);
     // populationSize(n) rounded up to a multiple of parallel.
     static int roundedPopulation(int n, int parallel);
-    // The fewest renders a search can do: the start and one generation (with the scouts of that budget).
-    static int smallestBudget(int n, bool scout, int alternatives = 0);
-    // The renders of the first batch for a budget: the start and its scouts.
-    static int firstBatch(int budget, bool scout) {
-        return scout ? std::max(1, budget / kScoutShareDivisor) : 1;
-    }
-    static constexpr int kScoutShareDivisor = 5;
+    // The fewest renders a search can do: the first batch (the start, its alternatives and the centre) and
+    // one generation.
+    static int smallestBudget(int n, bool centre, int alternatives = 0);
 
     // False with the error when evaluate stopped it, or the optimiser refused the problem.
     static bool run(const Options& options, const Evaluate& evaluate, const Progress& progress,

@@ -160,13 +160,14 @@ double frameDifference(const float* x, const float* y, int bins) {
 } // namespace
 
 struct SpectralDistance::Transform {
-    explicit Transform(int size) : size(size), bins(size / 2 + 1), window(size) {
+    // scale multiplies the window, and so every magnitude.
+    Transform(int size, double scale) : size(size), bins(size / 2 + 1), window(size) {
         frame = fftwf_alloc_real(size_t(size));
         spectrum = fftwf_alloc_complex(size_t(bins));
         plan = fftwf_plan_dft_r2c_1d(size, frame, spectrum, FFTW_ESTIMATE);
         // The periodic Hann window, whose copies at 75 % overlap sum to a constant.
         for (int i = 0; i < size; ++i)
-            window[size_t(i)] = float(0.5 - 0.5 * std::cos(2.0 * kPi * i / size));
+            window[size_t(i)] = float(scale * (0.5 - 0.5 * std::cos(2.0 * kPi * i / size)));
     }
     ~Transform() {
         fftwf_destroy_plan(plan);
@@ -184,9 +185,13 @@ struct SpectralDistance::Transform {
     fftwf_plan plan = nullptr;
 };
 
-SpectralDistance::SpectralDistance() : lsdTransform(std::make_unique<Transform>(kLsdSize)) {
+// The STFT's magnitudes are divided by the window's sum (size / 2): a full-scale sine peaks at 1/2 at every
+// size, and the floor of 1e-5 lies 94 dB below it. Unscaled, the floor would lie 130 to
+// 160 dB below it, under the rounding noise of float samples, which then differs between any two
+// renderings that are not bit for bit the same: a level 0.01 % off would seem as far as one 0.6 % off.
+SpectralDistance::SpectralDistance() : lsdTransform(std::make_unique<Transform>(kLsdSize, 1.0)) {
     for (int size : kSizes)
-        transforms.push_back(std::make_unique<Transform>(size));
+        transforms.push_back(std::make_unique<Transform>(size, 2.0 / size));
 }
 
 SpectralDistance::~SpectralDistance() = default;

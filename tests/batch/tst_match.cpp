@@ -251,7 +251,11 @@ void TestMatch::populationFollowsTheWorkers() {
     for (int g = 1; g < generations.size(); ++g) {
         const QJsonObject generation = generations.at(g).toObject();
         const int size = generation.value("population").toInt();
-        QVERIFY2(size == population || size % population == 0, qPrintable(QString::number(size)));
+        // The polish at the end steps along each moving parameter, two programs each.
+        if (generation.value("polish").toBool())
+            QVERIFY2(size <= 2 * 2, qPrintable(QString::number(size)));
+        else
+            QVERIFY2(size == population || size % population == 0, qPrintable(QString::number(size)));
         renders += size;
         QCOMPARE(generation.value("renders").toInt(), renders);
     }

@@ -74,7 +74,8 @@ double definedDistance(const RenderedAudio& a, const RenderedAudio& b) {
                         re += v * cosines[turn];
                         im -= v * sines[turn];
                     }
-                    out[size_t(k)] = std::log(std::sqrt(re * re + im * im) + 1e-5);
+                    // Magnitudes divided by the window's sum, size / 2.
+                    out[size_t(k)] = std::log(std::sqrt(re * re + im * im) / (size / 2) + 1e-5);
                 }
                 return out;
             };
@@ -121,6 +122,7 @@ private slots:
     void channelsAndLengthMadeComparable();
     void spectraOfAReferenceGiveTheSameDistance();
     void stftIsTheMeanOverSizesOfLogDifferences();
+    void levelChangeBelowRoundingNoiseStaysSmall();
     void stftFollowsItsDefinition_data();
     void stftFollowsItsDefinition();
 };
@@ -243,6 +245,27 @@ void TestDistance::stftFollowsItsDefinition() {
              qPrintable(QStringLiteral("%1 against %2").arg(measured, 0, 'g', 9).arg(expected, 0, 'g', 9)));
     QCOMPARE(SpectralDistance::between(d.spectra(target), d.spectra(candidate)), measured);
     QCOMPARE(d.distanceFrom(d.spectra(target), candidate), measured);
+}
+
+// A low, loud sound leaves most bins at the rounding noise of its float samples, which differs between any
+// two renderings that are not bit for bit the same. The floor must lie well above that noise: a level 1e-6
+// off is then far nearer than one 1 % off (with the floor under the noise, they were nearly as far).
+void TestDistance::levelChangeBelowRoundingNoiseStaysSmall() {
+    RenderedAudio low = sine(110.0, -3.0, 0.5, 1);
+    const RenderedAudio overtone = sine(220.0, -9.0, 0.5, 1);
+    for (int i = 0; i < low.frames(); ++i)
+        low.channels[0][i] += overtone.channels[0][i];
+    const auto scaled = [&low](double gain) {
+        RenderedAudio out = low;
+        for (float& sample : out.channels[0])
+            sample = float(double(sample) * gain);
+        return out;
+    };
+    SpectralDistance d;
+    const double tiny = d.distance(low, scaled(1.0 + 1e-6));
+    const double small = d.distance(low, scaled(1.01));
+    QVERIFY2(tiny < 1e-3 && tiny < small / 10.0,
+             qPrintable(QStringLiteral("%1 against %2").arg(tiny).arg(small)));
 }
 
 QTEST_GUILESS_MAIN(TestDistance)
