@@ -165,8 +165,11 @@ void BM_RenderHostCost(benchmark::State& state) {
     }
     QString report;
     QTextStream err(&report);
-    // The quickest of the rounds of each, so that a busy machine does not count as the host's cost.
+    // The quickest of the rounds of each, so that a busy machine does not count as the host's cost; and
+    // the median of the rounds' ratios, each round running both sides one after the other.
     double renderSeconds = 1e300, bareSeconds = 1e300;
+    bench::Samples renderRounds;
+    bench::Samples bareRounds;
     for (auto _ : state) {
         double start = cpuSeconds();
         const int status =
@@ -180,10 +183,13 @@ void BM_RenderHostCost(benchmark::State& state) {
         }
         state.SetIterationTime(seconds);
         renderSeconds = std::min(renderSeconds, seconds);
+        renderRounds.add(seconds);
         start = cpuSeconds();
         renderBare(host, settings, kPrograms);
-        bareSeconds = std::min(bareSeconds, cpuSeconds() - start);
+        bareRounds.add(cpuSeconds() - start);
+        bareSeconds = std::min(bareSeconds, bareRounds.all().back());
     }
+    bench::reportAgainstBaseline(state, "render", renderRounds, bareRounds);
     state.counters["programs/s"] = kPrograms / renderSeconds;
     state.counters["bare_s"] = bareSeconds;
     state.counters["render/bare"] = renderSeconds / bareSeconds;
@@ -478,7 +484,7 @@ BENCHMARK(BM_RenderAgainstBareHost)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(shortRun() ? 1 : 7);
-BENCHMARK(BM_RenderHostCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RenderHostCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(shortRun() ? 1 : 5);
 BENCHMARK_CAPTURE(BM_RenderWorkerCost, fx_synth, QStringLiteral("fx_synth"), QStringLiteral("SyNt"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
