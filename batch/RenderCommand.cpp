@@ -9,6 +9,7 @@
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"
 #include "render/ContactSheet.h"
+#include "render/LoudnessMeter.h"
 #include "render/ProgramRecord.h"
 #include "render/Renderer.h"
 #include "render/RunFolder.h"
@@ -236,6 +237,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             request.freshLoad = false;
             request.fingerprint = false;
             request.thumbnail = true;
+            request.loudness = false;
             audition.submit(submitted, request);
         }
     };
@@ -264,6 +266,14 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             record.name = reply.name;
             record.values = reply.values;
             record.measures = reply.measures();
+            // Measured here from the finished WAV while the worker renders the next program: the loudness
+            // costs as much as a light synth's rendering.
+            double loudness = 0.0;
+            if (!LoudnessMeter::ofWav(wavPath, &loudness, &error)) {
+                stopped = error;
+                break;
+            }
+            record.measures.setLoudness(loudness);
             sheet.add(i, record.name, record.measures, reply.spectrogram, reply.rate);
             ++rendered;
             silent += record.measures.silent ? 1 : 0;
