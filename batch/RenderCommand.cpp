@@ -26,6 +26,7 @@
 #include <deque>
 #include <future>
 #include <limits>
+#include <system_error>
 
 namespace {
 constexpr int kFailure = 1;
@@ -274,7 +275,8 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     QString stopped;
     // Programs judged whose line and sheet cell wait for their loudness, in order.
     std::deque<Judged> judged;
-    const std::launch measuring = FrameFollower::severalProcessors() ? std::launch::async : std::launch::deferred;
+    const std::launch measuring =
+        FrameFollower::severalProcessors() ? std::launch::async : std::launch::deferred;
     const auto finishOldest = [&] {
         Judged next = std::move(judged.front());
         judged.pop_front();
@@ -320,11 +322,17 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             program.rate = reply.rate;
             // Measured here from the finished WAV, a few programs at a time, while the worker renders the
             // next ones: the loudness costs as much as a light synth's rendering.
-            program.loudness = std::async(measuring, [wavPath] {
+            const auto measure = [wavPath] {
                 WavLoudness loudness;
                 loudness.read = LoudnessMeter::ofWav(wavPath, &loudness.lufs, &loudness.error);
                 return loudness;
-            });
+            };
+            try {
+                program.loudness = std::async(measuring, measure);
+            } catch (const std::system_error&) {
+                // No thread to spare: measured when its line is due.
+                program.loudness = std::async(std::launch::deferred, measure);
+            }
             ++rendered;
         } else {
             const WorkerClient::Outcome& loss = audition.loss();
@@ -335,8 +343,8 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             // Whatever the worker left of its WAV is not a program's sound.
             QFile::remove(wavPath);
             QFile::remove(wavPath + kPartSuffix);
-            program.cellName =
-                record.name + (record.timedOut ? QStringLiteral(" (timed out)") : QStringLiteral(" (crashed)"));
+            program.cellName = record.name + (record.timedOut ? QStringLiteral(" (timed out)")
+                                                              : QStringLiteral(" (crashed)"));
             program.cell.loudnessLufs = -std::numeric_limits<double>::infinity();
             program.rate = settings.rate;
             (record.timedOut ? timedOut : crashed) += 1;

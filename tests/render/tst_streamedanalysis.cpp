@@ -170,8 +170,10 @@ void TestStreamedAnalysis::spansGiveTheWholeProgramsResults() {
     double fromWav = 0.0;
     QVERIFY2(LoudnessMeter::ofWav(dir.filePath(QStringLiteral("streamed.wav")), &fromWav, &error),
              qPrintable(error));
-    QVERIFY2(bitsOf(fromWav) == bitsOf(measures.loudnessLufs),
-             qPrintable(QStringLiteral("%1 against %2").arg(fromWav, 0, 'g', 17).arg(measures.loudnessLufs, 0, 'g', 17)));
+    QVERIFY2(
+        bitsOf(fromWav) == bitsOf(measures.loudnessLufs),
+        qPrintable(
+            QStringLiteral("%1 against %2").arg(fromWav, 0, 'g', 17).arg(measures.loudnessLufs, 0, 'g', 17)));
 }
 
 void TestStreamedAnalysis::nonFiniteSamplesCountAsSilence() {
