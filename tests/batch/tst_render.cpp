@@ -11,6 +11,7 @@
 #include "preset/PresetContents.h"
 #include "preset/PresetWriter.h"
 #include "render/ContactSheet.h"
+#include "render/LoudnessMeter.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,6 +175,10 @@ void TestRender::rendersEveryProgramOfAValueBank() {
                 sineHz(v[0]) * 0.005);
         QVERIFY(std::fabs(line.value("peak_dbfs").toDouble() - 20.0 * std::log10(peak)) < 1e-4);
         QVERIFY(line.value("loudness_lufs").toDouble() < 0.0 + 20.0 * std::log10(level) + 1.0);
+        // What the meter gives of the samples themselves, to the last digit.
+        QVERIFY(line.value("loudness_lufs").isDouble());
+        QCOMPARE(QString::number(line.value("loudness_lufs").toDouble(), 'g', 17),
+                 QString::number(LoudnessMeter::of(wav.audio), 'g', 17));
     }
     QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 6));
 }
