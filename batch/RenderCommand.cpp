@@ -60,7 +60,8 @@ struct Judged {
     Measures cell;
     QByteArray levels;
     int rate = 0;
-    // Of a program rendered: its WAV's loudness, being measured.
+    bool rendered = false;
+    // Of a program rendered: its WAV's loudness, being measured (none when the worker measured it).
     std::future<WavLoudness> loudness;
 };
 
@@ -249,6 +250,10 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     QTextStream losses(&lossLines);
     Audition audition(client, KeepRules(), worker.timeoutMs, draws, losses);
     const QString absolutePreset = QFileInfo(presetPath).absoluteFilePath();
+    // With processors to spare the loudness is measured here, from each finished WAV, a few programs at a
+    // time while the worker renders the next ones: it costs as much as a light synth's rendering. On one
+    // processor the worker measures it as it renders, which costs least there.
+    const bool loudnessHere = FrameFollower::severalProcessors();
     int submitted = 0;
     const auto submitUpTo = [&](int last) {
         for (; submitted < count && submitted <= last; ++submitted) {
@@ -260,7 +265,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             request.freshLoad = false;
             request.fingerprint = false;
             request.thumbnail = true;
-            request.loudness = false;
+            request.loudness = !loudnessHere;
             audition.submit(submitted, request);
         }
     };
@@ -275,8 +280,6 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     QString stopped;
     // Programs judged whose line and sheet cell wait for their loudness, in order.
     std::deque<Judged> judged;
-    const std::launch measuring =
-        FrameFollower::severalProcessors() ? std::launch::async : std::launch::deferred;
     const auto finishOldest = [&] {
         Judged next = std::move(judged.front());
         judged.pop_front();
@@ -287,6 +290,8 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
                 return false;
             }
             next.record.measures.setLoudness(loudness.lufs);
+        }
+        if (next.rendered) {
             next.cell = next.record.measures;
             silent += next.record.measures.silent ? 1 : 0;
             notFinite += next.record.measures.finite ? 0 : 1;
@@ -320,15 +325,15 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             program.cellName = record.name;
             program.levels = reply.spectrogram;
             program.rate = reply.rate;
-            // Measured here from the finished WAV, a few programs at a time, while the worker renders the
-            // next ones: the loudness costs as much as a light synth's rendering.
+            program.rendered = true;
             const auto measure = [wavPath] {
                 WavLoudness loudness;
                 loudness.read = LoudnessMeter::ofWav(wavPath, &loudness.lufs, &loudness.error);
                 return loudness;
             };
             try {
-                program.loudness = std::async(measuring, measure);
+                if (loudnessHere)
+                    program.loudness = std::async(std::launch::async, measure);
             } catch (const std::system_error&) {
                 // No thread to spare: measured when its line is due.
                 program.loudness = std::async(std::launch::deferred, measure);

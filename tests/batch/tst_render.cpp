@@ -25,6 +25,8 @@
 
 #include <cmath>
 
+#include <sched.h>
+
 // The render command and generate --audition run as real processes; their WAVs, programs.jsonl and sheet
 // are decoded here, never taken from the tool's own report.
 
@@ -186,7 +188,15 @@ void TestRender::rendersEveryProgramOfAValueBank() {
 void TestRender::sameCommandSameBytes() {
     const QStringList base = QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb")} + kShort;
     QCOMPARE(kTool.run(base + QStringList{"-o", path("same-a")}).exitCode, 0);
-    QCOMPARE(kTool.run(base + QStringList{"-o", path("same-b")}).exitCode, 0);
+    // Again on one processor, where the worker measures the loudness as it renders instead of the command.
+    cpu_set_t before;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    QVERIFY(sched_getaffinity(0, sizeof before, &before) == 0 && sched_setaffinity(0, sizeof one, &one) == 0);
+    const int status = kTool.run(base + QStringList{"-o", path("same-b")}).exitCode;
+    QVERIFY(sched_setaffinity(0, sizeof before, &before) == 0);
+    QCOMPARE(status, 0);
     for (const QString& name : wavNames(6) + QStringList{"programs.jsonl", "sheet.png"}) {
         const QByteArray a = fileBytes(QDir(path("same-a")).filePath(name));
         QVERIFY(!a.isEmpty());
