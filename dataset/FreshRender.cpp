@@ -99,9 +99,9 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
     reply->values = renderer->currentValues();
     const bool levels = request.thumbnail;
     const bool wavFile = !request.wavPath.isEmpty();
-    // The loudness on one thread, the peak, the sheet's levels and the WAV on another, each a span behind the
-    // plug-in; a program is answered only once all of it is done, so a crash or a hang on the next
-    // program costs that program alone.
+    // The loudness (unless the request leaves it to the caller) on one thread, the peak, the sheet's levels
+    // and the WAV on another, each a span behind the plug-in; a program is answered only once all of it is
+    // done, so a crash or a hang on the next program costs that program alone.
     double loudness = request.loudness ? 0.0 : std::numeric_limits<double>::quiet_NaN();
     bool loudnessDone = !request.loudness;
     bool sheetDone = false;
