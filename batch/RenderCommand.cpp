@@ -9,6 +9,8 @@
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"
 #include "render/ContactSheet.h"
+#include "render/FrameFollower.h"
+#include "render/LoudnessMeter.h"
 #include "render/ProgramRecord.h"
 #include "render/Renderer.h"
 #include "render/RunFolder.h"
@@ -21,7 +23,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <deque>
+#include <future>
 #include <limits>
+#include <system_error>
 
 namespace {
 constexpr int kFailure = 1;
@@ -39,6 +44,26 @@ constexpr int kManifestVersion = 1;
 // while the client reads back, measures and draws the last program.
 constexpr int kRequestsAhead = 2;
 constexpr double kMsPerSecond = 1000.0;
+// Programs whose loudness is measured at once beside the one being waited for.
+constexpr int kLoudnessAhead = 2;
+
+struct WavLoudness {
+    bool read = false;
+    double lufs = 0.0;
+    QString error;
+};
+
+// A program the worker has answered for, or lost, with what its line and sheet cell still wait for.
+struct Judged {
+    ProgramRecord record;
+    QString cellName;
+    Measures cell;
+    QByteArray levels;
+    int rate = 0;
+    bool rendered = false;
+    // Of a program rendered: its WAV's loudness, being measured (none when the worker measured it).
+    std::future<WavLoudness> loudness;
+};
 
 QString presetProblem(PresetContents::Status status, const QString& path) {
     switch (status) {
@@ -225,6 +250,10 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     QTextStream losses(&lossLines);
     Audition audition(client, KeepRules(), worker.timeoutMs, draws, losses);
     const QString absolutePreset = QFileInfo(presetPath).absoluteFilePath();
+    // With processors to spare the loudness is measured here, from each finished WAV, a few programs at a
+    // time while the worker renders the next ones: it costs as much as a light synth's rendering. On one
+    // processor the worker measures it as it renders, which costs least there.
+    const bool loudnessHere = FrameFollower::severalProcessors();
     int submitted = 0;
     const auto submitUpTo = [&](int last) {
         for (; submitted < count && submitted <= last; ++submitted) {
@@ -236,6 +265,7 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             request.freshLoad = false;
             request.fingerprint = false;
             request.thumbnail = true;
+            request.loudness = !loudnessHere;
             audition.submit(submitted, request);
         }
     };
@@ -248,6 +278,33 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
     int rendered = 0, silent = 0, notFinite = 0, clipped = 0, crashed = 0, timedOut = 0;
     ProgramRecord lastLost;
     QString stopped;
+    // Programs judged whose line and sheet cell wait for their loudness, in order.
+    std::deque<Judged> judged;
+    const auto finishOldest = [&] {
+        Judged next = std::move(judged.front());
+        judged.pop_front();
+        if (next.loudness.valid()) {
+            const WavLoudness loudness = next.loudness.get();
+            if (!loudness.read) {
+                stopped = loudness.error;
+                return false;
+            }
+            next.record.measures.setLoudness(loudness.lufs);
+        }
+        if (next.rendered) {
+            next.cell = next.record.measures;
+            silent += next.record.measures.silent ? 1 : 0;
+            notFinite += next.record.measures.finite ? 0 : 1;
+            clipped += next.record.measures.clipped ? 1 : 0;
+        }
+        sheet.add(next.record.number, next.cellName, next.cell, next.levels, next.rate);
+        const QByteArray line = next.record.toLine();
+        if (records.write(line) != line.size()) {
+            stopped = QStringLiteral("%1: cannot be written").arg(records.fileName());
+            return false;
+        }
+        return true;
+    };
     for (int i = 0; i < count && stopped.isEmpty(); ++i) {
         submitUpTo(i + kRequestsAhead);
         const Audition::Verdict verdict = audition.judge(i, QStringLiteral("program %1").arg(i), {});
@@ -255,7 +312,8 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             stopped = audition.error();
             break;
         }
-        ProgramRecord record;
+        Judged program;
+        ProgramRecord& record = program.record;
         record.number = i;
         record.wav = wavName(i);
         const QString wavPath = out.filePath(record.wav);
@@ -264,11 +322,23 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             record.name = reply.name;
             record.values = reply.values;
             record.measures = reply.measures();
-            sheet.add(i, record.name, record.measures, reply.spectrogram, reply.rate);
+            program.cellName = record.name;
+            program.levels = reply.spectrogram;
+            program.rate = reply.rate;
+            program.rendered = true;
+            const auto measure = [wavPath] {
+                WavLoudness loudness;
+                loudness.read = LoudnessMeter::ofWav(wavPath, &loudness.lufs, &loudness.error);
+                return loudness;
+            };
+            try {
+                if (loudnessHere)
+                    program.loudness = std::async(std::launch::async, measure);
+            } catch (const std::system_error&) {
+                // No thread to spare: measured when its line is due.
+                program.loudness = std::async(std::launch::deferred, measure);
+            }
             ++rendered;
-            silent += record.measures.silent ? 1 : 0;
-            notFinite += record.measures.finite ? 0 : 1;
-            clipped += record.measures.clipped ? 1 : 0;
         } else {
             const WorkerClient::Outcome& loss = audition.loss();
             record.name = preset.programs.value(i).name;
@@ -278,21 +348,17 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
             // Whatever the worker left of its WAV is not a program's sound.
             QFile::remove(wavPath);
             QFile::remove(wavPath + kPartSuffix);
-            Measures none;
-            none.loudnessLufs = -std::numeric_limits<double>::infinity();
-            sheet.add(i,
-                      record.name +
-                          (record.timedOut ? QStringLiteral(" (timed out)") : QStringLiteral(" (crashed)")),
-                      none, QByteArray(), settings.rate);
+            program.cellName = record.name + (record.timedOut ? QStringLiteral(" (timed out)")
+                                                              : QStringLiteral(" (crashed)"));
+            program.cell.loudnessLufs = -std::numeric_limits<double>::infinity();
+            program.rate = settings.rate;
             (record.timedOut ? timedOut : crashed) += 1;
             lastLost = record;
             if (verdict == Audition::Verdict::Stop)
                 stopped = audition.error();
         }
-        const QByteArray line = record.toLine();
-        if (records.write(line) != line.size()) {
-            stopped = QStringLiteral("%1: cannot be written").arg(records.fileName());
-            break;
+        judged.push_back(std::move(program));
+        while (int(judged.size()) > kLoudnessAhead && finishOldest()) {
         }
         if (rendered > 0 && !lossLines.isEmpty()) {
             bar.finish();
@@ -302,6 +368,8 @@ int RenderCommand::run(VstPluginHost& host, const QString& presetPath, const QSt
         }
         if (showProgress)
             bar.show(i + 1, count);
+    }
+    while (stopped.isEmpty() && !judged.empty() && finishOldest()) {
     }
     audition.finish();
     bar.finish();

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Outside any namespace: the resource initialiser is declared where it is used.
@@ -142,6 +144,28 @@ private:
     cpu_set_t before;
     bool pinned = false;
 };
+
+// The machine's own ceiling: one thread's fixed arithmetic alone against the same on each of threads at
+// once, until the last ends. Other tenants' load and the slowest core show here as they do in the work timed.
+inline double parallelLoopEfficiency(int threads) {
+    const auto work = [] {
+        double sum = 0.0;
+        for (long i = 0; i < 40000000; ++i)
+            sum += std::sin(double(i) * 1e-7);
+        benchmark::DoNotOptimize(sum);
+    };
+    const auto timed = [&work](int count) {
+        const Clock::time_point start = Clock::now();
+        std::vector<std::thread> running;
+        for (int t = 0; t < count; ++t)
+            running.emplace_back(work);
+        for (std::thread& thread : running)
+            thread.join();
+        return secondsSince(start);
+    };
+    const double alone = timed(1);
+    return alone / timed(threads);
+}
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1 when the kernel does not give it.
 inline long long procStatusKiB(const char* field) {

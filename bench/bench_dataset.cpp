@@ -81,28 +81,6 @@ double runShards(const QString& dir, int count, int processes) {
     return ok ? bench::secondsSince(start) : -1.0;
 }
 
-// The machine's own ceiling: one thread's fixed arithmetic alone against the same on each of threads at
-// once, until the last ends. Other tenants' load and the slowest core show here as they do in the shards.
-double parallelLoopEfficiency(int threads) {
-    const auto work = [] {
-        double sum = 0.0;
-        for (long i = 0; i < 40000000; ++i)
-            sum += std::sin(double(i) * 1e-7);
-        benchmark::DoNotOptimize(sum);
-    };
-    const auto timed = [&work](int count) {
-        const bench::Clock::time_point start = bench::Clock::now();
-        std::vector<std::thread> running;
-        for (int t = 0; t < count; ++t)
-            running.emplace_back(work);
-        for (std::thread& thread : running)
-            thread.join();
-        return bench::secondsSince(start);
-    };
-    const double alone = timed(1);
-    return alone / timed(threads);
-}
-
 void BM_ShardScaling(benchmark::State& state) {
     const int processes = int(state.range(0));
     const int count = shortRun() ? 4 * processes : 16 * processes;
@@ -131,7 +109,7 @@ void BM_ShardScaling(benchmark::State& state) {
                 return;
             }
             const double efficiency = single / sharded / processes;
-            const double ceiling = parallelLoopEfficiency(processes);
+            const double ceiling = bench::parallelLoopEfficiency(processes);
             efficiencies.add(efficiency);
             ceilings.add(ceiling);
             relative.add(efficiency / ceiling);

@@ -169,29 +169,6 @@ void BM_MatchAgainstRandom(benchmark::State& state) {
     state.counters["ratio_worst"] = worst;
 }
 
-// The machine's ceiling: fixed arithmetic on one thread against the same on each of threads at once.
-double parallelCeiling(int threads) {
-    const auto work = [] {
-        double sum = 0.0;
-        for (long i = 0; i < 40000000; ++i)
-            sum += std::sin(double(i) * 1e-7);
-        benchmark::DoNotOptimize(sum);
-    };
-    const auto timed = [&work](int count) {
-        const bench::Clock::time_point start = bench::Clock::now();
-        std::vector<std::unique_ptr<QThread>> all;
-        for (int i = 0; i < count; ++i)
-            all.emplace_back(QThread::create(work));
-        for (auto& t : all)
-            t->start();
-        for (auto& t : all)
-            t->wait();
-        return bench::secondsSince(start);
-    };
-    const double one = timed(1);
-    return one / timed(threads);
-}
-
 // Renders per second of match on P workers against one worker's, beside the machine's ceiling: a program
 // of 1 s at 48 kHz on the fixture synth with work to do. Each round times both sides, alternating which
 // goes first, and the machine's ceiling; the medians of the rounds are reported. The time is the whole
@@ -237,7 +214,7 @@ void BM_MatchScaling(benchmark::State& state) {
                 state.SkipWithError("a match run failed");
                 return;
             }
-            const double ceiling = parallelCeiling(workers);
+            const double ceiling = bench::parallelLoopEfficiency(workers);
             relative.add(parallel / (workers * one));
             ceilings.add(ceiling);
             perMachine.add(parallel / (workers * one) / ceiling);

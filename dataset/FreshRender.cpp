@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 // The seed rand() starts from in a new process.
@@ -84,7 +85,8 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
         *error = QStringLiteral("%1: not loaded").arg(library);
         return false;
     }
-    loudnessFollower.wake();
+    if (request.loudness)
+        loudnessFollower.wake();
     sheetFollower.wake();
     if ((request.freshLoad || request.presetPath != presetPath) && !readPreset(request.presetPath, error))
         return false;
@@ -97,11 +99,11 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
     reply->values = renderer->currentValues();
     const bool levels = request.thumbnail;
     const bool wavFile = !request.wavPath.isEmpty();
-    // The loudness on one thread, the peak, the sheet's levels and the WAV on another, each a span behind the
-    // plug-in; a program is answered only once all of it is done, so a crash or a hang on the next
-    // program costs that program alone.
-    double loudness = 0.0;
-    bool loudnessDone = false;
+    // The loudness (unless the request leaves it to the caller) on one thread, the peak, the sheet's levels
+    // and the WAV on another, each a span behind the plug-in; a program is answered only once all of it is
+    // done, so a crash or a hang on the next program costs that program alone.
+    double loudness = request.loudness ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+    bool loudnessDone = !request.loudness;
     bool sheetDone = false;
     bool wavOpen = false;
     bool wavWritten = false;
@@ -112,7 +114,7 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
         wavWritten = wavOpen && wav.close(&wavError);
         sheetDone = true;
     };
-    loudnessFollower.start(settings.totalFrames(), [&](int from, int to) {
+    loudnessFollower.start(request.loudness ? settings.totalFrames() : 0, [&](int from, int to) {
         meter.add(audio, from, to);
         if (to == audio.frames()) {
             loudness = meter.finish(audio);
@@ -132,7 +134,8 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
     bool begun = false;
     const auto begin = [&] {
         begun = true;
-        meter.start(audio);
+        if (request.loudness)
+            meter.start(audio);
         if (levels)
             spectrogram.start(audio);
         if (wavFile)

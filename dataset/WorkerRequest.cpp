@@ -7,6 +7,7 @@ const QString kProgram = QStringLiteral("program");
 const QString kFreshLoad = QStringLiteral("fresh_load");
 const QString kFingerprint = QStringLiteral("fingerprint");
 const QString kThumbnail = QStringLiteral("thumbnail");
+const QString kLoudness = QStringLiteral("loudness");
 } // namespace
 
 QJsonObject WorkerRequest::toWire() const {
@@ -17,6 +18,7 @@ QJsonObject WorkerRequest::toWire() const {
     object.insert(kFreshLoad, freshLoad);
     object.insert(kFingerprint, fingerprint);
     object.insert(kThumbnail, thumbnail);
+    object.insert(kLoudness, loudness);
     return object;
 }
 
@@ -28,5 +30,6 @@ WorkerRequest WorkerRequest::fromWire(const QJsonObject& object) {
     request.freshLoad = object.value(kFreshLoad).toBool(true);
     request.fingerprint = object.value(kFingerprint).toBool(true);
     request.thumbnail = object.value(kThumbnail).toBool(false);
+    request.loudness = object.value(kLoudness).toBool(true);
     return request;
 }

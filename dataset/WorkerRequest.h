@@ -18,6 +18,9 @@ struct WorkerRequest {
     bool fingerprint = true;
     // Drawn where the samples are, so that they need not be read back for the sheet.
     bool thumbnail = false;
+    // Without it the reply's loudness is not measured (NaN): render measures it from the WAV itself, so
+    // that the worker goes on to the next program while it does.
+    bool loudness = true;
 
     QJsonObject toWire() const;
     // Missing keys keep their defaults.

@@ -2,7 +2,10 @@
 
 #include "render/RenderedAudio.h"
 
+#include <QFile>
+
 #include <ebur128.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,14 +52,17 @@ void LoudnessMeter::release() {
 }
 
 void LoudnessMeter::start(const RenderedAudio& audio) {
+    begin(audio.channels.size(), audio.rate);
+}
+
+void LoudnessMeter::begin(int channelCount, int rate) {
     release();
-    channels = std::min(int(audio.channels.size()), kMeteredChannels);
+    channels = std::min(channelCount, kMeteredChannels);
     fed = 0;
-    failed = channels == 0 || audio.rate <= 0;
+    failed = channels == 0 || rate <= 0;
     if (failed)
         return;
-    meter =
-        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(audio.rate), EBUR128_MODE_I);
+    meter = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), EBUR128_MODE_I);
     failed = meter == nullptr;
     interleaved.resize(static_cast<std::size_t>(kMeterFrames) * channels);
 }
@@ -104,6 +110,57 @@ double LoudnessMeter::finish(const RenderedAudio& audio) {
         loudness = none;
     release();
     return loudness;
+}
+
+void LoudnessMeter::feedInterleaved(const float* samples, int fileChannels, int real, int count) {
+    if (failed)
+        return;
+    // Pieces that are all there, finite and of the metered channels alone go to the meter as they lie.
+    if (fileChannels != channels || real < count ||
+        !allFinite(samples, static_cast<int>(static_cast<std::size_t>(count) * channels))) {
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                const float sample =
+                    i < real ? samples[static_cast<std::size_t>(i) * fileChannels + c] : 0.0f;
+                interleaved[static_cast<std::size_t>(i) * channels + c] = finite(sample) ? sample : 0.0f;
+            }
+        }
+        samples = interleaved.data();
+    }
+    failed = ebur128_add_frames_float(meter, samples, static_cast<std::size_t>(count)) != EBUR128_SUCCESS;
+}
+
+bool LoudnessMeter::ofWav(const QString& path, double* lufs, QString* error) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (file == nullptr) {
+        *error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromUtf8(sf_strerror(nullptr)));
+        return false;
+    }
+    *lufs = -std::numeric_limits<double>::infinity();
+    const int frames = static_cast<int>(std::min<sf_count_t>(info.frames, std::numeric_limits<int>::max()));
+    LoudnessMeter meter;
+    meter.begin(info.channels, info.samplerate);
+    bool read = true;
+    if (!meter.failed && frames > 0) {
+        // The pieces, and the silence after a short program, are those finish() gives the audio itself.
+        const int metered =
+            std::max(frames, static_cast<int>(std::ceil(kGatingBlockSeconds * info.samplerate)));
+        std::vector<float> piece(static_cast<std::size_t>(kMeterFrames) * info.channels);
+        for (; meter.fed < metered && read; meter.fed += kMeterFrames) {
+            const int count = std::min(kMeterFrames, metered - meter.fed);
+            const int real = std::max(0, std::min(count, frames - meter.fed));
+            read = real == 0 || sf_readf_float(file, piece.data(), real) == real;
+            meter.feedInterleaved(piece.data(), info.channels, real, count);
+        }
+        double loudness = 0.0;
+        if (read && !meter.failed && ebur128_loudness_global(meter.meter, &loudness) == EBUR128_SUCCESS)
+            *lufs = loudness;
+    }
+    sf_close(file);
+    if (!read)
+        *error = QStringLiteral("Cannot read %1: it ends early").arg(path);
+    return read;
 }
 
 double LoudnessMeter::of(const RenderedAudio& audio) {

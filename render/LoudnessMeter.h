@@ -2,6 +2,8 @@
 
 #include <ebur128.h>
 
+#include <QString>
+
 #include <vector>
 
 struct RenderedAudio;
@@ -26,8 +28,15 @@ public:
 
     // The loudness of a whole program at once.
     static double of(const RenderedAudio& audio);
+    // The same of the samples of a WAV file, read a piece at a time: for a WAV that WavWriter wrote, what
+    // of() gives of the audio it was written from. False with a one-line error when it cannot be read.
+    static bool ofWav(const QString& path, double* lufs, QString* error);
 
 private:
+    void begin(int channelCount, int rate);
+    // Feeds `count` frames of `fileChannels` interleaved channels (of which the first are metered), the
+    // frames from `real` on as silence; the next piece of the program.
+    void feedInterleaved(const float* samples, int fileChannels, int real, int count);
     // Feeds frames [start, start + count) to the meter, those at or past `frames` as silence.
     void feed(const RenderedAudio& audio, int start, int count, int frames);
     void release();

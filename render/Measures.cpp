@@ -75,7 +75,11 @@ Measures Measures::take(RenderedAudio* audio, double loudnessLufs, const Scan& s
     measures.clipped = peak > kFullScale;
     measures.peakDbfs =
         peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -std::numeric_limits<double>::infinity();
-    measures.loudnessLufs = loudnessLufs;
-    measures.silent = measures.loudnessLufs < kSilentLufs || measures.peakDbfs < kSilentDbfs;
+    measures.setLoudness(loudnessLufs);
     return measures;
+}
+
+void Measures::setLoudness(double lufs) {
+    loudnessLufs = lufs;
+    silent = loudnessLufs < kSilentLufs || peakDbfs < kSilentDbfs;
 }

@@ -27,4 +27,6 @@ struct Measures {
     // The same with the loudness that a LoudnessMeter took of audio while it was rendered, and its scan.
     static Measures take(RenderedAudio* audio, double loudnessLufs);
     static Measures take(RenderedAudio* audio, double loudnessLufs, const Scan& scan);
+    // Gives the measures the loudness taken apart from them (of the program's WAV), and silent with it.
+    void setLoudness(double lufs);
 };

@@ -11,6 +11,7 @@
 #include "preset/PresetContents.h"
 #include "preset/PresetWriter.h"
 #include "render/ContactSheet.h"
+#include "render/LoudnessMeter.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <QtTest>
 
 #include <cmath>
+
+#include <sched.h>
 
 // The render command and generate --audition run as real processes; their WAVs, programs.jsonl and sheet
 // are decoded here, never taken from the tool's own report.
@@ -174,6 +177,10 @@ void TestRender::rendersEveryProgramOfAValueBank() {
                 sineHz(v[0]) * 0.005);
         QVERIFY(std::fabs(line.value("peak_dbfs").toDouble() - 20.0 * std::log10(peak)) < 1e-4);
         QVERIFY(line.value("loudness_lufs").toDouble() < 0.0 + 20.0 * std::log10(level) + 1.0);
+        // What the meter gives of the samples themselves, to the last digit.
+        QVERIFY(line.value("loudness_lufs").isDouble());
+        QCOMPARE(QString::number(line.value("loudness_lufs").toDouble(), 'g', 17),
+                 QString::number(LoudnessMeter::of(wav.audio), 'g', 17));
     }
     QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 6));
 }
@@ -181,7 +188,15 @@ void TestRender::rendersEveryProgramOfAValueBank() {
 void TestRender::sameCommandSameBytes() {
     const QStringList base = QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb")} + kShort;
     QCOMPARE(kTool.run(base + QStringList{"-o", path("same-a")}).exitCode, 0);
-    QCOMPARE(kTool.run(base + QStringList{"-o", path("same-b")}).exitCode, 0);
+    // Again on one processor, where the worker measures the loudness as it renders instead of the command.
+    cpu_set_t before;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    QVERIFY(sched_getaffinity(0, sizeof before, &before) == 0 && sched_setaffinity(0, sizeof one, &one) == 0);
+    const int status = kTool.run(base + QStringList{"-o", path("same-b")}).exitCode;
+    QVERIFY(sched_setaffinity(0, sizeof before, &before) == 0);
+    QCOMPARE(status, 0);
     for (const QString& name : wavNames(6) + QStringList{"programs.jsonl", "sheet.png"}) {
         const QByteArray a = fileBytes(QDir(path("same-a")).filePath(name));
         QVERIFY(!a.isEmpty());

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -54,6 +56,12 @@ std::vector<int> reachedAt(int frames, int step) {
     return done;
 }
 
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 QByteArray bytesOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -86,6 +94,7 @@ private slots:
     void spansGiveTheWholeProgramsResults_data();
     void spansGiveTheWholeProgramsResults();
     void nonFiniteSamplesCountAsSilence();
+    void wavLoudnessOfSilenceAndOfNoFile();
     void followerHandsEveryFrameOnceInOrder_data();
     void followerHandsEveryFrameOnceInOrder();
 };
@@ -157,6 +166,14 @@ void TestStreamedAnalysis::spansGiveTheWholeProgramsResults() {
     QVERIFY(!wav.isEmpty());
     QCOMPARE(wav, bytesOf(dir.filePath(QStringLiteral("whole.wav"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("streamed.wav.part"))));
+    // Measured again from the WAV, the loudness is the very same number.
+    double fromWav = 0.0;
+    QVERIFY2(LoudnessMeter::ofWav(dir.filePath(QStringLiteral("streamed.wav")), &fromWav, &error),
+             qPrintable(error));
+    QVERIFY2(
+        bitsOf(fromWav) == bitsOf(measures.loudnessLufs),
+        qPrintable(
+            QStringLiteral("%1 against %2").arg(fromWav, 0, 'g', 17).arg(measures.loudnessLufs, 0, 'g', 17)));
 }
 
 void TestStreamedAnalysis::nonFiniteSamplesCountAsSilence() {
@@ -182,6 +199,23 @@ void TestStreamedAnalysis::nonFiniteSamplesCountAsSilence() {
     QVERIFY(!scan.finite);
     RenderedAudio measured = broken;
     QCOMPARE(Measures::take(&measured, 0.0, scan).peakDbfs, Measures::take(&clean).peakDbfs);
+}
+
+void TestStreamedAnalysis::wavLoudnessOfSilenceAndOfNoFile() {
+    QTemporaryDir dir;
+    QString error;
+    RenderedAudio silence = chord(2, 30000);
+    for (QVector<float>& channel : silence.channels)
+        channel.fill(0.0f);
+    const QString path = dir.filePath(QStringLiteral("silence.wav"));
+    QVERIFY(writeWav(path, silence, &error));
+    double lufs = 0.0;
+    QVERIFY2(LoudnessMeter::ofWav(path, &lufs, &error), qPrintable(error));
+    QCOMPARE(lufs, -std::numeric_limits<double>::infinity());
+    QCOMPARE(LoudnessMeter::of(silence), lufs);
+    error.clear();
+    QVERIFY(!LoudnessMeter::ofWav(dir.filePath(QStringLiteral("none.wav")), &lufs, &error));
+    QVERIFY(error.contains(QStringLiteral("none.wav")));
 }
 
 void TestStreamedAnalysis::followerHandsEveryFrameOnceInOrder_data() {
