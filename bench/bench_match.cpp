@@ -25,6 +25,9 @@
 // machine's own parallel ceiling, and the optimiser's own cost per render.
 namespace {
 const BatchTool kTool({BatchTool::LeakCheck::Off, false, 3600000});
+// Workers of the quality runs: fixed, so that the figures are the same on every machine (a run's
+// populations are rounded to its workers).
+constexpr int kJobs = 6;
 
 bool shortRun() {
     return qEnvironmentVariableIsSet("OXL_BENCH_SHORT");
@@ -52,33 +55,53 @@ struct Target {
 };
 
 // The best distance of match and of as many random programs (a dataset of the same size), for the target
-// rendered from the random program of seed.
+// rendered from the random program of seed. With OXL_BENCH_MATCH_CACHE set, the target and the random
+// search's best are kept there between runs: they do not depend on the search.
 bool compare(const Target& t, int budget, int seed, double* matched, double* random) {
-    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString cache = qEnvironmentVariable("OXL_BENCH_MATCH_CACHE");
+    const QString dirPath =
+        cache.isEmpty()
+            ? scratch.path()
+            : QDir(cache).filePath(
+                  QStringLiteral("%1-%2-%3").arg(QFileInfo(t.library).baseName()).arg(seed).arg(budget));
+    QDir().mkpath(dirPath);
+    const QDir dir(dirPath);
     const QStringList render = QStringList{"--length", "1", "--tail", "0.5"} + t.options;
-    if (kTool
-            .run(QStringList{"dataset", t.library, "-o", dir.filePath("target"), "--count", "1", "--seed",
-                             QString::number(seed)} +
-                 render)
-            .exitCode != 0)
-        return false;
-    const QString target = wavsIn(dir.filePath("target")).value(0);
-    if (kTool
-            .run(QStringList{"dataset", t.library, "-o", dir.filePath("random"), "--count",
-                             QString::number(budget), "--seed", QString::number(seed + 1000)} +
-                 render)
-            .exitCode != 0)
-        return false;
-    SpectralDistance distance;
-    const RenderedAudio reference = readWav(target);
-    *random = std::numeric_limits<double>::infinity();
-    for (const QString& wav : wavsIn(dir.filePath("random")))
-        *random = std::min(*random, distance.distance(reference, readWav(wav)));
-    const QString report = dir.filePath("report.json");
-    const BatchRun r =
-        kTool.run(QStringList{"match", t.library, target, "-o", dir.filePath("best.fxp"), "--budget",
-                              QString::number(budget), "--seed", "1", "--report", report} +
-                  render);
+    QString target = wavsIn(dir.filePath("target")).value(0);
+    if (target.isEmpty()) {
+        if (kTool
+                .run(QStringList{"dataset", t.library, "-o", dir.filePath("target"), "--count", "1", "--seed",
+                                 QString::number(seed), "--overwrite"} +
+                     render)
+                .exitCode != 0)
+            return false;
+        target = wavsIn(dir.filePath("target")).value(0);
+    }
+    QFile randomBest(dir.filePath("random-best.txt"));
+    if (randomBest.open(QIODevice::ReadOnly)) {
+        *random = randomBest.readAll().trimmed().toDouble();
+    } else {
+        if (kTool
+                .run(QStringList{"dataset", t.library, "-o", dir.filePath("random"), "--count",
+                                 QString::number(budget), "--seed", QString::number(seed + 1000),
+                                 "--overwrite"} +
+                     render)
+                .exitCode != 0)
+            return false;
+        SpectralDistance distance;
+        const RenderedAudio reference = readWav(target);
+        *random = std::numeric_limits<double>::infinity();
+        for (const QString& wav : wavsIn(dir.filePath("random")))
+            *random = std::min(*random, distance.distance(reference, readWav(wav)));
+        if (!cache.isEmpty() && randomBest.open(QIODevice::WriteOnly))
+            randomBest.write(QByteArray::number(*random, 'g', 17));
+    }
+    const QString report = scratch.filePath("report.json");
+    const BatchRun r = kTool.run(QStringList{"match", t.library, target, "-o", scratch.filePath("best.fxp"),
+                                             "--budget", QString::number(budget), "--seed", "1", "--jobs",
+                                             QString::number(kJobs), "--report", report} +
+                                 render);
     if (r.exitCode != 0) {
         qWarning("%s", r.err.constData());
         return false;
@@ -86,11 +109,21 @@ bool compare(const Target& t, int budget, int seed, double* matched, double* ran
     QFile file(report);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // OXL_BENCH_MATCH_REPORTS: a folder that keeps each run's report, to see where a search went.
+    const QString reports = qEnvironmentVariable("OXL_BENCH_MATCH_REPORTS");
+    if (!reports.isEmpty()) {
+        const QString kept = QDir(reports).filePath(
+            QStringLiteral("%1-%2.json").arg(QFileInfo(t.library).baseName()).arg(seed));
+        QFile::remove(kept);
+        QFile::copy(report, kept);
+    }
     *matched = QJsonDocument::fromJson(file.readAll()).object().value("distance").toDouble();
     return true;
 }
 
-// --budget 1000 against the best of 1000 random programs, over synths and effects of value and chunk kinds.
+// --budget 1000 against the best of 1000 random programs, over synths and effects of value and chunk kinds:
+// one target each (the random program of seed 7), or those of OXL_BENCH_MATCH_SEEDS (seeds apart by
+// commas). OXL_BENCH_MATCH_ONLY keeps the plug-ins whose file name holds it.
 void BM_MatchAgainstRandom(benchmark::State& state) {
     const int budget = shortRun() ? 60 : 1000;
     const QVector<Target> targets = {
@@ -101,21 +134,34 @@ void BM_MatchAgainstRandom(benchmark::State& state) {
         {"/usr/lib/vst/3BandEQ-vst.so", {"--input", "noise"}},
         {"/usr/lib/vst/MaBitcrush-vst.so", {"--input", "sweep"}},
     };
+    QList<int> seeds{7};
+    if (qEnvironmentVariableIsSet("OXL_BENCH_MATCH_SEEDS")) {
+        seeds.clear();
+        for (const QString& s : qEnvironmentVariable("OXL_BENCH_MATCH_SEEDS").split(','))
+            seeds.append(s.toInt());
+    }
+    const QString only = qEnvironmentVariable("OXL_BENCH_MATCH_ONLY");
     bench::Samples ratios;
     double worst = 0.0;
     for (auto _ : state) {
         for (const Target& t : targets) {
-            double matched = 0.0;
-            double random = 0.0;
-            if (!QFile::exists(t.library) || !compare(t, budget, 7, &matched, &random))
+            if (!t.library.contains(only))
                 continue;
-            const double ratio = matched / random;
-            ratios.add(ratio);
-            worst = std::max(worst, ratio);
-            const QString name = QFileInfo(t.library).baseName().remove("-vst");
-            state.counters[(name + "_ratio").toStdString()] = ratio;
-            state.counters[(name + "_match").toStdString()] = matched;
-            state.counters[(name + "_random").toStdString()] = random;
+            for (int seed : seeds) {
+                double matched = 0.0;
+                double random = 0.0;
+                if (!QFile::exists(t.library) || !compare(t, budget, seed, &matched, &random))
+                    continue;
+                const double ratio = matched / random;
+                ratios.add(ratio);
+                worst = std::max(worst, ratio);
+                QString name = QFileInfo(t.library).baseName().remove("-vst");
+                if (seeds.size() > 1)
+                    name += QStringLiteral("_%1").arg(seed);
+                state.counters[(name + "_ratio").toStdString()] = ratio;
+                state.counters[(name + "_match").toStdString()] = matched;
+                state.counters[(name + "_random").toStdString()] = random;
+            }
         }
     }
     state.counters["budget"] = budget;

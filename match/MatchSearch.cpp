@@ -23,12 +23,18 @@ constexpr int kStallPerDimension = 30;
 constexpr double kSmallestStep = 1e-4;
 // A restart searches afresh from a random point: with a step of about a third of every range.
 constexpr double kRestartSigma = 0.3;
-// The share of the budget kept for the last polish of the best (1 / this), and its first step per
-// parameter: CMA-ES drawn in all directions at once leaves a parameter that matters little beside a sharp
-// one (a level beside a pitch) where it was, which a step along that parameter alone still improves.
+// The share of the budget kept for the last polish of the best (1 / this, and at least kPolishPerDimension
+// renders per parameter, up to half of what is left), and its first step per parameter: CMA-ES drawn in
+// all directions at once leaves a parameter that matters little beside a sharp one (a level beside a
+// pitch) where it was, which a step along that parameter alone still improves.
 constexpr int kPolishShareDivisor = 10;
+constexpr int kPolishPerDimension = 4;
 constexpr double kPolishStep = 0.05;
 constexpr double kPolishSmallestStep = 1e-4;
+// The share of the budget (1 / this) drawn at random over the whole box with the start, when the search is
+// not bound to a preset: a run started from the start or the centre alone settles into the first valley
+// it finds, while the best of a spread of programs more often lies in the valley of the answer.
+constexpr int kSpreadShareDivisor = 16;
 
 // pagmo's CMA-ES evaluates a generation one candidate after another. To hand a generation to the
 // evaluator whole, each generation runs twice on the same state: a copy of the optimiser draws it while
@@ -72,6 +78,37 @@ unsigned runSeed(unsigned seed, int restart) {
     unsigned out = 0;
     sequence.generate(&out, &out + 1);
     return out;
+}
+
+// Before the polish: the best with each parameter alone at either end of its range, one batch, the best
+// of them taken if it improves. A run whose steps have shrunk never crosses to the far side of a switch
+// (a waveform, a filter's type) that its first generations left on the wrong side.
+template <typename Report>
+bool probeEnds(int budget, const MatchSearch::Evaluate& evaluate, const Report& report,
+               MatchSearch::Result* r, QString* error) {
+    std::vector<std::vector<double>> moves;
+    for (size_t j = 0; j < r->best.size(); ++j) {
+        for (double end : {0.0, 1.0}) {
+            if (std::fabs(r->best[j] - end) <= 2.0 * kPolishStep)
+                continue;
+            std::vector<double> x = r->best;
+            x[j] = end;
+            moves.push_back(x);
+        }
+    }
+    if (moves.empty() || r->renders + int(moves.size()) > budget)
+        return true;
+    std::vector<double> distances;
+    if (!evaluate(moves, &distances, error))
+        return false;
+    r->renders += int(moves.size());
+    const size_t nearest = size_t(std::min_element(distances.begin(), distances.end()) - distances.begin());
+    if (distances[nearest] < r->bestDistance) {
+        r->best = moves[nearest];
+        r->bestDistance = distances[nearest];
+    }
+    report(int(moves.size()), true);
+    return true;
 }
 
 // The last of the budget: from the best, one step up and one down along each parameter alone, all of them
@@ -139,6 +176,12 @@ int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
     return 1 + alternatives + (centre ? 1 : 0) + populationSize(n);
 }
 
+int MatchSearch::spreadSize(int n, int budget, bool centre, int alternatives) {
+    if (!centre)
+        return 0;
+    return std::clamp(budget / kSpreadShareDivisor, 0, budget - smallestBudget(n, centre, alternatives));
+}
+
 bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Progress& progress,
                       Result* result, QString* error) {
     QElapsedTimer clock;
@@ -148,11 +191,18 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     std::vector<double> distances;
     std::mt19937 draws(options.seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    // The start, its alternatives and the centre, one batch.
+    // The start, its alternatives, the centre and the spread, one batch.
     std::vector<std::vector<double>> first{options.start};
     first.insert(first.end(), options.alternatives.begin(), options.alternatives.end());
     if (options.centre)
         first.push_back(std::vector<double>(n, 0.5));
+    const int spread = spreadSize(int(n), options.budget, options.centre, int(options.alternatives.size()));
+    for (int k = 0; k < spread; ++k) {
+        std::vector<double> x(n);
+        for (double& v : x)
+            v = unit(draws);
+        first.push_back(x);
+    }
     if (!evaluate(first, &distances, error))
         return false;
     r.startDistance = distances.at(0);
@@ -174,7 +224,11 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     report(1);
 
     int lambda = populationSize(int(n));
-    const int searchBudget = options.budget - (options.budget - r.renders) / kPolishShareDivisor;
+    // The polish's share, which never takes the room of the first generation.
+    const int left = options.budget - r.renders;
+    const int polishShare = std::min({std::max(left / kPolishShareDivisor, kPolishPerDimension * int(n)),
+                                      left / 2, left - populationSize(int(n))});
+    const int searchBudget = options.budget - std::max(0, polishShare);
     if (r.renders + roundedPopulation(int(n), options.parallel) <= searchBudget)
         lambda = roundedPopulation(int(n), options.parallel);
     try {
@@ -237,6 +291,8 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
                 report(lambda);
             }
         }
+        if (!probeEnds(options.budget, evaluate, report, &r, error))
+            return false;
         if (!polish(options.budget, evaluate, report, &r, error))
             return false;
     } catch (const std::exception& e) {

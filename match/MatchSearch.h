@@ -7,11 +7,12 @@
 #include <vector>
 
 // The search for the values whose sound is nearest a target: CMA-ES (pagmo's), bounded to the box
-// [0, 1]^n, from the nearest of the start, its alternatives and the box's centre, for as long as it keeps
-// improving; when it has converged or stalls for long, it restarts from a fresh random point with twice the
-// population (IPOP), until the budget of renders is spent. Every generation is handed whole to the
-// evaluator, which may render its candidates in parallel; the search is a function of the seed and the
-// distances alone.
+// [0, 1]^n, from the nearest of the start, its alternatives, the box's centre and a spread of random
+// points, for as long as it keeps improving; when it has converged or stalls for long, it restarts from a
+// fresh random point with twice the population (IPOP). The last of the budget tries each parameter alone
+// at the ends of its range, then polishes the best along each parameter. Every generation is handed whole
+// to the evaluator, which may render its candidates in parallel; the search is a function of the seed and
+// the distances alone.
 class MatchSearch {
 public:
     struct Options {
@@ -21,8 +22,8 @@ public:
         double sigma = 0.3; // the first run's first step size
         int budget = 2000;  // renders, the start's included
         unsigned seed = 0;
-        // Render the box's centre with the start, as one more place to start from; off when the start is
-        // a preset to search around.
+        // Render the box's centre and a spread of random points (a sixteenth of the budget) with the
+        // start, as more places to start from; off when the start is a preset to search around.
         bool centre = true;
         // Renders the evaluator makes at once. Each run's population is rounded up to a multiple of it when
         // the budget has room, so that no worker idles while a generation is rendered.
@@ -35,8 +36,8 @@ public:
         int renders = 0;   // spent so far
         double best = 0.0; // the best distance so far
         double seconds = 0.0;
-        int population = 0; // this generation's size (it doubles at each restart)
-        bool polish = false; // a step of the last polish, one move along each parameter
+        int population = 0;  // this generation's size (it doubles at each restart)
+        bool polish = false; // a step of the last polish: the ends tried, or one move along each parameter
     };
     using Progress = std::function<void(const Generation&)>;
     struct Result {
@@ -55,6 +56,9 @@ public:
     // The fewest renders a search can do: the first batch (the start, its alternatives and the centre) and
     // one generation.
     static int smallestBudget(int n, bool centre, int alternatives = 0);
+    // The random points rendered with the start: a sixteenth of the budget when centre is on, within what
+    // the smallest budget leaves.
+    static int spreadSize(int n, int budget, bool centre, int alternatives = 0);
 
     // False with the error when evaluate stopped it, or the optimiser refused the problem.
     static bool run(const Options& options, const Evaluate& evaluate, const Progress& progress,
