@@ -1,0 +1,107 @@
+#ifndef OXL_NO_MATCH
+#include "match/MatchSearch.h"
+#endif
+
+#include <QtTest>
+
+#include <cmath>
+
+// The search on distances computed from the values alone, without a plug-in: the budget it keeps, and a
+// switch at the far end of its range that the CMA-ES run never reaches by itself.
+class TestMatchSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void keepsTheBudgetAndAGeneration_data();
+    void keepsTheBudgetAndAGeneration();
+    void turnsASwitchLeftOnTheWrongSide();
+};
+
+#ifndef OXL_NO_MATCH
+namespace {
+// A bowl around 0.3 in every parameter.
+bool bowl(const std::vector<std::vector<double>>& xs, std::vector<double>* ds, QString*) {
+    ds->clear();
+    for (const auto& x : xs) {
+        double s = 0.0;
+        for (double v : x)
+            s += (v - 0.3) * (v - 0.3);
+        ds->push_back(s);
+    }
+    return true;
+}
+} // namespace
+#endif
+
+void TestMatchSearch::initTestCase() {
+#ifdef OXL_NO_MATCH
+    QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
+#endif
+}
+
+void TestMatchSearch::keepsTheBudgetAndAGeneration_data() {
+#ifndef OXL_NO_MATCH
+    QTest::addColumn<int>("parameters");
+    QTest::addColumn<int>("budget");
+    QTest::addColumn<int>("parallel");
+    const auto smallest = [](int n) { return MatchSearch::smallestBudget(n, true); };
+    QTest::newRow("one parameter, the smallest budget") << 1 << smallest(1) << 1;
+    QTest::newRow("two parameters, the smallest budget") << 2 << smallest(2) << 8;
+    QTest::newRow("41 parameters, the smallest budget") << 41 << smallest(41) << 6;
+    QTest::newRow("41 parameters, one more") << 41 << smallest(41) + 1 << 6;
+    QTest::newRow("41 parameters, 100 renders") << 41 << 100 << 6;
+    QTest::newRow("8 parameters, 1000 renders") << 8 << 1000 << 6;
+#endif
+}
+
+// Whatever the spread and the polish take, the renders stay within the budget and the first CMA-ES
+// generation always has its room.
+void TestMatchSearch::keepsTheBudgetAndAGeneration() {
+#ifndef OXL_NO_MATCH
+    QFETCH(int, parameters);
+    QFETCH(int, budget);
+    QFETCH(int, parallel);
+    MatchSearch::Options options;
+    options.start.assign(size_t(parameters), 0.5);
+    options.budget = budget;
+    options.parallel = parallel;
+    MatchSearch::Result result;
+    QString error;
+    QVERIFY2(MatchSearch::run(options, bowl, {}, &result, &error), qPrintable(error));
+    QVERIFY(result.renders <= options.budget);
+    QVERIFY(result.generations.size() >= 2);
+    QVERIFY(!result.generations.at(1).polish);
+    QVERIFY(result.generations.at(1).population >= MatchSearch::populationSize(parameters));
+    QVERIFY(result.bestDistance <= result.startDistance);
+#endif
+}
+
+// The first parameter is a switch that only its last few hundredths turn on; the second a level to find.
+// Started around a program with the switch off and small steps, the run finds the level but never the
+// switch: trying each parameter at its ends before the polish turns it on.
+void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
+#ifndef OXL_NO_MATCH
+    MatchSearch::Options options;
+    options.start = {0.3, 0.5};
+    options.sigma = 0.02;
+    options.centre = false;
+    options.budget = 200;
+    const MatchSearch::Evaluate switched = [](const std::vector<std::vector<double>>& xs,
+                                              std::vector<double>* ds, QString*) {
+        ds->clear();
+        for (const auto& x : xs)
+            ds->push_back((x[1] - 0.7) * (x[1] - 0.7) + (x[0] >= 0.97 ? 0.0 : 1.0));
+        return true;
+    };
+    MatchSearch::Result result;
+    QString error;
+    QVERIFY2(MatchSearch::run(options, switched, {}, &result, &error), qPrintable(error));
+    QVERIFY2(result.best[0] >= 0.97, qPrintable(QString::number(result.best[0])));
+    QVERIFY2(result.bestDistance < 0.01, qPrintable(QString::number(result.bestDistance)));
+    QVERIFY(result.renders <= options.budget);
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestMatchSearch)
+#include "tst_matchsearch.moc"
