@@ -121,15 +121,37 @@ bool writeBank(const QString& path, const QString& id, int programs) {
     return PresetWriter(&file, description).writeBank(programs, draw) && file.flush();
 }
 
+// Of the block [frame, frame + frames) of a program: the note a bare host sends with it, as the render
+// does (on at the first frame, off at the held time); false when the block has none.
+bool noteFor(const RenderSettings& settings, int frame, int frames, vst2::MidiEvent* note) {
+    const int held = settings.heldFrames();
+    const bool on = frame == 0;
+    const bool off = held >= frame && held < frame + frames;
+    if (!on && !off)
+        return false;
+    *note = vst2::MidiEvent{};
+    note->type = vst2::kEventTypeMidi;
+    note->byteSize = sizeof *note;
+    note->deltaFrames = on ? 0 : held - frame;
+    note->midiData[0] = char(on ? vst2::kMidiNoteOn : vst2::kMidiNoteOff);
+    note->midiData[1] = char(settings.note);
+    note->midiData[2] = char(on ? settings.velocity : 0);
+    return true;
+}
+
 // The same blocks as a render of `programs` programs (each program's frames and one flush block), called
-// bare on the plug-in: no events, no measures, no files.
+// bare on the plug-in with the same notes, so that it does the same work: no measures, no files.
 void renderBare(VstPluginHost& host, const RenderSettings& settings, int programs) {
-    const int blocks = (settings.totalFrames() + settings.block - 1) / settings.block + 1;
+    const int total = settings.totalFrames();
     QVector<QVector<float>> buffers(host.numOutputs(), QVector<float>(settings.block));
     QVector<float*> outputs;
     for (QVector<float>& buffer : buffers)
         outputs << buffer.data();
     float* noInputs[2] = {buffers[0].data(), buffers[0].data()};
+    vst2::MidiEvent note{};
+    vst2::Events events{};
+    events.numEvents = 1;
+    events.events[0] = &note;
     host.setSampleRate(float(settings.rate));
     host.setBlockSize(settings.block);
     host.setMainsOn(true);
@@ -138,8 +160,13 @@ void renderBare(VstPluginHost& host, const RenderSettings& settings, int program
         host.setParameter(0, float(p) / float(programs));
         host.setParameter(1, 0.5f);
         host.setParameter(2, 0.0f);
-        for (int b = 0; b < blocks; ++b)
-            host.processReplacing(noInputs, outputs.data(), settings.block);
+        for (int frame = 0; frame < total; frame += settings.block) {
+            const int frames = std::min(settings.block, total - frame);
+            if (noteFor(settings, frame, frames, &note))
+                host.processEvents(&events);
+            host.processReplacing(noInputs, outputs.data(), frames);
+        }
+        host.processReplacing(noInputs, outputs.data(), settings.block);
     }
     host.stopProcess();
     host.setMainsOn(false);
@@ -298,8 +325,6 @@ bool renderBareToWavs(const QString& library, const PresetContents& bank, const 
         out << buffer.data();
     float* noInputs[2] = {buffers[0].data(), buffers[0].data()};
     vst2::MidiEvent note{};
-    note.type = vst2::kEventTypeMidi;
-    note.byteSize = sizeof note;
     vst2::Events events{};
     events.numEvents = 1;
     events.events[0] = &note;
@@ -313,16 +338,8 @@ bool renderBareToWavs(const QString& library, const PresetContents& bank, const 
         host.startProcess();
         for (int frame = 0; frame < total; frame += settings.block) {
             const int frames = std::min(settings.block, total - frame);
-            const int held = settings.heldFrames();
-            const bool on = frame == 0;
-            const bool off = held >= frame && held < frame + frames;
-            if (on || off) {
-                note.deltaFrames = on ? 0 : held - frame;
-                note.midiData[0] = char(on ? vst2::kMidiNoteOn : vst2::kMidiNoteOff);
-                note.midiData[1] = char(settings.note);
-                note.midiData[2] = char(on ? settings.velocity : 0);
+            if (noteFor(settings, frame, frames, &note))
                 host.processEvents(&events);
-            }
             host.processReplacing(noInputs, out.data(), frames);
             for (int c = 0; c < outputs; ++c) {
                 for (int i = 0; i < frames; ++i)
