@@ -174,8 +174,8 @@ void renderBare(VstPluginHost& host, const RenderSettings& settings, int program
 
 // The render command's whole cost (preset read, worker, notes, measures, WAVs, programs.jsonl, contact
 // sheet) for 100 programs of 0.5 s of a synth that does known work per frame (48 partials, about 10 % of
-// one core in real time, lighter than most real synths), against the same blocks called bare; both in
-// processor time, the worker's included.
+// one core in real time, lighter than most real synths), against the same notes and blocks called bare;
+// both in processor time, the worker's included.
 void BM_RenderHostCost(benchmark::State& state) {
     RenderSettings settings;
     settings.length = 0.25;
