@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/RenderReply.h"
+#include "dataset/WorkerClient.h"
 #include "preset/FxHeaderStruct.h"
 
 #include <QString>
@@ -12,12 +13,11 @@
 #include <vector>
 
 class VstPluginHost;
-class WorkerClient;
 
 // Renders batches of programs over a number of worker processes (oxlumen-batch worker ...), each program
-// through a freshly loaded plug-in, and answers in the order given. A program whose worker crashes, hangs
-// or answers an error costs that program alone: it is answered as lost, and a fresh worker takes the
-// programs behind it.
+// through a freshly loaded plug-in on whichever worker is free first, and answers in the order given. A
+// program whose worker crashes, hangs or answers an error costs that program alone: it is answered as
+// lost, and a fresh worker takes the programs behind it.
 class WorkerPool {
 public:
     struct Answer {
@@ -41,6 +41,8 @@ public:
     int size() const { return int(workers.size()); }
 
 private:
+    Answer answerOf(const WorkerClient::Outcome& outcome) const;
+
     FxHeaderStruct description;
     VstPluginHost& host;
     int timeoutMs;
