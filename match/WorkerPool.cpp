@@ -15,28 +15,9 @@ namespace {
 // A program file always carries this program number, as in the window.
 constexpr int kProgramNumber = 1;
 constexpr size_t kQueuedPerWorker = 2;
-} // namespace
 
-WorkerPool::WorkerPool(const FxHeaderStruct& description, VstPluginHost& host, const QString& program,
-                       const QStringList& arguments, int count, int timeoutMs)
-    : description(description), host(host), timeoutMs(timeoutMs) {
-    for (int i = 0; i < std::max(1, count); ++i)
-        workers.push_back(std::make_unique<WorkerClient>(program, arguments));
-    // All at once: started one after another on their first programs, P workers would spend P starts and
-    // plug-in loads before the last of them renders.
-    for (auto& worker : workers)
-        worker->launch(timeoutMs);
-}
-
-WorkerPool::~WorkerPool() {
-    for (auto& worker : workers)
-        worker->leave();
-    for (auto& worker : workers)
-        worker->stop();
-}
-
-WorkerPool::Answer WorkerPool::answerOf(const WorkerClient::Outcome& outcome) const {
-    Answer a;
+WorkerPool::Answer answerOf(const WorkerClient::Outcome& outcome, int timeoutMs) {
+    WorkerPool::Answer a;
     switch (outcome.kind) {
     case WorkerClient::Outcome::Kind::Rendered:
         a.rendered = true;
@@ -55,6 +36,25 @@ WorkerPool::Answer WorkerPool::answerOf(const WorkerClient::Outcome& outcome) co
         break;
     }
     return a;
+}
+} // namespace
+
+WorkerPool::WorkerPool(const FxHeaderStruct& description, VstPluginHost& host, const QString& program,
+                       const QStringList& arguments, int count, int timeoutMs)
+    : description(description), host(host), timeoutMs(timeoutMs) {
+    for (int i = 0; i < std::max(1, count); ++i)
+        workers.push_back(std::make_unique<WorkerClient>(program, arguments));
+    // All at once: started one after another on their first programs, P workers would spend P starts and
+    // plug-in loads before the last of them renders.
+    for (auto& worker : workers)
+        worker->launch(timeoutMs);
+}
+
+WorkerPool::~WorkerPool() {
+    for (auto& worker : workers)
+        worker->leave();
+    for (auto& worker : workers)
+        worker->stop();
 }
 
 bool WorkerPool::render(const QVector<QVector<float>>& values, std::vector<Answer>* answers, QString* error,
@@ -113,7 +113,7 @@ bool WorkerPool::render(const QVector<QVector<float>>& values, std::vector<Answe
                 soonest = std::min(soonest, left);
                 continue;
             }
-            (*answers)[size_t(given[w].front())] = answerOf(workers[w]->receive(timeoutMs));
+            (*answers)[size_t(given[w].front())] = answerOf(workers[w]->receive(timeoutMs), timeoutMs);
             given[w].pop_front();
             ++done;
             took = true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dataset/RenderReply.h"
-#include "dataset/WorkerClient.h"
 #include "preset/FxHeaderStruct.h"
 
 #include <QString>
@@ -13,6 +12,7 @@
 #include <vector>
 
 class VstPluginHost;
+class WorkerClient;
 
 // Renders batches of programs over a number of worker processes (oxlumen-batch worker ...), each program
 // through a freshly loaded plug-in on whichever worker is free first, and answers in the order given. A
@@ -41,8 +41,6 @@ public:
     int size() const { return int(workers.size()); }
 
 private:
-    Answer answerOf(const WorkerClient::Outcome& outcome) const;
-
     FxHeaderStruct description;
     VstPluginHost& host;
     int timeoutMs;
