@@ -172,11 +172,12 @@ void BM_MatchAgainstRandom(benchmark::State& state) {
 // Renders per second of match on P workers against one worker's, beside the machine's ceiling: a program
 // of 1 s at 48 kHz on the fixture synth with work to do. Each round times both sides, alternating which
 // goes first, and the machine's ceiling; the medians of the rounds are reported. The time is the whole
-// command's, the workers' start and the plug-in's loads included, and the renders are those it reports.
+// command's, the workers' start and the plug-in's loads included, and the renders are those it reports:
+// 1500 of them, so that on 15 workers (about 2 s) the start is not most of the time.
 void BM_MatchScaling(benchmark::State& state) {
     const int workers = int(state.range(0));
-    const int budget = shortRun() ? 40 : 400;
-    const int rounds = shortRun() ? 1 : 3;
+    const int budget = shortRun() ? 40 : 1500;
+    const int rounds = shortRun() ? 1 : 5;
     const QString synth = fixturePlugin("fx_synth_work");
     QTemporaryDir dir;
     const QStringList render = {"--length", "1", "--tail", "0", "--rate", "48000"};

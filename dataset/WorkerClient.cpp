@@ -1,6 +1,7 @@
 #include "dataset/WorkerClient.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -47,6 +48,7 @@ QString WorkerClient::signalName(int signal) {
 void WorkerClient::stop() {
     const bool busy = !requests.isEmpty();
     requests.clear();
+    startFailed = false;
     if (process.state() == QProcess::NotRunning) {
         ready = false;
         launched = false;
@@ -185,7 +187,10 @@ WorkerClient::Outcome WorkerClient::receive(int timeoutMs) {
         outcome.error = QStringLiteral("no program was sent to the worker");
         return outcome;
     }
-    if (!ready && !start(timeoutMs, &outcome)) {
+    if (startFailed || (!ready && !start(timeoutMs, &outcome))) {
+        if (startFailed)
+            outcome = startFailure;
+        startFailed = false;
         requests.dequeue();
         frontSince.start();
         return outcome;
@@ -209,4 +214,32 @@ WorkerClient::Outcome WorkerClient::receive(int timeoutMs) {
     }
     outcome.kind = Outcome::Kind::Rendered;
     return outcome;
+}
+
+bool WorkerClient::answered(int timeoutMs, qint64* msLeft) {
+    *msLeft = timeoutMs;
+    if (requests.isEmpty())
+        return false;
+    if (startFailed || !launched || process.state() == QProcess::NotRunning)
+        return true;
+    if (!ready) {
+        if (!process.canReadLine()) {
+            *msLeft = timeoutMs - launchedSince.elapsed();
+            return *msLeft <= 0;
+        }
+        startFailure = Outcome();
+        if (!start(timeoutMs, &startFailure)) {
+            startFailed = true;
+            return true;
+        }
+    }
+    *msLeft = timeoutMs - frontSince.elapsed();
+    return process.canReadLine() || *msLeft <= 0;
+}
+
+void WorkerClient::wakeOnAnswer(QEventLoop* loop) {
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, loop, &QEventLoop::quit);
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), loop,
+                     &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, loop, &QEventLoop::quit);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QEventLoop;
+
 // Renders programs in a worker process (oxlumen-batch worker ...) over a pipe, one JSON line per request
 // and per answer, so that a plug-in that crashes or hangs takes only the worker with it. A lost worker is
 // replaced by a fresh one, with the plug-in loaded again, at the next request.
@@ -50,6 +52,12 @@ public:
     // itself, with the plug-in's load, is bounded by timeoutMs too.
     Outcome receive(int timeoutMs);
     int pending() const { return int(requests.size()); }
+    // Whether receive() would answer at once: the oldest request's answer has come, the worker is gone or
+    // its time is up. Otherwise *msLeft says how long it may still take. Takes the greeting once it has
+    // come, which starts the first program's time, as receive() does.
+    bool answered(int timeoutMs, qint64* msLeft);
+    // Quits loop whenever the worker writes or ends: a pool waits for whichever of its workers is first.
+    void wakeOnAnswer(QEventLoop* loop);
     // Ends the worker (it leaves when its input closes); one still busy with requests no one will take is
     // killed, and they are dropped.
     void stop();
@@ -80,4 +88,7 @@ private:
     QQueue<WorkerRequest> requests;
     // Since when the worker could work on the oldest request.
     QElapsedTimer frontSince;
+    // A start that failed in answered(), which the next receive() answers.
+    bool startFailed = false;
+    Outcome startFailure;
 };

@@ -4,11 +4,39 @@
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
 
 namespace {
 // A program file always carries this program number, as in the window.
 constexpr int kProgramNumber = 1;
+constexpr size_t kQueuedPerWorker = 2;
+
+WorkerPool::Answer answerOf(const WorkerClient::Outcome& outcome, int timeoutMs) {
+    WorkerPool::Answer a;
+    switch (outcome.kind) {
+    case WorkerClient::Outcome::Kind::Rendered:
+        a.rendered = true;
+        a.reply = outcome.reply;
+        break;
+    case WorkerClient::Outcome::Kind::Crashed:
+        a.problem = outcome.signal != 0
+                        ? QStringLiteral("crashed (%1)").arg(WorkerClient::signalName(outcome.signal))
+                        : QStringLiteral("crashed");
+        break;
+    case WorkerClient::Outcome::Kind::Timeout:
+        a.problem = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
+        break;
+    case WorkerClient::Outcome::Kind::Failed:
+        a.problem = outcome.error;
+        break;
+    }
+    return a;
+}
 } // namespace
 
 WorkerPool::WorkerPool(const FxHeaderStruct& description, VstPluginHost& host, const QString& program,
@@ -38,39 +66,68 @@ bool WorkerPool::render(const QVector<QVector<float>>& values, std::vector<Answe
     ProgramWriter writer(description, host);
     const int count = values.size();
     const int p = size();
-    // Program i goes to worker i mod P; each worker answers its own in order, so answers come in order.
-    for (int i = 0; i < count; ++i) {
-        const QString path = scratch.filePath(QStringLiteral("program-%1.fxp").arg(i));
+    answers->assign(size_t(count), Answer());
+    // Each program goes to whichever worker is free first, and its answer is kept by its index: a worker
+    // on a busy processor, or with a slower program, then holds up no other. The programs each worker
+    // was given, oldest first.
+    std::vector<std::deque<int>> given(static_cast<size_t>(p));
+    int next = 0;
+    const auto give = [&](size_t w) {
+        const QString path = scratch.filePath(QStringLiteral("program-%1.fxp").arg(next));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            writer.writeProgram(&file, kProgramNumber, values.at(i)) != ProgramWriter::Result::Written ||
-            !file.flush()) {
+        // Written over the last batch's file of the same name, not truncated first: ext4 truncating a
+        // file with data costs ten times as much as writing the few bytes of a program.
+        if (!file.open(QIODevice::ReadWrite) ||
+            writer.writeProgram(&file, kProgramNumber, values.at(next)) != ProgramWriter::Result::Written ||
+            !file.flush() || (file.size() != file.pos() && !file.resize(file.pos()))) {
             *error = QStringLiteral("%1: cannot be written").arg(path);
             return false;
         }
         file.close();
-        workers[size_t(i % p)]->send(path, i == 0 ? wavPath : QString());
-    }
-    answers->assign(size_t(count), Answer());
-    for (int i = 0; i < count; ++i) {
-        const WorkerClient::Outcome outcome = workers[size_t(i % p)]->receive(timeoutMs);
-        Answer& a = (*answers)[size_t(i)];
-        switch (outcome.kind) {
-        case WorkerClient::Outcome::Kind::Rendered:
-            a.rendered = true;
-            a.reply = outcome.reply;
-            break;
-        case WorkerClient::Outcome::Kind::Crashed:
-            a.problem = outcome.signal != 0
-                            ? QStringLiteral("crashed (%1)").arg(WorkerClient::signalName(outcome.signal))
-                            : QStringLiteral("crashed");
-            break;
-        case WorkerClient::Outcome::Kind::Timeout:
-            a.problem = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
-            break;
-        case WorkerClient::Outcome::Kind::Failed:
-            a.problem = outcome.error;
-            break;
+        workers[w]->send(path, next == 0 ? wavPath : QString());
+        given[w].push_back(next);
+        ++next;
+        return true;
+    };
+    // Two programs per worker: the second is there when the first is answered, so the worker goes on
+    // without waiting for the client; more would hold programs back from workers that are free first.
+    const auto wanted = [&](size_t w) { return next < count && given[w].size() < kQueuedPerWorker; };
+    for (int round = 0; round < int(kQueuedPerWorker); ++round)
+        for (size_t w = 0; w < size_t(p); ++w)
+            if (wanted(w) && !give(w))
+                return false;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    for (auto& worker : workers)
+        worker->wakeOnAnswer(&loop);
+    for (int done = 0; done < count;) {
+        bool took = false;
+        qint64 soonest = timeoutMs;
+        for (size_t w = 0; w < size_t(p); ++w) {
+            qint64 left = 0;
+            if (given[w].empty())
+                continue;
+            if (!workers[w]->answered(timeoutMs, &left)) {
+                soonest = std::min(soonest, left);
+                continue;
+            }
+            (*answers)[size_t(given[w].front())] = answerOf(workers[w]->receive(timeoutMs), timeoutMs);
+            given[w].pop_front();
+            ++done;
+            took = true;
+            while (wanted(w))
+                if (!give(w))
+                    return false;
+            // A worker lost with programs behind it is replaced now, not when its next answer is due.
+            if (!given[w].empty())
+                workers[w]->launch(timeoutMs);
+        }
+        if (!took) {
+            limit.start(int(std::max<qint64>(1, soonest)));
+            loop.exec();
+            limit.stop();
         }
     }
     return true;

@@ -15,9 +15,9 @@ class VstPluginHost;
 class WorkerClient;
 
 // Renders batches of programs over a number of worker processes (oxlumen-batch worker ...), each program
-// through a freshly loaded plug-in, and answers in the order given. A program whose worker crashes, hangs
-// or answers an error costs that program alone: it is answered as lost, and a fresh worker takes the
-// programs behind it.
+// through a freshly loaded plug-in on whichever worker is free first, and answers in the order given. A
+// program whose worker crashes, hangs or answers an error costs that program alone: it is answered as
+// lost, and a fresh worker takes the programs behind it.
 class WorkerPool {
 public:
     struct Answer {

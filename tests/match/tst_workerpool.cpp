@@ -1,0 +1,100 @@
+#include "BatchTool.h"
+#include "TestPaths.h"
+
+#include "generate/PluginDescription.h"
+#include "host/VstPluginHost.h"
+#ifndef OXL_NO_MATCH
+#include "match/WorkerPool.h"
+#endif
+
+#include <QFileInfo>
+#include <QtTest>
+
+// Batches of more programs than workers, through the real worker and the fixture synth, with programs that
+// crash and hang among them: the others are answered meanwhile, by whichever worker is free, and every
+// answer still lands at its own program's place.
+namespace {
+QString synth() {
+    return fixturePlugin(QStringLiteral("fx_synth"));
+}
+// Freq, Level, Corner: the synth crashes from Corner 0.96 and hangs from 0.92.
+constexpr float kCrashCorner = 0.97f;
+constexpr float kHangCorner = 0.93f;
+constexpr int kLimitMs = 2000;
+constexpr int kWorkers = 3;
+} // namespace
+
+class TestWorkerPool : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+#ifdef OXL_NO_MATCH
+        QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
+#endif
+        // The sanitizer build would catch the crashing fixture's SIGSEGV itself; let it kill the worker.
+        const BatchTool tool({BatchTool::LeakCheck::On, true, BatchTool::kDefaultTimeoutMs});
+        qputenv("ASAN_OPTIONS", tool.environment({}).value(QStringLiteral("ASAN_OPTIONS")).toLocal8Bit());
+        QVERIFY(dir.isValid());
+        QCOMPARE(host.load(synth()), 0);
+    }
+
+    void answersLandAtTheirPrograms_data() {
+        QTest::addColumn<QVector<int>>("crashes");
+        QTest::addColumn<QVector<int>>("hangs");
+        QTest::addColumn<int>("count");
+        QTest::newRow("all rendered") << QVector<int>{} << QVector<int>{} << 14;
+        QTest::newRow("fewer programs than workers") << QVector<int>{} << QVector<int>{} << 2;
+        QTest::newRow("a crash and a hang") << QVector<int>{2} << QVector<int>{5} << 14;
+        QTest::newRow("the first crashes, two hang together")
+            << QVector<int>{0, 12} << QVector<int>{3, 4} << 13;
+    }
+    void answersLandAtTheirPrograms() {
+#ifndef OXL_NO_MATCH
+        QFETCH(QVector<int>, crashes);
+        QFETCH(QVector<int>, hangs);
+        QFETCH(int, count);
+        WorkerPool pool(PluginDescription::fromLoadedPlugin(host, synth()), host, BatchTool::program(),
+                        {"worker", synth(), "--length", "0.2", "--tail", "0.1"}, kWorkers, kLimitMs);
+        QCOMPARE(pool.size(), kWorkers);
+        // Two batches on the same pool: the second goes to the workers that replaced the lost ones.
+        for (int batch = 0; batch < 2; ++batch) {
+            QVector<QVector<float>> programs;
+            for (int i = 0; i < count; ++i) {
+                const float corner = crashes.contains(i) ? kCrashCorner
+                                     : hangs.contains(i) ? kHangCorner
+                                                         : 0.0f;
+                programs.append({float(i + 1) / float(count + 1), 0.3f + 0.02f * float(batch), corner});
+            }
+            const QString wav =
+                dir.filePath(QStringLiteral("first-%1-%2.wav").arg(QTest::currentDataTag()).arg(batch));
+            std::vector<WorkerPool::Answer> answers;
+            QString error;
+            QVERIFY2(pool.render(programs, &answers, &error, wav), qPrintable(error));
+            QCOMPARE(int(answers.size()), count);
+            for (int i = 0; i < count; ++i) {
+                const WorkerPool::Answer& a = answers[size_t(i)];
+                if (crashes.contains(i)) {
+                    QVERIFY(!a.rendered);
+                    QCOMPARE(a.problem, QStringLiteral("crashed (SIGSEGV)"));
+                } else if (hangs.contains(i)) {
+                    QVERIFY(!a.rendered);
+                    QCOMPARE(a.problem, QStringLiteral("no answer within %1 ms").arg(kLimitMs));
+                } else {
+                    QVERIFY2(a.rendered, qPrintable(QStringLiteral("%1: %2").arg(i).arg(a.problem)));
+                    // The values the plug-in took are those of the program at this place.
+                    QCOMPARE(a.reply.values, programs.at(i));
+                }
+            }
+            // The first program's sound is written only when it was rendered.
+            QCOMPARE(QFileInfo(wav).isFile(), !crashes.contains(0));
+        }
+#endif
+    }
+
+private:
+    QTemporaryDir dir;
+    VstPluginHost host;
+};
+
+QTEST_MAIN(TestWorkerPool)
+#include "tst_workerpool.moc"
