@@ -19,10 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 // Curated runs on the fixture synths: how dataset --shard scales over P processes against one process doing

@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cmath>
 #include <limits>
 
 // match against random search and against the machine: the quality of the best program found for targets

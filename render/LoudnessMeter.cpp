@@ -19,6 +19,11 @@ constexpr int kMeterFrames = 4096;
 // The meter gates 400 ms blocks and finds nothing in a shorter program: such a program is measured as if
 // silence followed it up to one block.
 constexpr double kGatingBlockSeconds = 0.4;
+
+// The frames a program of `frames` at `rate` is metered over: at least one gating block.
+int meteredFrames(int frames, int rate) {
+    return std::max(frames, static_cast<int>(std::ceil(kGatingBlockSeconds * rate)));
+}
 // The meter weighs the first six channels (left, right, centre, the surrounds; the fourth is taken for
 // LFE) and leaves the others out, and takes no more than 64: only those six are fed to it.
 constexpr int kMeteredChannels = 6;
@@ -102,13 +107,18 @@ double LoudnessMeter::finish(const RenderedAudio& audio) {
         release();
         return none;
     }
-    const int metered = std::max(frames, static_cast<int>(std::ceil(kGatingBlockSeconds * audio.rate)));
+    const int metered = meteredFrames(frames, audio.rate);
     for (; fed < metered; fed += kMeterFrames)
         feed(audio, fed, std::min(kMeterFrames, metered - fed), frames);
-    double loudness = none;
-    if (failed || ebur128_loudness_global(meter, &loudness) != EBUR128_SUCCESS)
-        loudness = none;
+    const double loudness = global();
     release();
+    return loudness;
+}
+
+double LoudnessMeter::global() const {
+    double loudness = 0.0;
+    if (failed || ebur128_loudness_global(meter, &loudness) != EBUR128_SUCCESS)
+        return -std::numeric_limits<double>::infinity();
     return loudness;
 }
 
@@ -144,8 +154,7 @@ bool LoudnessMeter::ofWav(const QString& path, double* lufs, QString* error) {
     bool read = true;
     if (!meter.failed && frames > 0) {
         // The pieces, and the silence after a short program, are those finish() gives the audio itself.
-        const int metered =
-            std::max(frames, static_cast<int>(std::ceil(kGatingBlockSeconds * info.samplerate)));
+        const int metered = meteredFrames(frames, info.samplerate);
         std::vector<float> piece(static_cast<std::size_t>(kMeterFrames) * info.channels);
         for (; meter.fed < metered && read; meter.fed += kMeterFrames) {
             const int count = std::min(kMeterFrames, metered - meter.fed);
@@ -153,9 +162,8 @@ bool LoudnessMeter::ofWav(const QString& path, double* lufs, QString* error) {
             read = real == 0 || sf_readf_float(file, piece.data(), real) == real;
             meter.feedInterleaved(piece.data(), info.channels, real, count);
         }
-        double loudness = 0.0;
-        if (read && !meter.failed && ebur128_loudness_global(meter.meter, &loudness) == EBUR128_SUCCESS)
-            *lufs = loudness;
+        if (read)
+            *lufs = meter.global();
     }
     sf_close(file);
     if (!read)

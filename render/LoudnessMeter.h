@@ -40,6 +40,8 @@ private:
     // Feeds frames [start, start + count) to the meter, those at or past `frames` as silence.
     void feed(const RenderedAudio& audio, int start, int count, int frames);
     void release();
+    // The integrated loudness of what was fed, minus infinity when the meter failed or found none.
+    double global() const;
 
     ebur128_state* meter = nullptr;
     int channels = 0;

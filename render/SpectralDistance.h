@@ -7,10 +7,10 @@
 
 // How far one sound is from another by their spectra: the multi-resolution log-magnitude STFT L1 distance
 // (FFT sizes 2048 down to 64, Hann windows at 75 % overlap, the mean absolute difference of
-// log(|X| + 1e-5) per size with |X| divided by the window's sum, averaged over sizes and channels), and the log-spectral distance in decibels
-// (FFT 1024, hop 512). Both sounds are first made comparable: the candidate takes the reference's length
-// (cut or padded with silence), and both are mixed to mono when their channel counts differ.
-// Not thread-safe: one object per thread.
+// log(|X| + 1e-5) per size with |X| divided by the window's sum, averaged over sizes and channels), and the
+// log-spectral distance in decibels (FFT 1024, hop 512). Both sounds are first made comparable: the candidate
+// takes the reference's length (cut or padded with silence), and both are mixed to mono when their channel
+// counts differ. Not thread-safe: one object per thread.
 class SpectralDistance {
 public:
     SpectralDistance();

@@ -107,7 +107,8 @@ private slots:
         QVERIFY(!RenderReply::fromWire(reply.toJson(), &back));
         // So are a sheet cell's levels that are not whole.
         QJsonObject shortLevels = reply.toWire();
-        shortLevels.insert(QStringLiteral("spectrogram"), QString::fromLatin1(QByteArray(100, 'x').toBase64()));
+        shortLevels.insert(QStringLiteral("spectrogram"),
+                           QString::fromLatin1(QByteArray(100, 'x').toBase64()));
         QVERIFY(!RenderReply::fromWire(shortLevels, &back));
     }
 

@@ -13,9 +13,6 @@
 // Debian's synths and effects render their own current program: synths play a note, effects get the input
 // signal (and give nothing out without one). ZynAddSubFX takes about a quarter of a second to load. The
 // libraries are part of the set-up: a missing one is a failure, never a skip.
-namespace {
-} // namespace
-
 class TestRealRender : public QObject {
     Q_OBJECT
 private slots:

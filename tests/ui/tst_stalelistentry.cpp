@@ -41,8 +41,7 @@ private slots:
         QTest::newRow("fixture") << fixturePlugin("fx_chunk") << "ChNk" << 6 << 4 << "p0"
                                  << "p3";
         // Debian's amsynth has 41 parameters; asking the name of a 42nd crashes inside the plug-in.
-        QTest::newRow("amsynth") << realPlugin("amsynth_vst.so")
-                                 << "amsy" << 42 << 41 << "amp_attack"
+        QTest::newRow("amsynth") << realPlugin("amsynth_vst.so") << "amsy" << 42 << 41 << "amp_attack"
                                  << "portamento_mode";
     }
 
