@@ -251,9 +251,10 @@ void TestMatch::populationFollowsTheWorkers() {
     for (int g = 1; g < generations.size(); ++g) {
         const QJsonObject generation = generations.at(g).toObject();
         const int size = generation.value("population").toInt();
-        // The polish at the end steps along each moving parameter, two programs each.
+        // The probe and the polish at the end fill their batches to the workers too, or to the budget.
         if (generation.value("polish").toBool())
-            QVERIFY2(size <= 2 * 2, qPrintable(QString::number(size)));
+            QVERIFY2(size % jobs == 0 || generation.value("renders").toInt() == budget,
+                     qPrintable(QString::number(size)));
         else
             QVERIFY2(size == population || size % population == 0, qPrintable(QString::number(size)));
         renders += size;
