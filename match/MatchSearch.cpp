@@ -36,7 +36,7 @@ constexpr int kProbeFinestParts = 64;
 // The held polish after the probe: at most this many of the points it tried, with 1 / kHeldShareDivisor of
 // the budget kept for it when one round fits there, from steps of kHeldStep: the other parameters may have
 // to move far to suit the other side of a switch.
-constexpr int kHeldPoints = 4;
+constexpr int kHeldPoints = 2;
 constexpr int kHeldShareDivisor = 16;
 constexpr double kHeldStep = 0.25;
 // The share of the budget (1 / this) drawn at random over the whole box with the start, when the search is
@@ -307,10 +307,12 @@ int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
     return 1 + alternatives + (centre ? 1 : 0) + populationSize(n);
 }
 
-int MatchSearch::spreadSize(int n, int budget, bool centre, int alternatives) {
+int MatchSearch::spreadSize(int n, int budget, bool centre, int alternatives, int parallel) {
     if (!centre)
         return 0;
-    return std::clamp(budget / kSpreadShareDivisor, 0, budget - smallestBudget(n, centre, alternatives));
+    const int others = 1 + alternatives + 1;
+    const int first = filledSize(size_t(others + budget / kSpreadShareDivisor), parallel, budget);
+    return std::clamp(first - others, 0, budget - smallestBudget(n, centre, alternatives));
 }
 
 bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Progress& progress,
@@ -327,7 +329,8 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     first.insert(first.end(), options.alternatives.begin(), options.alternatives.end());
     if (options.centre)
         first.push_back(std::vector<double>(n, 0.5));
-    const int spread = spreadSize(int(n), options.budget, options.centre, int(options.alternatives.size()));
+    const int spread = spreadSize(int(n), options.budget, options.centre, int(options.alternatives.size()),
+                                  options.parallel);
     for (int k = 0; k < spread; ++k) {
         std::vector<double> x(n);
         for (double& v : x)

@@ -10,9 +10,10 @@
 // [0, 1]^n, from the nearest of the start, its alternatives, the box's centre and a spread of random
 // points, for as long as it keeps improving; when it has converged or stalls for long, it restarts from a
 // fresh random point with twice the population (IPOP). The last of the budget tries each parameter alone
-// at the ends of its range, then polishes the best along each parameter. Every generation is handed whole
-// to the evaluator, which may render its candidates in parallel; the search is a function of the seed and
-// the distances alone.
+// at the ends of its range (and, when that alone does not improve, polishes a few of those points with that
+// parameter held), then polishes the best along each parameter. Every generation is handed whole to the
+// evaluator, which may render its candidates in parallel, and filled to a multiple of the workers; the
+// search is a function of the seed, the workers and the distances alone.
 class MatchSearch {
 public:
     struct Options {
@@ -25,8 +26,9 @@ public:
         // Render the box's centre and a spread of random points (a sixteenth of the budget) with the
         // start, as more places to start from; off when the start is a preset to search around.
         bool centre = true;
-        // Renders the evaluator makes at once. Each run's population is rounded up to a multiple of it when
-        // the budget has room, so that no worker idles while a generation is rendered.
+        // Renders the evaluator makes at once. The first batch, each run's population and the batches of
+        // the probe and the polish are rounded up to a multiple of it when the budget has room, so that no
+        // worker idles while a batch is rendered.
         int parallel = 1;
     };
     // The distances of candidates, in order; false stops the search (error set).
@@ -56,9 +58,9 @@ public:
     // The fewest renders a search can do: the first batch (the start, its alternatives and the centre) and
     // one generation.
     static int smallestBudget(int n, bool centre, int alternatives = 0);
-    // The random points rendered with the start: a sixteenth of the budget when centre is on, within what
-    // the smallest budget leaves.
-    static int spreadSize(int n, int budget, bool centre, int alternatives = 0);
+    // The random points rendered with the start: a sixteenth of the budget when centre is on, and more to
+    // make the first batch a multiple of parallel, within what the smallest budget leaves.
+    static int spreadSize(int n, int budget, bool centre, int alternatives = 0, int parallel = 1);
 
     // False with the error when evaluate stopped it, or the optimiser refused the problem.
     static bool run(const Options& options, const Evaluate& evaluate, const Progress& progress,

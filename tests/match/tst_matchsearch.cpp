@@ -17,8 +17,8 @@ private slots:
     void keepsTheBudgetAndAGeneration();
     void turnsASwitchLeftOnTheWrongSide();
     void turnsASwitchCoupledToAnotherParameter();
-    void polishFillsTheWorkers_data();
-    void polishFillsTheWorkers();
+    void batchesFillTheWorkers_data();
+    void batchesFillTheWorkers();
 };
 
 #ifndef OXL_NO_MATCH
@@ -106,22 +106,23 @@ void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
 #endif
 }
 
-// The first parameter is a switch, on above 0.5; the second's best value is 0.2 with it on, 0.8 with it
-// off, where the sound matches. Started at the best with the switch on, turning it off alone sounds
-// further off than the start: only with the second parameter moved far at the same time does it match.
+// The first parameter is a switch that only its first few hundredths turn off; the second's best value is
+// 0.2 with it on, 0.8 with it off, where the sound matches. Started at the best with the switch on, turning
+// it off alone sounds further off than the start: only with the second parameter moved far at the same
+// time does it match.
 void TestMatchSearch::turnsASwitchCoupledToAnotherParameter() {
 #ifndef OXL_NO_MATCH
     MatchSearch::Options options;
     options.start = {0.9, 0.2, 0.6};
     options.sigma = 0.02;
     options.centre = false;
-    options.budget = 1000;
+    options.budget = 300;
     const MatchSearch::Evaluate coupled = [](const std::vector<std::vector<double>>& xs,
                                              std::vector<double>* ds, QString*) {
         ds->clear();
         for (const auto& x : xs) {
             const double level = (x[2] - 0.6) * (x[2] - 0.6);
-            ds->push_back(x[0] >= 0.5 ? 0.1 + (x[1] - 0.2) * (x[1] - 0.2) + level
+            ds->push_back(x[0] > 0.03 ? 0.1 + (x[1] - 0.2) * (x[1] - 0.2) + level
                                       : 4.0 * (x[1] - 0.8) * (x[1] - 0.8) + level);
         }
         return true;
@@ -129,13 +130,13 @@ void TestMatchSearch::turnsASwitchCoupledToAnotherParameter() {
     MatchSearch::Result result;
     QString error;
     QVERIFY2(MatchSearch::run(options, coupled, {}, &result, &error), qPrintable(error));
-    QVERIFY2(result.best[0] < 0.5, qPrintable(QString::number(result.best[0])));
+    QVERIFY2(result.best[0] <= 0.03, qPrintable(QString::number(result.best[0])));
     QVERIFY2(result.bestDistance < 0.01, qPrintable(QString::number(result.bestDistance)));
     QVERIFY(result.renders <= options.budget);
 #endif
 }
 
-void TestMatchSearch::polishFillsTheWorkers_data() {
+void TestMatchSearch::batchesFillTheWorkers_data() {
 #ifndef OXL_NO_MATCH
     QTest::addColumn<int>("parameters");
     QTest::addColumn<int>("budget");
@@ -148,9 +149,9 @@ void TestMatchSearch::polishFillsTheWorkers_data() {
 #endif
 }
 
-// Every batch of the probe and the polish is a multiple of the workers, unless it takes the last of the
-// budget, and what the polish finds is kept.
-void TestMatchSearch::polishFillsTheWorkers() {
+// The first batch and every batch of the probe and the polish are multiples of the workers, unless one
+// takes the last of the budget, and what the polish finds is kept.
+void TestMatchSearch::batchesFillTheWorkers() {
 #ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
     QFETCH(int, budget);
@@ -162,6 +163,7 @@ void TestMatchSearch::polishFillsTheWorkers() {
     MatchSearch::Result result;
     QString error;
     QVERIFY2(MatchSearch::run(options, bowl, {}, &result, &error), qPrintable(error));
+    QCOMPARE(result.generations.front().renders % parallel, 0);
     int polished = 0;
     double before = 0.0;
     for (const MatchSearch::Generation& g : result.generations) {
