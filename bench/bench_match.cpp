@@ -99,8 +99,8 @@ bool compare(const Target& t, int budget, int seed, double* matched, double* ran
     const QString report = scratch.filePath("report.json");
     const QString searchSeed = qEnvironmentVariable("OXL_BENCH_MATCH_SEARCH_SEED", QStringLiteral("1"));
     const BatchRun r = kTool.run(QStringList{"match", t.library, target, "-o", scratch.filePath("best.fxp"),
-                                             "--budget", QString::number(budget), "--seed", searchSeed, "--jobs",
-                                             QString::number(kJobs), "--report", report} +
+                                             "--budget", QString::number(budget), "--seed", searchSeed,
+                                             "--jobs", QString::number(kJobs), "--report", report} +
                                  render);
     if (r.exitCode != 0) {
         qWarning("%s", r.err.constData());

@@ -115,8 +115,8 @@ void addMove(std::vector<Move>* moves, size_t point, const std::vector<double>& 
     moves->push_back(std::move(m));
 }
 
-bool evaluateMoves(const std::vector<Move>& moves, const MatchSearch::Evaluate& evaluate, MatchSearch::Result* r,
-                   std::vector<double>* distances, QString* error) {
+bool evaluateMoves(const std::vector<Move>& moves, const MatchSearch::Evaluate& evaluate,
+                   MatchSearch::Result* r, std::vector<double>* distances, QString* error) {
     std::vector<std::vector<double>> xs;
     xs.reserve(moves.size());
     for (const Move& m : moves)
@@ -130,8 +130,8 @@ bool evaluateMoves(const std::vector<Move>& moves, const MatchSearch::Evaluate& 
 // Before the polish: the best with each parameter alone at either end of its range, one batch, the best
 // of them taken if it improves. A run whose steps have shrunk never crosses to the far side of a switch
 // (a waveform, a filter's type) that its first generations left on the wrong side. Workers the ends leave
-// idle try each parameter at points between them (the middle, the quarters, the eighths and so on). The moves and
-// their distances are answered for the held polish.
+// idle try each parameter at points between them (the middle, the quarters, the eighths and so on). The moves
+// and their distances are answered for the held polish.
 template <typename Report>
 bool probeEnds(int budget, int parallel, const MatchSearch::Evaluate& evaluate, const Report& report,
                MatchSearch::Result* r, std::vector<Move>* moves, std::vector<double>* distances,
@@ -155,7 +155,8 @@ bool probeEnds(int budget, int parallel, const MatchSearch::Evaluate& evaluate, 
                     addMove(moves, 0, r->best, j, double(k) / parts, 1.0);
     if (!evaluateMoves(*moves, evaluate, r, distances, error))
         return false;
-    const size_t nearest = size_t(std::min_element(distances->begin(), distances->end()) - distances->begin());
+    const size_t nearest =
+        size_t(std::min_element(distances->begin(), distances->end()) - distances->begin());
     if ((*distances)[nearest] < r->bestDistance) {
         r->best = (*moves)[nearest].x;
         r->bestDistance = (*distances)[nearest];
@@ -176,12 +177,13 @@ struct Polished {
 
 // The factors of a point's step tried along each parameter: the step itself up and down, then, in turn,
 // longer and shorter ones, as many as fill the batch to the workers: a small line search per parameter.
-constexpr double kFactors[] = {1.0, 2.0, 0.5, 4.0, 0.25, 8.0, 0.125, 16.0, 1.0 / 16, 32.0, 1.0 / 32, 1.0 / 64, 1.0 / 128};
+constexpr double kFactors[] = {1.0,  2.0,      0.5,  4.0,      0.25,     8.0,      0.125,
+                               16.0, 1.0 / 16, 32.0, 1.0 / 32, 1.0 / 64, 1.0 / 128};
 
 // Polishes the points, all of them one batch a round (filled within the budget), until a round would
-// pass limit or no point has a step left, or, when stopBelow is finite, one of them comes below it. Each round, from each point, the
-// best move is taken if it improves, and its parameter's step becomes twice the step that moved it, while
-// the steps of the parameters none of whose moves improved halve.
+// pass limit or no point has a step left, or, with stopAtBest, one of them comes below the best. Each round,
+// from each point, the best move is taken if it improves, and its parameter's step becomes twice the step
+// that moved it, while the steps of the parameters none of whose moves improved halve.
 template <typename Report>
 bool polishPoints(std::vector<Polished>* points, int limit, int budget, int parallel, bool stopAtBest,
                   const MatchSearch::Evaluate& evaluate, const Report& report, MatchSearch::Result* r,
@@ -262,7 +264,8 @@ bool polishHeld(int share, int budget, int parallel, const std::vector<Move>& pr
     for (size_t i = 0; i < probed.size(); ++i)
         if (distances[i] != r->bestDistance)
             order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return distances[a] < distances[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return distances[a] < distances[b]; });
     // Nearest and farthest in turn: a point near the best is most often a range's end that the polish
     // would reach anyway, while a switch whose other side suits other values of the rest sounds far off.
     std::vector<size_t> turns;
@@ -273,7 +276,8 @@ bool polishHeld(int share, int budget, int parallel, const std::vector<Move>& pr
     }
     order = turns;
     // As many points as one round of their moves fits the share.
-    const size_t count = n < 2 ? 0 : std::min({size_t(kHeldPoints), order.size(), size_t(share) / (2 * (n - 1))});
+    const size_t count =
+        n < 2 ? 0 : std::min({size_t(kHeldPoints), order.size(), size_t(share) / (2 * (n - 1))});
     if (count == 0)
         return true;
     std::vector<Polished> points;
@@ -360,7 +364,8 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     int lambda = populationSize(int(n));
     // The polish's share, which never takes the room of the first generation.
     const int left = options.budget - r.renders;
-    const int heldShare = n >= 2 && 2 * (int(n) - 1) <= left / kHeldShareDivisor ? left / kHeldShareDivisor : 0;
+    const int heldShare =
+        n >= 2 && 2 * (int(n) - 1) <= left / kHeldShareDivisor ? left / kHeldShareDivisor : 0;
     const int polishShare =
         std::min({std::max(left / kPolishShareDivisor, kPolishPerDimension * int(n)) + heldShare, left / 2,
                   left - populationSize(int(n))});
@@ -432,8 +437,8 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
         bool probeImproved = false;
         if (!probeEnds(options.budget, options.parallel, evaluate, report, &r, &probed, &probedDistances,
                        &probeImproved, error) ||
-            (!probeImproved && !polishHeld(heldShare, options.budget, options.parallel, probed, probedDistances,
-                                           evaluate, report, &r, error)) ||
+            (!probeImproved && !polishHeld(heldShare, options.budget, options.parallel, probed,
+                                           probedDistances, evaluate, report, &r, error)) ||
             !polish(options.budget, options.parallel, evaluate, report, &r, error))
             return false;
     } catch (const std::exception& e) {
