@@ -173,6 +173,8 @@ struct Polished {
     double distance = 0.0;
     std::vector<double> steps;
     size_t held = 0;
+    // The last round's improving moves along the parameters other than the one taken, to try together.
+    std::vector<double> joined;
 };
 
 // The factors of a point's step tried along each parameter: the step itself up and down, then, in turn,
@@ -183,7 +185,8 @@ constexpr double kFactors[] = {1.0,  2.0,      0.5,  4.0,      0.25,     8.0,   
 // Polishes the points, all of them one batch a round (filled within the budget), until a round would
 // pass limit or no point has a step left, or, with stopAtBest, one of them comes below the best. Each round,
 // from each point, the best move is taken if it improves, and its parameter's step becomes twice the step
-// that moved it, while the steps of the parameters none of whose moves improved halve.
+// that moved it, while the steps of the parameters none of whose moves improved halve; the other
+// parameters' improving moves are tried together in the next round, when the batch has room.
 template <typename Report>
 bool polishPoints(std::vector<Polished>* points, int limit, int budget, int parallel, bool stopAtBest,
                   const MatchSearch::Evaluate& evaluate, const Report& report, MatchSearch::Result* r,
@@ -207,6 +210,18 @@ bool polishPoints(std::vector<Polished>* points, int limit, int budget, int para
                 base = moves.size();
                 if (base == 0 || r->renders + int(base) > limit)
                     return true;
+                // The first that fill the batch join the last round's improving moves into one.
+                for (size_t p = 0; p < points->size(); ++p) {
+                    const Polished& point = (*points)[p];
+                    if (point.joined.empty() ||
+                        int(moves.size()) >= filledSize(base, parallel, budget - r->renders))
+                        continue;
+                    Move m{p, point.x.size(), 1.0, point.x};
+                    for (size_t j = 0; j < m.x.size(); ++j)
+                        m.x[j] = std::clamp(m.x[j] + point.joined[j], 0.0, 1.0);
+                    if (m.x != point.x)
+                        moves.push_back(std::move(m));
+                }
             }
             if (int(moves.size()) >= filledSize(base, parallel, budget - r->renders))
                 break;
@@ -217,26 +232,46 @@ bool polishPoints(std::vector<Polished>* points, int limit, int budget, int para
         bool better = false;
         for (size_t p = 0; p < points->size(); ++p) {
             Polished& point = (*points)[p];
-            std::vector<bool> improved(point.x.size(), false);
+            const size_t n = point.x.size();
+            std::vector<bool> improved(n, false);
+            // Each parameter's best improving move.
+            std::vector<double> deltas(n, 0.0);
+            std::vector<double> nearest(n, point.distance);
             size_t bestMove = moves.size();
             double bestDistance = point.distance;
             for (size_t i = 0; i < moves.size(); ++i) {
-                if (moves[i].point != p)
+                const Move& m = moves[i];
+                if (m.point != p)
                     continue;
-                if (distances[i] < point.distance)
-                    improved[moves[i].along] = true;
+                if (distances[i] < point.distance) {
+                    for (size_t j = 0; j < n; ++j)
+                        improved[j] = improved[j] || (m.along < n ? j == m.along : point.joined[j] != 0.0);
+                }
+                if (m.along < n && distances[i] < nearest[m.along]) {
+                    nearest[m.along] = distances[i];
+                    deltas[m.along] = m.x[m.along] - point.x[m.along];
+                }
                 if (distances[i] < bestDistance) {
                     bestDistance = distances[i];
                     bestMove = i;
                 }
             }
-            for (size_t j = 0; j < point.x.size(); ++j)
+            for (size_t j = 0; j < n; ++j)
                 point.steps[j] *= improved[j] ? 1.0 : 0.5;
             if (bestMove < moves.size()) {
                 const Move& m = moves[bestMove];
                 point.x = m.x;
                 point.distance = bestDistance;
-                point.steps[m.along] *= 2.0 * m.factor;
+                // A joined move taken is tried again, as the direction the point is going.
+                if (m.along < n) {
+                    point.steps[m.along] *= 2.0 * m.factor;
+                    deltas[m.along] = 0.0;
+                    point.joined.clear();
+                    if (std::any_of(deltas.begin(), deltas.end(), [](double d) { return d != 0.0; }))
+                        point.joined = deltas;
+                }
+            } else {
+                point.joined.clear();
             }
             if (point.distance < r->bestDistance) {
                 r->best = point.x;
@@ -283,7 +318,7 @@ bool polishHeld(int share, int budget, int parallel, const std::vector<Move>& pr
     std::vector<Polished> points;
     for (size_t k = 0; k < count; ++k) {
         const Move& m = probed[order[k]];
-        points.push_back({m.x, distances[order[k]], std::vector<double>(n, kHeldStep), m.along});
+        points.push_back({m.x, distances[order[k]], std::vector<double>(n, kHeldStep), m.along, {}});
     }
     return polishPoints(&points, r->renders + share, budget, parallel, true, evaluate, report, r, error);
 }
@@ -293,7 +328,7 @@ template <typename Report>
 bool polish(int budget, int parallel, const MatchSearch::Evaluate& evaluate, const Report& report,
             MatchSearch::Result* r, QString* error) {
     const size_t n = r->best.size();
-    std::vector<Polished> points{{r->best, r->bestDistance, std::vector<double>(n, kPolishStep), n}};
+    std::vector<Polished> points{{r->best, r->bestDistance, std::vector<double>(n, kPolishStep), n, {}}};
     return polishPoints(&points, budget, budget, parallel, false, evaluate, report, r, error);
 }
 } // namespace
