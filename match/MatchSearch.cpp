@@ -33,11 +33,9 @@ constexpr double kPolishStep = 0.05;
 constexpr double kPolishSmallestStep = 1e-4;
 // The probe fills its batch with values down to sixty-fourths of each range.
 constexpr int kProbeFinestParts = 64;
-// The held polish after the probe: at most this many of the points it tried, with 1 / kHeldShareDivisor of
-// the budget kept for it when one round fits there, from steps of kHeldStep: the other parameters may have
-// to move far to suit the other side of a switch.
+// The held polish after the polish: this many of the points the probe tried, from steps of kHeldStep: the
+// other parameters may have to move far to suit the other side of a switch.
 constexpr int kHeldPoints = 2;
-constexpr int kHeldShareDivisor = 16;
 constexpr double kHeldStep = 0.25;
 // The share of the budget (1 / this) drawn at random over the whole box with the start, when the search is
 // not bound to a preset: a run started from the start or the centre alone settles into the first valley
@@ -286,18 +284,19 @@ bool polishPoints(std::vector<Polished>* points, int limit, int budget, int para
 }
 
 // When no move of the probe improved, a switch may still be on the wrong side, with another parameter set
-// for that side (a sustain left on, with a release that suits it): a few of the points the probe tried
-// that changed the sound are polished together with their moved parameter held, from coarse steps, with
-// the share kept for it. The first to come below the best is taken.
+// for that side (a sustain left on, with a release that suits it). Once the polish has converged, with
+// what it left of the budget, a few of the points the probe tried that changed the sound (by its best,
+// probedBest) are polished together with their moved parameter held, from coarse steps; the first to
+// come below the best is taken.
 template <typename Report>
-bool polishHeld(int share, int budget, int parallel, const std::vector<Move>& probed,
-                const std::vector<double>& distances, const MatchSearch::Evaluate& evaluate,
-                const Report& report, MatchSearch::Result* r, QString* error) {
+bool polishHeld(int budget, int parallel, const std::vector<Move>& probed,
+                const std::vector<double>& distances, double probedBest,
+                const MatchSearch::Evaluate& evaluate, const Report& report, MatchSearch::Result* r,
+                QString* error) {
     const size_t n = r->best.size();
-    share = std::min(share, (budget - r->renders) / 2);
     std::vector<size_t> order;
     for (size_t i = 0; i < probed.size(); ++i)
-        if (distances[i] != r->bestDistance)
+        if (distances[i] != probedBest)
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return distances[a] < distances[b]; });
@@ -309,18 +308,14 @@ bool polishHeld(int share, int budget, int parallel, const std::vector<Move>& pr
         if (lo < hi)
             turns.push_back(order[--hi]);
     }
-    order = turns;
-    // As many points as one round of their moves fits the share.
-    const size_t count =
-        n < 2 ? 0 : std::min({size_t(kHeldPoints), order.size(), size_t(share) / (2 * (n - 1))});
-    if (count == 0)
-        return true;
+    const size_t count = n < 2 ? 0 : std::min(size_t(kHeldPoints), turns.size());
     std::vector<Polished> points;
     for (size_t k = 0; k < count; ++k) {
-        const Move& m = probed[order[k]];
-        points.push_back({m.x, distances[order[k]], std::vector<double>(n, kHeldStep), m.along, {}});
+        const Move& m = probed[turns[k]];
+        points.push_back({m.x, distances[turns[k]], std::vector<double>(n, kHeldStep), m.along, {}});
     }
-    return polishPoints(&points, r->renders + share, budget, parallel, true, evaluate, report, r, error);
+    return points.empty() ||
+           polishPoints(&points, budget, budget, parallel, true, evaluate, report, r, error);
 }
 
 // The last of the budget: the best polished along each parameter alone.
@@ -346,12 +341,10 @@ int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
     return 1 + alternatives + (centre ? 1 : 0) + populationSize(n);
 }
 
-int MatchSearch::spreadSize(int n, int budget, bool centre, int alternatives, int parallel) {
+int MatchSearch::spreadSize(int n, int budget, bool centre, int alternatives) {
     if (!centre)
         return 0;
-    const int others = 1 + alternatives + 1;
-    const int first = filledSize(size_t(others + budget / kSpreadShareDivisor), parallel, budget);
-    return std::clamp(first - others, 0, budget - smallestBudget(n, centre, alternatives));
+    return std::clamp(budget / kSpreadShareDivisor, 0, budget - smallestBudget(n, centre, alternatives));
 }
 
 bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Progress& progress,
@@ -368,8 +361,7 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     first.insert(first.end(), options.alternatives.begin(), options.alternatives.end());
     if (options.centre)
         first.push_back(std::vector<double>(n, 0.5));
-    const int spread = spreadSize(int(n), options.budget, options.centre, int(options.alternatives.size()),
-                                  options.parallel);
+    const int spread = spreadSize(int(n), options.budget, options.centre, int(options.alternatives.size()));
     for (int k = 0; k < spread; ++k) {
         std::vector<double> x(n);
         for (double& v : x)
@@ -399,11 +391,8 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
     int lambda = populationSize(int(n));
     // The polish's share, which never takes the room of the first generation.
     const int left = options.budget - r.renders;
-    const int heldShare =
-        n >= 2 && 2 * (int(n) - 1) <= left / kHeldShareDivisor ? left / kHeldShareDivisor : 0;
-    const int polishShare =
-        std::min({std::max(left / kPolishShareDivisor, kPolishPerDimension * int(n)) + heldShare, left / 2,
-                  left - populationSize(int(n))});
+    const int polishShare = std::min({std::max(left / kPolishShareDivisor, kPolishPerDimension * int(n)),
+                                      left / 2, left - populationSize(int(n))});
     const int searchBudget = options.budget - std::max(0, polishShare);
     if (r.renders + roundedPopulation(int(n), options.parallel) <= searchBudget)
         lambda = roundedPopulation(int(n), options.parallel);
@@ -471,11 +460,21 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
         std::vector<double> probedDistances;
         bool probeImproved = false;
         if (!probeEnds(options.budget, options.parallel, evaluate, report, &r, &probed, &probedDistances,
-                       &probeImproved, error) ||
-            (!probeImproved && !polishHeld(heldShare, options.budget, options.parallel, probed,
-                                           probedDistances, evaluate, report, &r, error)) ||
-            !polish(options.budget, options.parallel, evaluate, report, &r, error))
+                       &probeImproved, error))
             return false;
+        const double probedBest = r.bestDistance;
+        if (!polish(options.budget, options.parallel, evaluate, report, &r, error))
+            return false;
+        if (!probeImproved) {
+            const double polished = r.bestDistance;
+            if (!polishHeld(options.budget, options.parallel, probed, probedDistances, probedBest, evaluate,
+                            report, &r, error))
+                return false;
+            // A held point taken is polished along every parameter in its turn.
+            if (r.bestDistance < polished &&
+                !polish(options.budget, options.parallel, evaluate, report, &r, error))
+                return false;
+        }
     } catch (const std::exception& e) {
         *error = QStringLiteral("the optimiser refused: %1").arg(QString::fromUtf8(e.what()));
         return false;

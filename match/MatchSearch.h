@@ -26,8 +26,8 @@ public:
         // Render the box's centre and a spread of random points (a sixteenth of the budget) with the
         // start, as more places to start from; off when the start is a preset to search around.
         bool centre = true;
-        // Renders the evaluator makes at once. The first batch, each run's population and the batches of
-        // the probe and the polish are rounded up to a multiple of it when the budget has room, so that no
+        // Renders the evaluator makes at once. Each run's population and the batches of the probe and the
+        // polish are rounded up to a multiple of it when the budget has room, so that no
         // worker idles while a batch is rendered.
         int parallel = 1;
     };
@@ -58,9 +58,9 @@ public:
     // The fewest renders a search can do: the first batch (the start, its alternatives and the centre) and
     // one generation.
     static int smallestBudget(int n, bool centre, int alternatives = 0);
-    // The random points rendered with the start: a sixteenth of the budget when centre is on, and more to
-    // make the first batch a multiple of parallel, within what the smallest budget leaves.
-    static int spreadSize(int n, int budget, bool centre, int alternatives = 0, int parallel = 1);
+    // The random points rendered with the start: a sixteenth of the budget when centre is on, within what
+    // the smallest budget leaves.
+    static int spreadSize(int n, int budget, bool centre, int alternatives = 0);
 
     // False with the error when evaluate stopped it, or the optimiser refused the problem.
     static bool run(const Options& options, const Evaluate& evaluate, const Progress& progress,

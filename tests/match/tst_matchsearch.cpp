@@ -109,14 +109,15 @@ void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
 // The first parameter is a switch that only its first few hundredths turn off; the second's best value is
 // 0.2 with it on, 0.8 with it off, where the sound matches. Started at the best with the switch on, turning
 // it off alone sounds further off than the start: only with the second parameter moved far at the same
-// time does it match.
+// time does it match. On six workers the run and its restarts miss it.
 void TestMatchSearch::turnsASwitchCoupledToAnotherParameter() {
 #ifndef OXL_NO_MATCH
     MatchSearch::Options options;
     options.start = {0.9, 0.2, 0.6};
     options.sigma = 0.02;
     options.centre = false;
-    options.budget = 300;
+    options.budget = 1000;
+    options.parallel = 6;
     const MatchSearch::Evaluate coupled = [](const std::vector<std::vector<double>>& xs,
                                              std::vector<double>* ds, QString*) {
         ds->clear();
@@ -149,8 +150,8 @@ void TestMatchSearch::batchesFillTheWorkers_data() {
 #endif
 }
 
-// The first batch and every batch of the probe and the polish are multiples of the workers, unless one
-// takes the last of the budget, and what the polish finds is kept.
+// Every batch of the probe and the polish is a multiple of the workers, unless it takes the last of the
+// budget, and what the polish finds is kept.
 void TestMatchSearch::batchesFillTheWorkers() {
 #ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
@@ -163,7 +164,6 @@ void TestMatchSearch::batchesFillTheWorkers() {
     MatchSearch::Result result;
     QString error;
     QVERIFY2(MatchSearch::run(options, bowl, {}, &result, &error), qPrintable(error));
-    QCOMPARE(result.generations.front().renders % parallel, 0);
     int polished = 0;
     double before = 0.0;
     for (const MatchSearch::Generation& g : result.generations) {
