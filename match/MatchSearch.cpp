@@ -128,8 +128,8 @@ bool evaluateMoves(const std::vector<Move>& moves, const MatchSearch::Evaluate& 
 // Before the polish: the best with each parameter alone at either end of its range, one batch, the best
 // of them taken if it improves. A run whose steps have shrunk never crosses to the far side of a switch
 // (a waveform, a filter's type) that its first generations left on the wrong side. Workers the ends leave
-// idle try each parameter at points between them (the middle, the quarters, the eighths and so on). The moves
-// and their distances are answered for the held polish.
+// idle try each parameter at points between them (the middle, the quarters, the eighths and so on). The
+// moves and their distances are answered for the held polish.
 template <typename Report>
 bool probeEnds(int budget, int parallel, const MatchSearch::Evaluate& evaluate, const Report& report,
                MatchSearch::Result* r, std::vector<Move>* moves, std::vector<double>* distances,
