@@ -181,18 +181,18 @@ constexpr double kFactors[] = {1.0,  2.0,      0.5,  4.0,      0.25,     8.0,   
                                16.0, 1.0 / 16, 32.0, 1.0 / 32, 1.0 / 64, 1.0 / 128};
 
 // Polishes the points, all of them one batch a round (filled within the budget), until a round would
-// pass limit or no point has a step left, or, with stopAtBest, one of them comes below the best. Each round,
-// from each point, the best move is taken if it improves, and its parameter's step becomes twice the step
-// that moved it, while the steps of the parameters none of whose moves improved halve; the other
+// pass the budget or no point has a step left, or, with stopAtBest, one of them comes below the best. Each
+// round, from each point, the best move is taken if it improves, and its parameter's step becomes twice the
+// step that moved it, while the steps of the parameters none of whose moves improved halve; the other
 // parameters' improving moves are tried together in the next round, when the batch has room.
 template <typename Report>
-bool polishPoints(std::vector<Polished>* points, int limit, int budget, int parallel, bool stopAtBest,
+bool polishPoints(std::vector<Polished>* points, int budget, int parallel, bool stopAtBest,
                   const MatchSearch::Evaluate& evaluate, const Report& report, MatchSearch::Result* r,
                   QString* error) {
     std::vector<double> distances;
     while (true) {
         std::vector<Move> moves;
-        size_t base = 0;
+        size_t wanted = 0;
         for (double factor : kFactors) {
             for (size_t p = 0; p < points->size(); ++p) {
                 const Polished& point = (*points)[p];
@@ -205,14 +205,13 @@ bool polishPoints(std::vector<Polished>* points, int limit, int budget, int para
                 }
             }
             if (factor == kFactors[0]) {
-                base = moves.size();
-                if (base == 0 || r->renders + int(base) > limit)
+                if (moves.empty() || r->renders + int(moves.size()) > budget)
                     return true;
+                wanted = size_t(filledSize(moves.size(), parallel, budget - r->renders));
                 // The first that fill the batch join the last round's improving moves into one.
-                for (size_t p = 0; p < points->size(); ++p) {
+                for (size_t p = 0; p < points->size() && moves.size() < wanted; ++p) {
                     const Polished& point = (*points)[p];
-                    if (point.joined.empty() ||
-                        int(moves.size()) >= filledSize(base, parallel, budget - r->renders))
+                    if (point.joined.empty())
                         continue;
                     Move m{p, point.x.size(), 1.0, point.x};
                     for (size_t j = 0; j < m.x.size(); ++j)
@@ -221,10 +220,10 @@ bool polishPoints(std::vector<Polished>* points, int limit, int budget, int para
                         moves.push_back(std::move(m));
                 }
             }
-            if (int(moves.size()) >= filledSize(base, parallel, budget - r->renders))
+            if (moves.size() >= wanted)
                 break;
         }
-        moves.resize(std::min(moves.size(), size_t(filledSize(base, parallel, budget - r->renders))));
+        moves.resize(std::min(moves.size(), wanted));
         if (!evaluateMoves(moves, evaluate, r, &distances, error))
             return false;
         bool better = false;
@@ -314,8 +313,7 @@ bool polishHeld(int budget, int parallel, const std::vector<Move>& probed,
         const Move& m = probed[turns[k]];
         points.push_back({m.x, distances[turns[k]], std::vector<double>(n, kHeldStep), m.along, {}});
     }
-    return points.empty() ||
-           polishPoints(&points, budget, budget, parallel, true, evaluate, report, r, error);
+    return points.empty() || polishPoints(&points, budget, parallel, true, evaluate, report, r, error);
 }
 
 // The last of the budget: the best polished along each parameter alone.
@@ -324,7 +322,7 @@ bool polish(int budget, int parallel, const MatchSearch::Evaluate& evaluate, con
             MatchSearch::Result* r, QString* error) {
     const size_t n = r->best.size();
     std::vector<Polished> points{{r->best, r->bestDistance, std::vector<double>(n, kPolishStep), n, {}}};
-    return polishPoints(&points, budget, budget, parallel, false, evaluate, report, r, error);
+    return polishPoints(&points, budget, parallel, false, evaluate, report, r, error);
 }
 } // namespace
 
