@@ -185,7 +185,8 @@ void TestMatch::findsTheFixturesValues() {
 
 void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
     QByteArray first;
-    // The population follows the workers (6 programs on 2 or 3 of them, 8 on 4): each count repeats itself.
+    // The population follows the workers (6 programs on 2 or 3 of them, 8 on 4), and so do the batches of
+    // the polish: each count repeats itself.
     for (const char* jobs : {"2", "3", "4"}) {
         QByteArray bytes;
         for (int run = 0; run < 2; ++run) {
@@ -201,12 +202,8 @@ void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
             else
                 QCOMPARE(fileBytes(best), bytes);
         }
-        // Each program is rendered through a fresh plug-in, so the same population on other workers is the
-        // same search.
         if (first.isEmpty())
             first = bytes;
-        else if (QByteArray(jobs) == "3")
-            QCOMPARE(bytes, first);
     }
     const BatchRun other =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("repeat-other.fxp"), "--budget", "60",
