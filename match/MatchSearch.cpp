@@ -180,8 +180,8 @@ struct Polished {
 constexpr double kFactors[] = {1.0,  2.0,      0.5,  4.0,      0.25,     8.0,      0.125,
                                16.0, 1.0 / 16, 32.0, 1.0 / 32, 1.0 / 64, 1.0 / 128};
 
-// Polishes the points, all of them one batch a round (filled within the budget), until a round would
-// pass the budget or no point has a step left, or, with stopAtBest, one of them comes below the best. Each
+// Polishes the points, all of them one batch a round (filled within the budget), until the budget is spent
+// or no point has a step left, or, with stopAtBest, one of them comes below the best. Each
 // round, from each point, the best move is taken if it improves, and its parameter's step becomes twice the
 // step that moved it, while the steps of the parameters none of whose moves improved halve; the other
 // parameters' improving moves are tried together in the next round, when the batch has room.
@@ -205,8 +205,17 @@ bool polishPoints(std::vector<Polished>* points, int budget, int parallel, bool 
                 }
             }
             if (factor == kFactors[0]) {
-                if (moves.empty() || r->renders + int(moves.size()) > budget)
+                if (moves.empty() || r->renders >= budget)
                     return true;
+                // The last of the budget goes to the parameters whose steps are the longest, those still
+                // moving.
+                if (r->renders + int(moves.size()) > budget) {
+                    std::stable_sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) {
+                        return (*points)[a.point].steps[a.along] > (*points)[b.point].steps[b.along];
+                    });
+                    moves.resize(size_t(budget - r->renders));
+                    break;
+                }
                 wanted = size_t(filledSize(moves.size(), parallel, budget - r->renders));
                 // The first that fill the batch join the last round's improving moves into one.
                 for (size_t p = 0; p < points->size() && moves.size() < wanted; ++p) {
@@ -223,7 +232,8 @@ bool polishPoints(std::vector<Polished>* points, int budget, int parallel, bool 
             if (moves.size() >= wanted)
                 break;
         }
-        moves.resize(std::min(moves.size(), wanted));
+        if (wanted > 0)
+            moves.resize(std::min(moves.size(), wanted));
         if (!evaluateMoves(moves, evaluate, r, &distances, error))
             return false;
         bool better = false;
