@@ -42,11 +42,6 @@ inline float naturalLog(float x) {
     return float(exponent) * kLn2 + 2.0f * t * series;
 }
 
-// log(|X| + floor) of one bin, which spectra and distanceFrom both take through logMagnitudes.
-inline float logMagnitude(const fftwf_complex& x) {
-    return naturalLog(std::sqrt(x[0] * x[0] + x[1] * x[1]) + SpectralDistance::kFloor);
-}
-
 #if defined(__SSE2__)
 // naturalLog of four values, operation for operation: the same results as one at a time.
 inline __m128 naturalLog4(__m128 x) {
@@ -86,23 +81,12 @@ __attribute__((target("avx2"))) inline __m256 naturalLog8(__m256 x) {
                          _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), t), series));
 }
 
-// The first bins of a frame, eight at a time; returns how many were done.
-__attribute__((target("avx2"))) int logMagnitudes8(const float* in, int bins, float* out) {
+// log(magnitude + floor) of a frame's first bins, eight at a time; returns how many were done.
+__attribute__((target("avx2"))) int logMagnitudes8(const float* magnitudes, int bins, float* out) {
     int b = 0;
-    for (; b + 8 <= bins; b += 8) {
-        const __m256 low = _mm256_loadu_ps(in + 2 * b);      // re0 im0 re1 im1 | re2 im2 re3 im3
-        const __m256 high = _mm256_loadu_ps(in + 2 * b + 8); // re4 im4 re5 im5 | re6 im6 re7 im7
-        const __m256 lowSquares = _mm256_mul_ps(low, low);
-        const __m256 highSquares = _mm256_mul_ps(high, high);
-        // Bins 0 1 4 5 | 2 3 6 7, put in order.
-        const __m256 mixed =
-            _mm256_add_ps(_mm256_shuffle_ps(lowSquares, highSquares, _MM_SHUFFLE(2, 0, 2, 0)),
-                          _mm256_shuffle_ps(lowSquares, highSquares, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256 power =
-            _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(mixed), _MM_SHUFFLE(3, 1, 2, 0)));
-        _mm256_storeu_ps(out + b, naturalLog8(_mm256_add_ps(_mm256_sqrt_ps(power),
+    for (; b + 8 <= bins; b += 8)
+        _mm256_storeu_ps(out + b, naturalLog8(_mm256_add_ps(_mm256_loadu_ps(magnitudes + b),
                                                             _mm256_set1_ps(SpectralDistance::kFloor))));
-    }
     return b;
 }
 
@@ -112,29 +96,21 @@ bool hasAvx2() {
 }
 #endif
 
-// The log-magnitudes of a frame's bins: eight or four at a time where the processor can, the same values
-// whichever way.
-void logMagnitudes(const fftwf_complex* x, int bins, float* out) {
+// log(magnitude + floor) of a frame's bins: eight or four at a time where the processor can, the same
+// values whichever way.
+void logMagnitudes(const float* magnitudes, int bins, float* out) {
     int b = 0;
-#if defined(__SSE2__)
-    const float* in = &x[0][0];
 #if defined(OXL_AVX2_LOGS)
     if (hasAvx2())
-        b = logMagnitudes8(in, bins, out);
+        b = logMagnitudes8(magnitudes, bins, out);
 #endif
-    for (; b + 4 <= bins; b += 4) {
-        const __m128 low = _mm_loadu_ps(in + 2 * b);      // re0 im0 re1 im1
-        const __m128 high = _mm_loadu_ps(in + 2 * b + 4); // re2 im2 re3 im3
-        const __m128 lowSquares = _mm_mul_ps(low, low);
-        const __m128 highSquares = _mm_mul_ps(high, high);
-        const __m128 power = _mm_add_ps(_mm_shuffle_ps(lowSquares, highSquares, _MM_SHUFFLE(2, 0, 2, 0)),
-                                        _mm_shuffle_ps(lowSquares, highSquares, _MM_SHUFFLE(3, 1, 3, 1)));
-        _mm_storeu_ps(out + b,
-                      naturalLog4(_mm_add_ps(_mm_sqrt_ps(power), _mm_set1_ps(SpectralDistance::kFloor))));
-    }
+#if defined(__SSE2__)
+    for (; b + 4 <= bins; b += 4)
+        _mm_storeu_ps(out + b, naturalLog4(_mm_add_ps(_mm_loadu_ps(magnitudes + b),
+                                                      _mm_set1_ps(SpectralDistance::kFloor))));
 #endif
     for (; b < bins; ++b)
-        out[b] = logMagnitude(x[b]);
+        out[b] = naturalLog(magnitudes[b] + SpectralDistance::kFloor);
 }
 
 // The sum of |x - y| over a frame's bins, in one order whichever caller: four float lanes, then the rest.
@@ -159,29 +135,105 @@ double frameDifference(const float* x, const float* y, int bins) {
 }
 } // namespace
 
+// Two real frames go through one complex transform, the first as the real part and the second as the
+// imaginary part, and are parted again by symmetry: FFTW's complex plans of these sizes run about three
+// times as fast as its real ones, so a pair costs less than one real frame did.
 struct SpectralDistance::Transform {
     // scale multiplies the window, and so every magnitude.
-    Transform(int size, double scale) : size(size), bins(size / 2 + 1), window(size) {
-        frame = fftwf_alloc_real(size_t(size));
-        spectrum = fftwf_alloc_complex(size_t(bins));
-        plan = fftwf_plan_dft_r2c_1d(size, frame, spectrum, FFTW_ESTIMATE);
-        // The periodic Hann window, whose copies at 75 % overlap sum to a constant.
+    Transform(int size, double scale) : size(size), bins(size / 2 + 1), window(size), magnitudes(2 * bins) {
+        in = fftwf_alloc_complex(size_t(size));
+        out = fftwf_alloc_complex(size_t(size));
+        plan = fftwf_plan_dft_1d(size, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+        // The periodic Hann window, whose copies at 75 % overlap sum to a constant; halved, since parting the
+        // pair gives each frame's spectrum twice over.
         for (int i = 0; i < size; ++i)
-            window[size_t(i)] = float(scale * (0.5 - 0.5 * std::cos(2.0 * kPi * i / size)));
+            window[size_t(i)] = float(0.5 * scale * (0.5 - 0.5 * std::cos(2.0 * kPi * i / size)));
     }
     ~Transform() {
         fftwf_destroy_plan(plan);
-        fftwf_free(frame);
-        fftwf_free(spectrum);
+        fftwf_free(in);
+        fftwf_free(out);
     }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
+    // The windowed frame from start of n samples (silence past their end) into the real (part 0) or
+    // imaginary (part 1) parts.
+    void load(const float* samples, int n, int start, int part) {
+        const int available = std::clamp(n - start, 0, size);
+        const float* w = window.data();
+        float* to = &in[0][0] + part;
+        int i = 0;
+        for (; i < available; ++i)
+            to[2 * i] = samples[start + i] * w[i];
+        for (; i < size; ++i)
+            to[2 * i] = 0.0f;
+    }
+    // Both parts of whole frames at once.
+    void loadPair(const float* first, const float* second) {
+        const float* w = window.data();
+        float* to = &in[0][0];
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= size; i += 4) {
+            const __m128 wi = _mm_loadu_ps(w + i);
+            const __m128 re = _mm_mul_ps(_mm_loadu_ps(first + i), wi);
+            const __m128 im = _mm_mul_ps(_mm_loadu_ps(second + i), wi);
+            _mm_storeu_ps(to + 2 * i, _mm_unpacklo_ps(re, im));
+            _mm_storeu_ps(to + 2 * i + 4, _mm_unpackhi_ps(re, im));
+        }
+#endif
+        for (; i < size; ++i) {
+            to[2 * i] = first[i] * w[i];
+            to[2 * i + 1] = second[i] * w[i];
+        }
+    }
+    // Transforms the pair and parts it: with Z the transform, the first frame's bin k is
+    // (Z[k] + conj Z[size - k]) / 2 and the second's (Z[k] - conj Z[size - k]) / 2i; the window's half
+    // takes the division. Their magnitudes go to magnitudes (bins each).
+    void transformPair() {
+        fftwf_execute(plan);
+        const float* z = &out[0][0];
+        float* first = magnitudes.data();
+        float* second = first + bins;
+        const auto part = [&](int k) {
+            const int m = (size - k) & (size - 1);
+            const float sr = z[2 * k] + z[2 * m], di = z[2 * k + 1] - z[2 * m + 1];
+            const float si = z[2 * k + 1] + z[2 * m + 1], dr = z[2 * m] - z[2 * k];
+            first[k] = std::sqrt(sr * sr + di * di);
+            second[k] = std::sqrt(si * si + dr * dr);
+        };
+        part(0);
+        int k = 1;
+#if defined(__SSE2__)
+        // Bins k..k+3 against size-k..size-k-3, read backwards; size / 2 is a multiple of four.
+        for (; k + 3 < bins; k += 4) {
+            const __m128 a0 = _mm_loadu_ps(z + 2 * k);
+            const __m128 a1 = _mm_loadu_ps(z + 2 * k + 4);
+            const __m128 b0 = _mm_loadu_ps(z + 2 * (size - k - 1)); // Z[size-k-1] Z[size-k]
+            const __m128 b1 = _mm_loadu_ps(z + 2 * (size - k - 3)); // Z[size-k-3] Z[size-k-2]
+            const __m128 ar = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 ai = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 br = _mm_shuffle_ps(b0, b1, _MM_SHUFFLE(0, 2, 0, 2));
+            const __m128 bi = _mm_shuffle_ps(b0, b1, _MM_SHUFFLE(1, 3, 1, 3));
+            const __m128 sr = _mm_add_ps(ar, br);
+            const __m128 di = _mm_sub_ps(ai, bi);
+            const __m128 si = _mm_add_ps(ai, bi);
+            const __m128 dr = _mm_sub_ps(br, ar);
+            _mm_storeu_ps(first + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(sr, sr), _mm_mul_ps(di, di))));
+            _mm_storeu_ps(second + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(si, si), _mm_mul_ps(dr, dr))));
+        }
+#endif
+        for (; k < bins; ++k)
+            part(k);
+    }
+
     int size;
     int bins;
     std::vector<float> window;
-    float* frame = nullptr;
-    fftwf_complex* spectrum = nullptr;
+    std::vector<float> magnitudes; // the pair's, first then second
+    fftwf_complex* in = nullptr;
+    fftwf_complex* out = nullptr;
     fftwf_plan plan = nullptr;
 };
 
@@ -206,20 +258,19 @@ void SpectralDistance::frames(Transform& t, const QVector<float>& samples, int h
     const int n = samples.size();
     const int count = frameCount(n, t.size, hop);
     const float* in = samples.constData();
-    const float* window = t.window.data();
-    for (int f = 0; f < count; ++f) {
+    for (int f = 0; f < count; f += 2) {
         const int start = f * hop;
-        const int available = std::max(0, std::min(t.size, n - start));
-        int i = 0;
-#if defined(__SSE2__)
-        for (; i + 4 <= available; i += 4)
-            _mm_storeu_ps(t.frame + i, _mm_mul_ps(_mm_loadu_ps(in + start + i), _mm_loadu_ps(window + i)));
-#endif
-        for (; i < available; ++i)
-            t.frame[i] = in[start + i] * window[i];
-        std::fill(t.frame + available, t.frame + t.size, 0.0f);
-        fftwf_execute(t.plan);
-        visit(f, t.spectrum, t.bins);
+        const bool two = f + 1 < count;
+        if (two && start + hop + t.size <= n) {
+            t.loadPair(in + start, in + start + hop);
+        } else {
+            t.load(in, n, start, 0);
+            t.load(in, two ? n : 0, start + hop, 1);
+        }
+        t.transformPair();
+        visit(f, t.magnitudes.data(), t.bins);
+        if (two)
+            visit(f + 1, t.magnitudes.data() + t.bins, t.bins);
     }
 }
 
@@ -250,8 +301,8 @@ SpectralDistance::Spectra SpectralDistance::spectra(const RenderedAudio& sound) 
             }
             const QVector<float>& channel = sound.channels.at(c);
             std::vector<float> values(size_t(frameCount(channel.size(), t.size, t.size / kOverlap) * t.bins));
-            frames(t, channel, t.size / kOverlap, [&values](int f, const fftwf_complex* x, int bins) {
-                logMagnitudes(x, bins, values.data() + size_t(f) * size_t(bins));
+            frames(t, channel, t.size / kOverlap, [&values](int f, const float* magnitudes, int bins) {
+                logMagnitudes(magnitudes, bins, values.data() + size_t(f) * size_t(bins));
             });
             s.logMagnitudes[k].push_back(std::move(values));
         }
@@ -310,8 +361,8 @@ double SpectralDistance::distanceFrom(const Spectra& reference, const RenderedAu
                 total += sum / double(x.size());
                 continue;
             }
-            frames(t, channel, t.size / kOverlap, [&](int f, const fftwf_complex* spectrum, int bins) {
-                logMagnitudes(spectrum, bins, logs.data());
+            frames(t, channel, t.size / kOverlap, [&](int f, const float* magnitudes, int bins) {
+                logMagnitudes(magnitudes, bins, logs.data());
                 sum += frameDifference(x.data() + size_t(f) * size_t(bins), logs.data(), bins);
             });
             total += sum / double(x.size());
@@ -359,19 +410,17 @@ double SpectralDistance::logSpectral(const RenderedAudio& reference, const Rende
     double total = 0.0;
     for (int c = 0; c < a.channels.size(); ++c) {
         std::vector<double> powers;
-        frames(t, a.channels.at(c), kLsdHop, [&powers](int, const fftwf_complex* x, int bins) {
+        frames(t, a.channels.at(c), kLsdHop, [&powers](int, const float* magnitudes, int bins) {
             for (int i = 0; i < bins; ++i)
-                powers.push_back(
-                    10.0 * std::log10(double(x[i][0]) * x[i][0] + double(x[i][1]) * x[i][1] + kPowerFloor));
+                powers.push_back(10.0 * std::log10(double(magnitudes[i]) * magnitudes[i] + kPowerFloor));
         });
         double sum = 0.0;
         size_t at = 0;
         int count = 0;
-        frames(t, b.channels.at(c), kLsdHop, [&](int, const fftwf_complex* x, int bins) {
+        frames(t, b.channels.at(c), kLsdHop, [&](int, const float* magnitudes, int bins) {
             double squares = 0.0;
             for (int i = 0; i < bins; ++i, ++at) {
-                const double db =
-                    10.0 * std::log10(double(x[i][0]) * x[i][0] + double(x[i][1]) * x[i][1] + kPowerFloor);
+                const double db = 10.0 * std::log10(double(magnitudes[i]) * magnitudes[i] + kPowerFloor);
                 squares += (powers[at] - db) * (powers[at] - db);
             }
             sum += std::sqrt(squares / bins);

@@ -54,7 +54,7 @@ private:
     // The first channel of sound whose samples are bit for bit those of channel (channel itself if none).
     static int firstCopy(const RenderedAudio& sound, int channel);
     // Transform of size (a power of two) frame by frame over samples with hop; calls
-    // visit(frame index, spectrum, bins) for each.
+    // visit(frame index, magnitudes, bins) for each.
     template <typename Visit>
     void frames(Transform& t, const QVector<float>& samples, int hop, Visit&& visit);
 
