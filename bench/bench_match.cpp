@@ -97,9 +97,10 @@ bool compare(const Target& t, int budget, int seed, double* matched, double* ran
             randomBest.write(QByteArray::number(*random, 'g', 17));
     }
     const QString report = scratch.filePath("report.json");
+    const QString searchSeed = qEnvironmentVariable("OXL_BENCH_MATCH_SEARCH_SEED", QStringLiteral("1"));
     const BatchRun r = kTool.run(QStringList{"match", t.library, target, "-o", scratch.filePath("best.fxp"),
-                                             "--budget", QString::number(budget), "--seed", "1", "--jobs",
-                                             QString::number(kJobs), "--report", report} +
+                                             "--budget", QString::number(budget), "--seed", searchSeed,
+                                             "--jobs", QString::number(kJobs), "--report", report} +
                                  render);
     if (r.exitCode != 0) {
         qWarning("%s", r.err.constData());
@@ -122,7 +123,8 @@ bool compare(const Target& t, int budget, int seed, double* matched, double* ran
 
 // --budget 1000 against the best of 1000 random programs, over synths and effects of value and chunk kinds:
 // one target each (the random program of seed 7), or those of OXL_BENCH_MATCH_SEEDS (seeds apart by
-// commas). OXL_BENCH_MATCH_ONLY keeps the plug-ins whose file name holds it.
+// commas). OXL_BENCH_MATCH_ONLY keeps the plug-ins whose file name holds it; OXL_BENCH_MATCH_SEARCH_SEED is
+// the search's --seed (1 unless set).
 void BM_MatchAgainstRandom(benchmark::State& state) {
     const int budget = shortRun() ? 60 : 1000;
     const QVector<Target> targets = {

@@ -10,9 +10,11 @@
 // [0, 1]^n, from the nearest of the start, its alternatives, the box's centre and a spread of random
 // points, for as long as it keeps improving; when it has converged or stalls for long, it restarts from a
 // fresh random point with twice the population (IPOP). The last of the budget tries each parameter alone
-// at the ends of its range, then polishes the best along each parameter. Every generation is handed whole
-// to the evaluator, which may render its candidates in parallel; the search is a function of the seed and
-// the distances alone.
+// at the ends of its range, then polishes the best along each parameter; when no end alone improved, what
+// the polish leaves polishes a few of those ends with their parameter held (a switch whose other side needs
+// other values of the rest). Every batch is handed whole to the evaluator, which may render its candidates
+// in parallel, and the batches are filled to a multiple of the workers; the search is a function of the
+// seed, the workers and the distances alone.
 class MatchSearch {
 public:
     struct Options {
@@ -25,8 +27,9 @@ public:
         // Render the box's centre and a spread of random points (a sixteenth of the budget) with the
         // start, as more places to start from; off when the start is a preset to search around.
         bool centre = true;
-        // Renders the evaluator makes at once. Each run's population is rounded up to a multiple of it when
-        // the budget has room, so that no worker idles while a generation is rendered.
+        // Renders the evaluator makes at once. Each run's population and the batches of the probe and the
+        // polish are rounded up to a multiple of it when the budget has room, so that no
+        // worker idles while a batch is rendered.
         int parallel = 1;
     };
     // The distances of candidates, in order; false stops the search (error set).

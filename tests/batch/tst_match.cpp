@@ -185,7 +185,8 @@ void TestMatch::findsTheFixturesValues() {
 
 void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
     QByteArray first;
-    // The population follows the workers (6 programs on 2 or 3 of them, 8 on 4): each count repeats itself.
+    // The population follows the workers (6 programs on 2 or 3 of them, 8 on 4), and so do the batches of
+    // the polish: each count repeats itself.
     for (const char* jobs : {"2", "3", "4"}) {
         QByteArray bytes;
         for (int run = 0; run < 2; ++run) {
@@ -201,12 +202,8 @@ void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
             else
                 QCOMPARE(fileBytes(best), bytes);
         }
-        // Each program is rendered through a fresh plug-in, so the same population on other workers is the
-        // same search.
         if (first.isEmpty())
             first = bytes;
-        else if (QByteArray(jobs) == "3")
-            QCOMPARE(bytes, first);
     }
     const BatchRun other =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("repeat-other.fxp"), "--budget", "60",
@@ -251,9 +248,10 @@ void TestMatch::populationFollowsTheWorkers() {
     for (int g = 1; g < generations.size(); ++g) {
         const QJsonObject generation = generations.at(g).toObject();
         const int size = generation.value("population").toInt();
-        // The polish at the end steps along each moving parameter, two programs each.
+        // The probe and the polish at the end fill their batches to the workers too, or to the budget.
         if (generation.value("polish").toBool())
-            QVERIFY2(size <= 2 * 2, qPrintable(QString::number(size)));
+            QVERIFY2(size % jobs == 0 || generation.value("renders").toInt() == budget,
+                     qPrintable(QString::number(size)));
         else
             QVERIFY2(size == population || size % population == 0, qPrintable(QString::number(size)));
         renders += size;

@@ -16,6 +16,9 @@ private slots:
     void keepsTheBudgetAndAGeneration_data();
     void keepsTheBudgetAndAGeneration();
     void turnsASwitchLeftOnTheWrongSide();
+    void turnsASwitchCoupledToAnotherParameter();
+    void batchesFillTheWorkers_data();
+    void batchesFillTheWorkers();
 };
 
 #ifndef OXL_NO_MATCH
@@ -100,6 +103,82 @@ void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
     QVERIFY2(result.best[0] >= 0.97, qPrintable(QString::number(result.best[0])));
     QVERIFY2(result.bestDistance < 0.01, qPrintable(QString::number(result.bestDistance)));
     QVERIFY(result.renders <= options.budget);
+#endif
+}
+
+// The first parameter is a switch that only its first few hundredths turn off; the second's best value is
+// 0.2 with it on, 0.8 with it off, where the sound matches. Started at the best with the switch on, turning
+// it off alone sounds further off than the start: only with the second parameter moved far at the same
+// time does it match. On six workers the run and its restarts miss it.
+void TestMatchSearch::turnsASwitchCoupledToAnotherParameter() {
+#ifndef OXL_NO_MATCH
+    MatchSearch::Options options;
+    options.start = {0.9, 0.2, 0.6};
+    options.sigma = 0.02;
+    options.centre = false;
+    options.budget = 1000;
+    options.parallel = 6;
+    const MatchSearch::Evaluate coupled = [](const std::vector<std::vector<double>>& xs,
+                                             std::vector<double>* ds, QString*) {
+        ds->clear();
+        for (const auto& x : xs) {
+            const double level = (x[2] - 0.6) * (x[2] - 0.6);
+            ds->push_back(x[0] > 0.03 ? 0.1 + (x[1] - 0.2) * (x[1] - 0.2) + level
+                                      : 4.0 * (x[1] - 0.8) * (x[1] - 0.8) + level);
+        }
+        return true;
+    };
+    MatchSearch::Result result;
+    QString error;
+    QVERIFY2(MatchSearch::run(options, coupled, {}, &result, &error), qPrintable(error));
+    QVERIFY2(result.best[0] <= 0.03, qPrintable(QString::number(result.best[0])));
+    QVERIFY2(result.bestDistance < 0.01, qPrintable(QString::number(result.bestDistance)));
+    QVERIFY(result.renders <= options.budget);
+#endif
+}
+
+void TestMatchSearch::batchesFillTheWorkers_data() {
+#ifndef OXL_NO_MATCH
+    QTest::addColumn<int>("parameters");
+    QTest::addColumn<int>("budget");
+    QTest::addColumn<int>("parallel");
+    QTest::newRow("one parameter on 15") << 1 << 400 << 15;
+    QTest::newRow("two parameters on 6") << 2 << 300 << 6;
+    QTest::newRow("three parameters on 15") << 3 << 1000 << 15;
+    QTest::newRow("eight parameters on 7") << 8 << 1000 << 7;
+    QTest::newRow("41 parameters on 6") << 41 << 1000 << 6;
+#endif
+}
+
+// Every batch of the probe and the polish is a multiple of the workers, unless it takes the last of the
+// budget, and what the polish finds is kept.
+void TestMatchSearch::batchesFillTheWorkers() {
+#ifndef OXL_NO_MATCH
+    QFETCH(int, parameters);
+    QFETCH(int, budget);
+    QFETCH(int, parallel);
+    MatchSearch::Options options;
+    options.start.assign(size_t(parameters), 0.9);
+    options.budget = budget;
+    options.parallel = parallel;
+    MatchSearch::Result result;
+    QString error;
+    QVERIFY2(MatchSearch::run(options, bowl, {}, &result, &error), qPrintable(error));
+    int polished = 0;
+    double before = 0.0;
+    for (const MatchSearch::Generation& g : result.generations) {
+        if (!g.polish) {
+            before = g.best;
+            continue;
+        }
+        ++polished;
+        QVERIFY2(g.population % parallel == 0 || g.renders == budget,
+                 qPrintable(QStringLiteral("%1 at %2").arg(g.population).arg(g.renders)));
+    }
+    QVERIFY(polished >= 2);
+    QVERIFY(result.renders <= options.budget);
+    QCOMPARE(result.bestDistance, result.generations.back().best);
+    QVERIFY(result.bestDistance <= before);
 #endif
 }
 
