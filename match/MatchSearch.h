@@ -9,12 +9,10 @@
 // The search for the values whose sound is nearest a target: CMA-ES (pagmo's), bounded to the box
 // [0, 1]^n, from the nearest of the start, its alternatives, the box's centre and a spread of random
 // points, for as long as it keeps improving; when it has converged or stalls for long, it restarts from a
-// fresh random point with twice the population (IPOP). The last of the budget tries each parameter alone
-// at the ends of its range, then polishes the best along each parameter; when no end alone improved, what
-// the polish leaves polishes a few of those ends with their parameter held (a switch whose other side needs
-// other values of the rest). Every batch is handed whole to the evaluator, which may render its candidates
-// in parallel, and the batches are filled to a multiple of the workers; the search is a function of the
-// seed, the workers and the distances alone.
+// fresh random point with twice the population (IPOP). The last of the budget goes to MatchPolish (the
+// ends of each parameter's range, then a polish of the best along single parameters). Every batch is handed
+// whole to the evaluator, which may render its candidates in parallel, and the batches are filled to a
+// multiple of the workers; the search is a function of the seed, the workers and the distances alone.
 class MatchSearch {
 public:
     struct Options {
