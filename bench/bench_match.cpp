@@ -1,5 +1,6 @@
 #include "BatchTool.h"
 #include "BenchSupport.h"
+#include "DistanceBowl.h"
 #include "TestPaths.h"
 
 #include "dataset/FreshRender.h"
@@ -280,19 +281,7 @@ void BM_SearchOwnCost(benchmark::State& state) {
         MatchSearch::Result result;
         QString error;
         const bench::Clock::time_point start = bench::Clock::now();
-        MatchSearch::run(
-            options,
-            [](const std::vector<std::vector<double>>& xs, std::vector<double>* ds, QString*) {
-                ds->clear();
-                for (const auto& x : xs) {
-                    double s = 0.0;
-                    for (double v : x)
-                        s += (v - 0.3) * (v - 0.3);
-                    ds->push_back(s);
-                }
-                return true;
-            },
-            {}, &result, &error);
+        MatchSearch::run(options, distanceBowl, {}, &result, &error);
         optimiserPerRender = bench::secondsSince(start) / result.renders;
 
         const QString wav = dir.filePath("p.wav");

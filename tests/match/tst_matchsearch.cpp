@@ -2,6 +2,8 @@
 #include "match/MatchSearch.h"
 #endif
 
+#include "DistanceBowl.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -23,16 +25,14 @@ private slots:
 
 #ifndef OXL_NO_MATCH
 namespace {
-// A bowl around 0.3 in every parameter.
-bool bowl(const std::vector<std::vector<double>>& xs, std::vector<double>* ds, QString*) {
-    ds->clear();
-    for (const auto& x : xs) {
-        double s = 0.0;
-        for (double v : x)
-            s += (v - 0.3) * (v - 0.3);
-        ds->push_back(s);
-    }
-    return true;
+// The search on the bowl, each of its parameters started at start.
+bool searchBowl(int parameters, double start, int budget, int parallel, MatchSearch::Result* result,
+                QString* error) {
+    MatchSearch::Options options;
+    options.start.assign(size_t(parameters), start);
+    options.budget = budget;
+    options.parallel = parallel;
+    return MatchSearch::run(options, distanceBowl, {}, result, error);
 }
 } // namespace
 #endif
@@ -65,14 +65,10 @@ void TestMatchSearch::keepsTheBudgetAndAGeneration() {
     QFETCH(int, parameters);
     QFETCH(int, budget);
     QFETCH(int, parallel);
-    MatchSearch::Options options;
-    options.start.assign(size_t(parameters), 0.5);
-    options.budget = budget;
-    options.parallel = parallel;
     MatchSearch::Result result;
     QString error;
-    QVERIFY2(MatchSearch::run(options, bowl, {}, &result, &error), qPrintable(error));
-    QVERIFY(result.renders <= options.budget);
+    QVERIFY2(searchBowl(parameters, 0.5, budget, parallel, &result, &error), qPrintable(error));
+    QVERIFY(result.renders <= budget);
     QVERIFY(result.generations.size() >= 2);
     QVERIFY(!result.generations.at(1).polish);
     QVERIFY(result.generations.at(1).population >= MatchSearch::populationSize(parameters));
@@ -157,13 +153,9 @@ void TestMatchSearch::batchesFillTheWorkers() {
     QFETCH(int, parameters);
     QFETCH(int, budget);
     QFETCH(int, parallel);
-    MatchSearch::Options options;
-    options.start.assign(size_t(parameters), 0.9);
-    options.budget = budget;
-    options.parallel = parallel;
     MatchSearch::Result result;
     QString error;
-    QVERIFY2(MatchSearch::run(options, bowl, {}, &result, &error), qPrintable(error));
+    QVERIFY2(searchBowl(parameters, 0.9, budget, parallel, &result, &error), qPrintable(error));
     int polished = 0;
     double before = 0.0;
     for (const MatchSearch::Generation& g : result.generations) {
@@ -176,7 +168,7 @@ void TestMatchSearch::batchesFillTheWorkers() {
                  qPrintable(QStringLiteral("%1 at %2").arg(g.population).arg(g.renders)));
     }
     QVERIFY(polished >= 2);
-    QVERIFY(result.renders <= options.budget);
+    QVERIFY(result.renders <= budget);
     QCOMPARE(result.bestDistance, result.generations.back().best);
     QVERIFY(result.bestDistance <= before);
 #endif
