@@ -18,7 +18,7 @@
 #include "generate/PluginDescription.h"
 #include "generate/PresetGenerator.h"
 #include "params/ParamManager.h"
-#include "preset/ChunkReadBack.h"
+#include "generate/ChunkReadBack.h"
 #include "preset/FxHeader.h"
 #include "preset/PresetFormat.h"
 #include "preset/PresetReader.h"

@@ -2,8 +2,8 @@
 
 #include "batch/CommandReport.h"
 #include "batch/WorkerCommand.h"
-#include "dataset/CuratedBank.h"
-#include "dataset/WholeFile.h"
+#include "curate/CuratedBank.h"
+#include "generate/WholeFile.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"

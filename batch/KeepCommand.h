@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/BatchArguments.h"
-#include "dataset/CuratedBank.h"
+#include "curate/CuratedBank.h"
 #include "preset/FxHeaderStruct.h"
 
 class QTextStream;

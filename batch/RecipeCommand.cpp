@@ -5,7 +5,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
-#include "preset/ChunkReadBack.h"
+#include "generate/ChunkReadBack.h"
 #include "recipe/ProgramWriter.h"
 #include "recipe/RecipeBuilder.h"
 #include "recipe/RecipeSampler.h"

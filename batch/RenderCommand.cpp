@@ -2,9 +2,9 @@
 
 #include "batch/CommandReport.h"
 #include "batch/TerminalProgress.h"
-#include "dataset/Audition.h"
-#include "dataset/RunSummary.h"
-#include "dataset/WorkerClient.h"
+#include "curate/Audition.h"
+#include "curate/RunSummary.h"
+#include "worker/WorkerClient.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"

@@ -3,10 +3,10 @@
 #include "batch/CommandLine.h"
 #include "batch/CommandSpec.h"
 #include "batch/RenderOptions.h"
-#include "dataset/FreshRender.h"
-#include "dataset/RenderReply.h"
-#include "dataset/WavReader.h"
-#include "dataset/WorkerRequest.h"
+#include "worker/FreshRender.h"
+#include "worker/RenderReply.h"
+#include "render/WavReader.h"
+#include "worker/WorkerRequest.h"
 #include "render/RenderSettings.h"
 
 #include <QCoreApplication>

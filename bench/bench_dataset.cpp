@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 #include "TestPaths.h"
 
-#include "dataset/FreshRender.h"
-#include "dataset/WorkerClient.h"
+#include "worker/FreshRender.h"
+#include "worker/WorkerClient.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"

@@ -3,8 +3,8 @@
 #include "DistanceBowl.h"
 #include "TestPaths.h"
 
-#include "dataset/FreshRender.h"
-#include "dataset/WavReader.h"
+#include "worker/FreshRender.h"
+#include "render/WavReader.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "match/MatchSearch.h"

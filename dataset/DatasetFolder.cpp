@@ -1,6 +1,6 @@
 #include "dataset/DatasetFolder.h"
 
-#include "dataset/WholeFile.h"
+#include "generate/WholeFile.h"
 #include "render/RunFolder.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "dataset/DatasetFolder.h"
 #include "dataset/SheetSeries.h"
-#include "dataset/WavReader.h"
+#include "render/WavReader.h"
 #include "render/RenderedAudio.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "dataset/SheetSeries.h"
 
 #include "dataset/DatasetFolder.h"
-#include "dataset/RenderReply.h"
+#include "worker/RenderReply.h"
 #include "render/Measures.h"
 #include "render/RenderedAudio.h"
 

@@ -4,9 +4,9 @@
 // cases in the test suite. Each function returns an empty text when the input was handled as it must be:
 // refused with a message, or read into something the program's own writer gives back unchanged.
 #include "dataset/DatasetFolder.h"
-#include "dataset/RenderReply.h"
+#include "worker/RenderReply.h"
 #include "dataset/ShardMerge.h"
-#include "dataset/WavReader.h"
+#include "render/WavReader.h"
 #include "recipe/Recipe.h"
 #include "render/RenderedAudio.h"
 #include "render/WavFile.h"

@@ -3,7 +3,7 @@
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/ChunkProgram.h"
-#include "preset/ChunkReadBack.h"
+#include "generate/ChunkReadBack.h"
 #include "preset/PresetWriter.h"
 
 #include <QByteArray>

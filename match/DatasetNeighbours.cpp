@@ -1,7 +1,7 @@
 #include "match/DatasetNeighbours.h"
 
 #include "dataset/DatasetFolder.h"
-#include "dataset/Fingerprint.h"
+#include "curate/Fingerprint.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "match/WorkerPool.h"
 
-#include "dataset/WorkerClient.h"
+#include "worker/WorkerClient.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
 

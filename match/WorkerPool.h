@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset/RenderReply.h"
+#include "worker/RenderReply.h"
 #include "preset/FxHeaderStruct.h"
 
 #include <QString>

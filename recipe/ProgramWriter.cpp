@@ -2,7 +2,7 @@
 
 #include "host/VstPluginHost.h"
 #include "preset/ChunkProgram.h"
-#include "preset/ChunkReadBack.h"
+#include "generate/ChunkReadBack.h"
 #include "preset/PresetFormat.h"
 #include "preset/PresetWriter.h"
 

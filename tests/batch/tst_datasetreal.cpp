@@ -3,7 +3,7 @@
 #include "DatasetTestTools.h"
 #include "TestPaths.h"
 
-#include "dataset/Fingerprint.h"
+#include "curate/Fingerprint.h"
 #include "preset/PresetContents.h"
 
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "TestPaths.h"
 #include "ValuePreset.h"
 
-#include "dataset/WavReader.h"
+#include "render/WavReader.h"
 #include "render/SpectralDistance.h"
 #include "render/WavFile.h"
 

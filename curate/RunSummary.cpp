@@ -1,4 +1,4 @@
-#include "dataset/RunSummary.h"
+#include "curate/RunSummary.h"
 
 namespace {
 constexpr double kMsPerSecond = 1000.0;

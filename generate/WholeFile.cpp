@@ -1,4 +1,4 @@
-#include "dataset/WholeFile.h"
+#include "generate/WholeFile.h"
 
 #include <QSaveFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dataset/FingerprintSet.h"
-#include "dataset/RenderReply.h"
+#include "curate/FingerprintSet.h"
+#include "worker/RenderReply.h"
 
 #include <QString>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "dataset/KeepRules.h"
+#include "curate/KeepRules.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dataset/KeepRules.h"
-#include "dataset/RunSummary.h"
-#include "dataset/WorkerClient.h"
+#include "curate/KeepRules.h"
+#include "curate/RunSummary.h"
+#include "worker/WorkerClient.h"
 
 #include <QHash>
 #include <QQueue>

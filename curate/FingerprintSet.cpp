@@ -1,6 +1,6 @@
-#include "dataset/FingerprintSet.h"
+#include "curate/FingerprintSet.h"
 
-#include "dataset/Fingerprint.h"
+#include "curate/Fingerprint.h"
 
 #include <algorithm>
 #include <cmath>

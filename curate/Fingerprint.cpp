@@ -1,4 +1,4 @@
-#include "dataset/Fingerprint.h"
+#include "curate/Fingerprint.h"
 
 #include <fftw3.h>
 

@@ -1,4 +1,4 @@
-#include "dataset/RenderReply.h"
+#include "worker/RenderReply.h"
 
 #include "render/Spectrogram.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset/KeepRules.h"
+#include "curate/KeepRules.h"
 #include "preset/FxHeaderStruct.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "dataset/WorkerRequest.h"
+#include "worker/WorkerRequest.h"
 
 namespace {
 const QString kPreset = QStringLiteral("preset");

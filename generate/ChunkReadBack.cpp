@@ -1,4 +1,4 @@
-#include "preset/ChunkReadBack.h"
+#include "generate/ChunkReadBack.h"
 
 #include "host/VstPluginHost.h"
 

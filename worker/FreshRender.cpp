@@ -1,6 +1,6 @@
-#include "dataset/FreshRender.h"
+#include "worker/FreshRender.h"
 
-#include "dataset/Fingerprint.h"
+#include "curate/Fingerprint.h"
 #include "preset/PresetContents.h"
 #include "render/Measures.h"
 #include "render/RenderedAudio.h"

@@ -1,4 +1,4 @@
-#include "dataset/WavReader.h"
+#include "render/WavReader.h"
 
 #include <sndfile.h>
 

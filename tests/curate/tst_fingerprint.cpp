@@ -1,5 +1,5 @@
-#include "dataset/Fingerprint.h"
-#include "dataset/FingerprintSet.h"
+#include "curate/Fingerprint.h"
+#include "curate/FingerprintSet.h"
 #include "dataset/ProgramSeed.h"
 
 #include <QSet>

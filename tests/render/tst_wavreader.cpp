@@ -1,6 +1,6 @@
 #include "FileBytes.h"
 
-#include "dataset/WavReader.h"
+#include "render/WavReader.h"
 #include "render/RenderedAudio.h"
 #include "render/WavFile.h"
 

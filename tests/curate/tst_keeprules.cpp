@@ -1,7 +1,7 @@
-#include "dataset/Fingerprint.h"
-#include "dataset/KeepRules.h"
-#include "dataset/RenderReply.h"
-#include "dataset/RunSummary.h"
+#include "curate/Fingerprint.h"
+#include "curate/KeepRules.h"
+#include "worker/RenderReply.h"
+#include "curate/RunSummary.h"
 #include "render/Spectrogram.h"
 
 #include <QJsonDocument>

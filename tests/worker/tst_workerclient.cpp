@@ -1,8 +1,8 @@
 #include "BatchTool.h"
 #include "TestPaths.h"
 
-#include "dataset/WorkerClient.h"
-#include "dataset/WorkerRequest.h"
+#include "worker/WorkerClient.h"
+#include "worker/WorkerRequest.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"

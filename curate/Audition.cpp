@@ -1,4 +1,4 @@
-#include "dataset/Audition.h"
+#include "curate/Audition.h"
 
 Audition::Audition(WorkerClient& worker, const KeepRules& rules, int timeoutMs, RunSummary& summary,
                    QTextStream& report)

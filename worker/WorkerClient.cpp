@@ -1,4 +1,4 @@
-#include "dataset/WorkerClient.h"
+#include "worker/WorkerClient.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,11 +1,11 @@
-#include "dataset/CuratedBank.h"
+#include "curate/CuratedBank.h"
 
-#include "dataset/Audition.h"
-#include "dataset/RunSummary.h"
-#include "dataset/WholeFile.h"
-#include "dataset/WorkerClient.h"
+#include "curate/Audition.h"
+#include "curate/RunSummary.h"
+#include "generate/WholeFile.h"
+#include "worker/WorkerClient.h"
 #include "host/VstPluginHost.h"
-#include "preset/ChunkReadBack.h"
+#include "generate/ChunkReadBack.h"
 #include "recipe/ProgramWriter.h"
 
 #include <QBuffer>

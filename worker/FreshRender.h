@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dataset/RenderReply.h"
-#include "dataset/WorkerRequest.h"
+#include "worker/RenderReply.h"
+#include "worker/WorkerRequest.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
 #include "render/FrameFollower.h"
