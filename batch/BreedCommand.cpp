@@ -41,10 +41,11 @@ bool BreedCommand::breed(const BatchArguments& arguments, const FxHeaderStruct& 
                          ProgramWriter::Values* values) {
     // The recipe first: its base values are the plug-in's own, before a parent's chunk replaces them.
     RecipeBuilder builder(description, arguments.file, host);
-    Recipe recipe;
+    const Result<Recipe> built = builder.build(arguments.recipe);
+    if (!built)
+        return fail(built.message());
+    const Recipe& recipe = built.value();
     QString error;
-    if (!builder.build(arguments.recipe, err, &recipe, &error))
-        return fail(error);
     QVector<QVector<float>> parents;
     for (const QString& file : arguments.parents) {
         QVector<QVector<float>> programs;
@@ -60,10 +61,11 @@ bool BreedCommand::breed(const BatchArguments& arguments, const FxHeaderStruct& 
 bool BreedCommand::morph(const BatchArguments& arguments, const FxHeaderStruct& description,
                          ProgramWriter::Values* values) {
     RecipeBuilder builder(description, arguments.file, host);
-    Recipe recipe;
+    const Result<Recipe> built = builder.build(arguments.recipe);
+    if (!built)
+        return fail(built.message());
+    const Recipe& recipe = built.value();
     QString error;
-    if (!builder.build(arguments.recipe, err, &recipe, &error))
-        return fail(error);
     QVector<float> a;
     QVector<float> b;
     if (!programOf(builder, arguments.parents.at(0), "program-a", arguments.programA, &a, &error) ||

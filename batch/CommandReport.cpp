@@ -19,6 +19,13 @@ QString CommandReport::oneLine(const QString& text) {
     return line;
 }
 
+void CommandReport::note(QTextStream& err, const QString& text) {
+    if (text.isEmpty())
+        return;
+    err << oneLine(text) << '\n';
+    err.flush();
+}
+
 QString CommandReport::aboutFile(const QString& text, const QString& path) {
     return text + QStringLiteral(": ") + path;
 }

@@ -12,6 +12,8 @@ class CommandReport {
 public:
     // A message of the window on one line: its line breaks become blanks.
     static QString oneLine(const QString& text);
+    // A note on a line of its own on err; nothing for an empty one.
+    static void note(QTextStream& err, const QString& text);
     // A message of the window that names no file, followed by the file it is about.
     static QString aboutFile(const QString& text, const QString& path);
     // Commits a written preset and reports the seed and the window's message; a failed write leaves the

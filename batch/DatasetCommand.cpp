@@ -1,6 +1,7 @@
 #include "batch/DatasetCommand.h"
 
 #include "batch/CommandLine.h"
+#include "batch/CommandReport.h"
 #include "batch/CommandSpec.h"
 #include "batch/KeepOptions.h"
 #include "batch/RecipeArguments.h"
@@ -167,8 +168,11 @@ int DatasetCommand::run(const CommandLine& line) {
     if (!FxHeader::isValid(description))
         return fail(WindowTexts::loadErrorText(kNotAPluginCode, library));
     RecipeBuilder builder(description, library, host);
-    if (!builder.build(recipeOptions, err, &run.recipe, &error))
-        return fail(error);
+    const Result<Recipe> built = builder.build(recipeOptions);
+    if (!built)
+        return fail(built.message());
+    CommandReport::note(err, builder.learntNote());
+    run.recipe = built.value();
 
     run.workerProgram = WorkerCommand::executable();
     run.renderArguments = givenRenderArguments(line);

@@ -3,8 +3,8 @@
 #include "batch/CommandReport.h"
 #include "batch/WorkerCommand.h"
 #include "curate/CuratedBank.h"
-#include "generate/WholeFile.h"
 #include "generate/PluginDescription.h"
+#include "generate/WholeFile.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
@@ -55,10 +55,12 @@ int KeepCommand::generate(const BatchArguments& arguments, const FxHeaderStruct&
     std::unique_ptr<RecipeSampler> sampler;
     ParamManager params(seed);
     if (arguments.recipe.any()) {
-        QString error;
         RecipeBuilder builder(description, arguments.file, host);
-        if (!builder.build(arguments.recipe, err, &recipe, &error))
-            return fail(error);
+        const Result<Recipe> built = builder.build(arguments.recipe);
+        if (!built)
+            return fail(built.message());
+        CommandReport::note(err, builder.learntNote());
+        recipe = built.value();
         sampler = std::make_unique<RecipeSampler>(recipe, generator);
         draw = [&sampler](QVector<float>* values) { sampler->draw(values); };
     } else {

@@ -12,8 +12,6 @@
 #include "batch/TerminalProgress.h"
 #include "batch/WorkerCommand.h"
 #include "curate/Fingerprint.h"
-#include "worker/FreshRender.h"
-#include "render/WavReader.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "match/DatasetNeighbours.h"
@@ -25,7 +23,9 @@
 #include "render/MfccDistance.h"
 #include "render/Renderer.h"
 #include "render/SpectralDistance.h"
+#include "render/WavReader.h"
 #include "texts/WindowTexts.h"
+#include "worker/FreshRender.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -233,10 +233,12 @@ int MatchCommand::run(const CommandLine& parser) {
     }
 
     // Which parameters move and where they start: the recipe options, as generate takes them.
-    Recipe recipe;
     RecipeBuilder builder(description, library, host);
-    if (!builder.build(recipeOptions, err, &recipe, &error))
-        return fail(error);
+    const Result<Recipe> built = builder.build(recipeOptions);
+    if (!built)
+        return fail(built.message());
+    CommandReport::note(err, builder.learntNote());
+    const Recipe& recipe = built.value();
     QVector<float> fixed(recipe.parameters.size());
     QVector<int> moving;
     std::vector<double> start;

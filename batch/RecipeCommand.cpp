@@ -2,10 +2,10 @@
 
 #include "batch/CommandReport.h"
 #include "batch/TerminalProgress.h"
+#include "generate/ChunkReadBack.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
-#include "generate/ChunkReadBack.h"
 #include "recipe/ProgramWriter.h"
 #include "recipe/RecipeBuilder.h"
 #include "recipe/RecipeSampler.h"
@@ -32,12 +32,15 @@ int RecipeCommand::fail(const QString& text) {
 
 bool RecipeCommand::build(const BatchArguments& arguments, const FxHeaderStruct& description,
                           Recipe* recipe) {
-    QString error;
     RecipeBuilder builder(description, arguments.file, host);
-    if (builder.build(arguments.recipe, err, recipe, &error))
-        return true;
-    fail(error);
-    return false;
+    const Result<Recipe> built = builder.build(arguments.recipe);
+    if (!built) {
+        fail(built.message());
+        return false;
+    }
+    CommandReport::note(err, builder.learntNote());
+    *recipe = built.value();
+    return true;
 }
 
 int RecipeCommand::recipe(const BatchArguments& arguments, const FxHeaderStruct& description) {

@@ -4,7 +4,6 @@
 #include "batch/TerminalProgress.h"
 #include "curate/Audition.h"
 #include "curate/RunSummary.h"
-#include "worker/WorkerClient.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"
@@ -14,6 +13,7 @@
 #include "render/ProgramRecord.h"
 #include "render/Renderer.h"
 #include "render/RunFolder.h"
+#include "worker/WorkerClient.h"
 
 #include <QDir>
 #include <QElapsedTimer>

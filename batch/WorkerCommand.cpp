@@ -3,11 +3,11 @@
 #include "batch/CommandLine.h"
 #include "batch/CommandSpec.h"
 #include "batch/RenderOptions.h"
+#include "render/RenderSettings.h"
+#include "render/WavReader.h"
 #include "worker/FreshRender.h"
 #include "worker/RenderReply.h"
-#include "render/WavReader.h"
 #include "worker/WorkerRequest.h"
-#include "render/RenderSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

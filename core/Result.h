@@ -27,8 +27,7 @@ private:
 };
 
 // A value, or the Status that says why there is none.
-template <typename T>
-class Result {
+template <typename T> class Result {
 public:
     Result(T value) : held(std::move(value)) {}
     Result(Status failure) : outcome(std::move(failure)) {}

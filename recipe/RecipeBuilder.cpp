@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -44,17 +43,20 @@ RecipeBuilder::RecipeBuilder(const FxHeaderStruct& description, const QString& d
                              VstPluginHost& host)
     : description(description), describedFile(describedFile), host(host) {}
 
-bool RecipeBuilder::build(const RecipeOptions& options, QTextStream& report, Recipe* recipe, QString* error) {
+Result<Recipe> RecipeBuilder::build(const RecipeOptions& options) {
+    learntText.clear();
+    QString failure;
+    QString* error = &failure;
     Recipe built;
     if (options.recipeFile.isEmpty())
         built = plainRecipe();
     else if (!readRecipe(options.recipeFile, &built, error))
-        return false;
+        return Status::failure(failure);
     QVector<float> base;
     if (!baseValues(options, &base, error))
-        return false;
-    if (!options.learnPaths.isEmpty() && !learn(options, report, &built, error))
-        return false;
+        return Status::failure(failure);
+    if (!options.learnPaths.isEmpty() && !learn(options, &built, error))
+        return Status::failure(failure);
     if (!options.around.isEmpty()) {
         for (RecipeParameter& p : built.parameters) {
             if (p.method == RecipeParameter::Method::Locked)
@@ -70,13 +72,12 @@ bool RecipeBuilder::build(const RecipeOptions& options, QTextStream& report, Rec
     for (const RecipeParameter& p : built.parameters)
         recorded[p.index] = p.method == RecipeParameter::Method::Locked && options.around.isEmpty();
     if (!lock(options, &built, error))
-        return false;
+        return Status::failure(failure);
     for (RecipeParameter& p : built.parameters) {
         if (p.method == RecipeParameter::Method::Locked && !recorded.at(p.index) && !base.isEmpty())
             p.value = base.at(p.index);
     }
-    *recipe = built;
-    return true;
+    return built;
 }
 
 Recipe RecipeBuilder::plainRecipe() {
@@ -303,7 +304,7 @@ QString counted(int n, const char* one, const char* many) {
 }
 } // namespace
 
-bool RecipeBuilder::learn(const RecipeOptions& options, QTextStream& report, Recipe* recipe, QString* error) {
+bool RecipeBuilder::learn(const RecipeOptions& options, Recipe* recipe, QString* error) {
     QStringList files;
     if (!learnFiles(options.learnPaths, &files, error))
         return false;
@@ -356,11 +357,9 @@ bool RecipeBuilder::learn(const RecipeOptions& options, QTextStream& report, Rec
         return false;
     }
     learnt.apply(options.learnAs, recipe);
-    report << QStringLiteral("learnt %1 from %2; %3")
-                  .arg(counted(learnt.programs(), "program", "programs"), counted(usedFiles, "file", "files"),
-                       skipped)
-           << '\n';
-    report.flush();
+    learntText = QStringLiteral("learnt %1 from %2; %3")
+                     .arg(counted(learnt.programs(), "program", "programs"),
+                          counted(usedFiles, "file", "files"), skipped);
     return true;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/Result.h"
 #include "recipe/Recipe.h"
 #include "recipe/RecipeOptions.h"
 
 #include <QString>
 #include <QVector>
 
-class QTextStream;
 class VstPluginHost;
 struct PresetContents;
 
@@ -17,8 +17,10 @@ class RecipeBuilder {
 public:
     RecipeBuilder(const FxHeaderStruct& description, const QString& describedFile, VstPluginHost& host);
 
-    // False with one error line naming the file and the place; what was learnt goes to report.
-    bool build(const RecipeOptions& options, QTextStream& report, Recipe* recipe, QString* error);
+    // Fails with one line naming the file and the place.
+    Result<Recipe> build(const RecipeOptions& options);
+    // What the last build learnt from --learn, on one line; empty when it learnt nothing.
+    const QString& learntNote() const { return learntText; }
     // The values of every program of a preset of this plug-in, as --around reads them: a chunk preset is
     // made the plug-in's state and read back (a bank's programs selected in turn). False with one error
     // line for a preset of another plug-in, an unreadable one, or a value that is not a finite number.
@@ -30,7 +32,7 @@ private:
     bool readRecipe(const QString& file, Recipe* recipe, QString* error);
     // The base values of the first source that applies, or none (the recipe's recorded values then stay).
     bool baseValues(const RecipeOptions& options, QVector<float>* base, QString* error);
-    bool learn(const RecipeOptions& options, QTextStream& report, Recipe* recipe, QString* error);
+    bool learn(const RecipeOptions& options, Recipe* recipe, QString* error);
     bool lock(const RecipeOptions& options, Recipe* recipe, QString* error);
 
     // Reads and parses a preset of this plug-in (its ID; a value preset also its parameter count).
@@ -46,4 +48,5 @@ private:
     const FxHeaderStruct description;
     const QString describedFile;
     VstPluginHost& host;
+    QString learntText;
 };
