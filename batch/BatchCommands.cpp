@@ -1,11 +1,16 @@
 #include "batch/BatchCommands.h"
 
-#include "batch/BatchArguments.h"
+#include "batch/BreedCommand.h"
 #include "batch/CommandSpec.h"
 #include "batch/DatasetCommand.h"
+#include "batch/GenerateCommand.h"
+#include "batch/InfoCommand.h"
 #ifndef OXL_NO_MATCH
 #include "batch/MatchCommand.h"
 #endif
+#include "batch/MorphCommand.h"
+#include "batch/RecipeCommand.h"
+#include "batch/RenderCommand.h"
 #include "batch/WorkerCommand.h"
 
 namespace {
@@ -13,25 +18,24 @@ namespace {
 constexpr int kIndent = 6;
 } // namespace
 
-QList<const CommandSpec*> BatchCommands::all() {
-    using Command = BatchArguments::Command;
-    return {&BatchArguments::spec(Command::Info),
-            &BatchArguments::spec(Command::Generate),
-            &BatchArguments::spec(Command::Recipe),
-            &BatchArguments::spec(Command::Render),
-            &BatchArguments::spec(Command::Breed),
-            &BatchArguments::spec(Command::Morph),
-            &DatasetCommand::spec(),
+const QList<Command>& BatchCommands::all() {
+    static const QList<Command> commands = {
+        {&InfoCommand::spec, &InfoCommand::run},       {&GenerateCommand::spec, &GenerateCommand::run},
+        {&RecipeCommand::spec, &RecipeCommand::run},   {&RenderCommand::spec, &RenderCommand::run},
+        {&BreedCommand::spec, &BreedCommand::run},     {&MorphCommand::spec, &MorphCommand::run},
+        {&DatasetCommand::spec, &DatasetCommand::run},
 #ifndef OXL_NO_MATCH
-            &MatchCommand::spec(),
+        {&MatchCommand::spec, &MatchCommand::run},
 #endif
-            &WorkerCommand::spec()};
+        {&WorkerCommand::spec, &WorkerCommand::run},
+    };
+    return commands;
 }
 
-const CommandSpec* BatchCommands::find(const QString& name) {
-    for (const CommandSpec* spec : all()) {
-        if (spec->name == name)
-            return spec;
+const Command* BatchCommands::find(const QString& name) {
+    for (const Command& command : all()) {
+        if (command.spec().name == name)
+            return &command;
     }
     return nullptr;
 }
@@ -43,10 +47,11 @@ QString BatchCommands::helpText() {
                        "programs (.fxp) and banks (.fxb) as the Oxlumen window does; renders, measures\n"
                        "and curates them.\n\n"
                        "Commands (oxlumen-batch COMMAND --help describes each one's options):\n");
-    for (const CommandSpec* spec : all()) {
-        text += QStringLiteral("  %1 %2\n").arg(spec->name, spec->usage);
-        text += CommandSpec::wrapped(spec->summary, kIndent);
-        const QStringList options = spec->optionList();
+    for (const Command& command : all()) {
+        const CommandSpec& spec = command.spec();
+        text += QStringLiteral("  %1 %2\n").arg(spec.name, spec.usage);
+        text += CommandSpec::wrapped(spec.summary, kIndent);
+        const QStringList options = spec.optionList();
         if (!options.isEmpty())
             text += CommandSpec::wrapped(QStringLiteral("Options: ") + options.join(QStringLiteral(", ")),
                                          kIndent);

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "batch/Command.h"
+
 #include <QList>
 #include <QString>
 
-struct CommandSpec;
-
-// Every command of the batch tool, in the order the tool's --help lists them.
+// Every command of the tool, in the order its --help lists them.
 class BatchCommands {
 public:
-    static QList<const CommandSpec*> all();
-    // nullptr for a word that names no command.
-    static const CommandSpec* find(const QString& name);
-    // The tool's own --help: every command with its usage, what it does and the options it takes.
+    static const QList<Command>& all();
+    // Null for a name no command has.
+    static const Command* find(const QString& name);
+    // The tool's own --help: every command's usage, summary and options.
     static QString helpText();
 };

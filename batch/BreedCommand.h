@@ -1,28 +1,38 @@
 #pragma once
 
-#include "batch/BatchArguments.h"
-#include "preset/FxHeaderStruct.h"
-#include "recipe/ProgramWriter.h"
+#include "batch/AuditionOptions.h"
+#include "batch/KeepOptions.h"
+#include "batch/PresetOptions.h"
+#include "batch/RenderOptions.h"
+#include "batch/SeedOption.h"
+#include "recipe/RecipeOptions.h"
 
-class QTextStream;
-class VstPluginHost;
+#include <QString>
+#include <QStringList>
 
-// breed and morph: the values of their programs from the parent presets (read as --around reads a preset),
-// for the caller to write as generate writes its draws. The plug-in is described by the caller.
+class CommandLine;
+class Console;
+struct CommandSpec;
+
+// breed LIBRARY PARENT... -o OUT: children of every program of the parent presets, each parameter from a
+// parent drawn at random, then a normal step.
 class BreedCommand {
 public:
-    BreedCommand(QTextStream& err, VstPluginHost& host);
+    struct Options {
+        QString library;
+        QStringList parents;
+        PresetOptions output;
+        // The deviation of the normal step added to every crossed-over value.
+        double mutation = 0.05;
+        Seed seed;
+        RecipeOptions recipe;
+        AuditionOptions audition;
+        KeepOptions keep;
+        RenderOptions render;
 
-    // Children of every program of every parent; false once the failure was reported.
-    bool breed(const BatchArguments& arguments, const FxHeaderStruct& description, int seed,
-               ProgramWriter::Values* values);
-    // The steps from program --program-a of A to --program-b of B.
-    bool morph(const BatchArguments& arguments, const FxHeaderStruct& description,
-               ProgramWriter::Values* values);
+        static bool read(const CommandLine& line, Options* options, QString* error);
+    };
 
-private:
-    bool fail(const QString& text);
-
-    QTextStream& err;
-    VstPluginHost& host;
+    static const CommandSpec& spec();
+    static int run(const CommandLine& line, Console& console);
 };

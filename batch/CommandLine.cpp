@@ -91,3 +91,15 @@ QStringList CommandLine::givenOptions() const {
 QStringList CommandLine::positionalArguments() const {
     return parser.positionalArguments();
 }
+
+bool CommandLine::needsDisplay() const {
+    switch (spec.display) {
+    case CommandSpec::Display::Never:
+        return false;
+    case CommandSpec::Display::Always:
+        return true;
+    case CommandSpec::Display::WithOption:
+        return isSet(spec.displayOption);
+    }
+    return false;
+}

@@ -29,6 +29,8 @@ public:
     // The arguments after the command.
     QStringList positionalArguments() const;
     const CommandSpec& command() const { return spec; }
+    // Whether this run draws pictures, as its spec says.
+    bool needsDisplay() const;
 
 private:
     const CommandSpec& spec;

@@ -1,51 +1,30 @@
 #include "batch/CommandReport.h"
 
+#include "batch/Console.h"
+#include "batch/ExitStatus.h"
+#include "generate/PresetOutput.h"
 #include "texts/WindowTexts.h"
 
-#include <QSaveFile>
-#include <QTextStream>
+#include <QFileInfo>
 #include <QtGlobal>
 
 #include <cstdio>
 
-namespace {
-constexpr int kFailure = 1;
-constexpr int kSuccess = 0;
-} // namespace
-
-QString CommandReport::oneLine(const QString& text) {
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
-
-void CommandReport::note(QTextStream& err, const QString& text) {
-    if (text.isEmpty())
-        return;
-    err << oneLine(text) << '\n';
-    err.flush();
-}
-
-QString CommandReport::aboutFile(const QString& text, const QString& path) {
-    return text + QStringLiteral(": ") + path;
-}
-
-int CommandReport::commitPreset(QSaveFile& file, bool written, std::optional<int> seed, QTextStream& out,
-                                QTextStream& err) {
+int CommandReport::presetsWritten(Console& console, const Result<QStringList>& written, const QString& output,
+                                  std::optional<int> seed) {
     if (!written)
-        file.cancelWriting();
-    if (!written || !file.commit()) {
-        err << oneLine(aboutFile(WindowTexts::presetCreateFailure().text, file.fileName())) << '\n';
-        err.flush();
-        return kFailure;
-    }
-    if (seed) {
-        err << QStringLiteral("seed: ") << *seed << '\n';
-        err.flush();
-    }
-    out << oneLine(WindowTexts::presetCreatedText(file.fileName())) << '\n';
-    out.flush();
-    return kSuccess;
+        return console.fail(written.message());
+    if (seed)
+        console.note(QStringLiteral("seed: %1").arg(*seed));
+    const QStringList& files = written.value();
+    if (PresetOutput::isFolder(output))
+        console.say(
+            QStringLiteral("wrote %1 programs to %2 (%3 to %4)")
+                .arg(files.size())
+                .arg(output, QFileInfo(files.first()).fileName(), QFileInfo(files.last()).fileName()));
+    else
+        console.say(WindowTexts::presetCreatedText(files.first()));
+    return ExitStatus::kSuccess;
 }
 
 void CommandReport::keepQtQuiet() {

@@ -29,6 +29,11 @@ struct CommandSpec {
     QString usage;
     QList<Option> options;
     QList<Argument> arguments;
+    // Whether a run draws pictures (a contact sheet's text needs a QGuiApplication): never, always, or
+    // when displayOption is given.
+    enum class Display { Never, Always, WithOption };
+    Display display = Display::Never;
+    QString displayOption;
 
     void add(const QCommandLineOption& option, const QStringList& needs = QStringList());
     void addArgument(const QString& argumentName, const QString& description);

@@ -1,36 +1,30 @@
 #include "batch/DatasetCommand.h"
 
 #include "batch/CommandLine.h"
-#include "batch/CommandReport.h"
 #include "batch/CommandSpec.h"
+#include "batch/Console.h"
+#include "batch/ExitStatus.h"
 #include "batch/KeepOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/RenderOptions.h"
 #include "batch/SeedOption.h"
-#include "batch/WorkerCommand.h"
+#include "batch/WorkerExecutable.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
 #include "dataset/Interruption.h"
 #include "dataset/ShardMerge.h"
 #include "generate/PluginDescription.h"
+#include "generate/PluginSource.h"
 #include "host/VstPluginHost.h"
-#include "params/ParamManager.h"
-#include "preset/FxHeader.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/RenderSettings.h"
 #include "render/RunFolder.h"
-#include "texts/WindowTexts.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace {
-constexpr int kFailure = 1;
-constexpr int kSuccess = 0;
-// The load code whose window text says the file is no usable plug-in.
-constexpr int kNotAPluginCode = 4;
 // Program numbers have six digits.
 constexpr int kMaxCount = 1000000;
 const QString kOutputLetter = QStringLiteral("o");
@@ -58,22 +52,13 @@ bool readShard(const QString& text, int* index, int* count, QString* error) {
 }
 } // namespace
 
-DatasetCommand::DatasetCommand(QTextStream& out, QTextStream& err, VstPluginHost& host)
-    : out(out), err(err), host(host) {}
-
-int DatasetCommand::fail(const QString& text) {
-    QString line = text;
-    err << line.replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
-    err.flush();
-    return kFailure;
-}
-
 const CommandSpec& DatasetCommand::spec() {
     static const CommandSpec spec = [] {
         CommandSpec made{QStringLiteral("dataset"),
                          QStringLiteral("Writes a dataset of rendered programs that pass the keep tests, or "
                                         "joins the shards of one (--merge)."),
                          QStringLiteral("LIBRARY -o DIR --count C [options] | --merge -o DIR SHARD...")};
+        made.display = CommandSpec::Display::Always;
         made.add({{kOutputLetter, kOutput},
                   QStringLiteral("The dataset folder to write (or merge into)."),
                   QStringLiteral("DIR")});
@@ -87,10 +72,9 @@ const CommandSpec& DatasetCommand::spec() {
         made.add({kMerge, QStringLiteral("Join the shard folders given into DIR.")});
         made.add({kOverwrite, QStringLiteral("Replace an earlier dataset run in DIR (only its own files) "
                                              "instead of resuming it.")});
-        addKeepOptions(made, QStringLiteral("At most M draws per program (default 10)."));
-        addTimeoutOption(made);
+        KeepOptions::add(made, QStringLiteral("At most M draws per program (default 10)."));
         addRecipeOptions(made, RecipeOptionSet::Drawing);
-        addRenderOptions(made);
+        RenderOptions::add(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(QStringLiteral("SHARD"), QStringLiteral("With --merge: the shard folders to join."));
         return made;
@@ -98,99 +82,117 @@ const CommandSpec& DatasetCommand::spec() {
     return spec;
 }
 
-int DatasetCommand::run(const CommandLine& line) {
-    const QString dir = line.value(kOutput);
-    if (dir.isEmpty())
-        return fail(QStringLiteral("dataset needs an output directory: -o DIR."));
+bool DatasetCommand::Options::read(const CommandLine& line, Options* options, QString* error) {
+    Options read;
+    read.dir = line.value(kOutput);
+    if (read.dir.isEmpty()) {
+        *error = QStringLiteral("dataset needs an output directory: -o DIR.");
+        return false;
+    }
     const QStringList positional = line.positionalArguments();
-    QString error;
-    if (!RunFolder::checkWritable(dir, &error))
-        return fail(error);
-
     if (line.isSet(kMerge)) {
         // Merging only joins what the shards hold: any other option would go unused.
         for (const QString& given : line.givenOptions()) {
-            if (given != kOutputLetter && given != kOutput && given != kMerge)
-                return fail(
-                    QStringLiteral("dataset --merge takes -o DIR and the shard folders alone, not %1.")
-                        .arg(CommandSpec::typed(given)));
+            if (given != kOutputLetter && given != kOutput && given != kMerge) {
+                *error = QStringLiteral("dataset --merge takes -o DIR and the shard folders alone, not %1.")
+                             .arg(CommandSpec::typed(given));
+                return false;
+            }
         }
-        if (!ShardMerge::merge(positional, dir, &error))
-            return fail(error);
-        out << QStringLiteral("merged %1 shards into %2").arg(positional.size()).arg(dir) << '\n';
-        out.flush();
-        return kSuccess;
+        read.merge = true;
+        read.shards = positional;
+        *options = read;
+        return true;
     }
-    if (positional.size() != 1)
-        return fail(
-            QStringLiteral("Expected one plug-in library: oxlumen-batch dataset LIBRARY -o DIR --count C."));
+    if (positional.size() != 1) {
+        *error =
+            QStringLiteral("Expected one plug-in library: oxlumen-batch dataset LIBRARY -o DIR --count C.");
+        return false;
+    }
+    read.library = positional.first();
+    read.overwrite = line.isSet(kOverwrite);
+    bool ok = false;
+    read.count = line.value(kCount).toInt(&ok);
+    if (!ok || read.count < 1 || read.count > kMaxCount) {
+        *error = QStringLiteral("--count takes a number of programs from 1 to %1, not '%2'.")
+                     .arg(kMaxCount)
+                     .arg(line.value(kCount));
+        return false;
+    }
+    if (line.isSet(kShard) && !readShard(line.value(kShard), &read.shardIndex, &read.shardCount, error))
+        return false;
+    if (!KeepOptions::read(line, &read.keep, error) || !readRecipeOptions(line, &read.recipe, error) ||
+        !RenderOptions::read(line, &read.render, error) || !readSeed(line, &read.seed, error))
+        return false;
+    if (!PluginDescription::isLibraryName(read.library)) {
+        *error =
+            QStringLiteral("%1: dataset renders through the plug-in: give its library.").arg(read.library);
+        return false;
+    }
+    *options = read;
+    return true;
+}
+
+int DatasetCommand::run(const CommandLine& line, Console& console) {
+    Options options;
+    QString error;
+    if (!Options::read(line, &options, &error))
+        return console.fail(error);
+    if (!RunFolder::checkWritable(options.dir, &error))
+        return console.fail(error);
+    if (options.merge) {
+        if (!ShardMerge::merge(options.shards, options.dir, &error))
+            return console.fail(error);
+        console.say(QStringLiteral("merged %1 shards into %2").arg(options.shards.size()).arg(options.dir));
+        return ExitStatus::kSuccess;
+    }
 
     DatasetRun run;
-    run.dir = dir;
-    run.overwrite = line.isSet(kOverwrite);
-    bool ok = false;
-    run.count = line.value(kCount).toInt(&ok);
-    if (!ok || run.count < 1 || run.count > kMaxCount)
-        return fail(QStringLiteral("--count takes a number of programs from 1 to %1, not '%2'.")
-                        .arg(kMaxCount)
-                        .arg(line.value(kCount)));
-    if (line.isSet(kShard) && !readShard(line.value(kShard), &run.shardIndex, &run.shardCount, &error))
-        return fail(error);
-    KeepOptions keep;
-    RecipeOptions recipeOptions;
-    RenderSettings settings;
-    if (!readKeepOptions(line, &keep, &error) || !readRecipeOptions(line, &recipeOptions, &error) ||
-        !readRenderOptions(line, &settings, &error))
-        return fail(error);
-    bool seeded = false;
-    if (!readSeed(line, &seeded, &run.seed, &error))
-        return fail(error);
-    if (!seeded) {
+    run.dir = options.dir;
+    run.overwrite = options.overwrite;
+    run.count = options.count;
+    run.shardIndex = options.shardIndex;
+    run.shardCount = options.shardCount;
+    run.seed = options.seed.value;
+    if (!options.seed.given) {
         // Started again without a seed, a run resumes with the seed it began with.
         QJsonObject manifest;
         QString ignored;
-        run.seed = DatasetFolder::readManifest(dir, &manifest, &ignored) ? manifest.value(kSeed).toInt()
-                                                                         : ParamManager::timeOfDaySeed();
+        if (DatasetFolder::readManifest(options.dir, &manifest, &ignored))
+            run.seed = manifest.value(kSeed).toInt();
     }
-    run.attempts = keep.attempts > 0 ? keep.attempts : kDefaultAttempts;
-    run.allowShort = keep.allowShort;
-    run.rules = keep.rules;
-    run.timeoutMs = keep.timeoutMs(settings);
+    run.attempts = options.keep.attempts > 0 ? options.keep.attempts : kDefaultAttempts;
+    run.allowShort = options.keep.allowShort;
+    run.rules = options.keep.rules;
 
-    const QString library = positional.first();
-    if (!PluginDescription::isLibraryName(library))
-        return fail(
-            QStringLiteral("%1: dataset renders through the plug-in: give its library.").arg(library));
-    const int code = host.load(library);
-    if (code != 0)
-        return fail(WindowTexts::loadErrorText(code, library));
-    const FxHeaderStruct description = PluginDescription::fromLoadedPlugin(host, library);
-    if (!FxHeader::isValid(description))
-        return fail(WindowTexts::loadErrorText(kNotAPluginCode, library));
-    RecipeBuilder builder(description, library, host);
-    const Result<Recipe> built = builder.build(recipeOptions);
-    if (!built)
-        return fail(built.message());
-    CommandReport::note(err, builder.learntNote());
-    run.recipe = built.value();
+    VstPluginHost host;
+    const Result<FxHeaderStruct> described = PluginSource::usableLibrary(host, options.library);
+    if (!described)
+        return console.fail(described.message());
+    RecipeBuilder builder(described.value(), options.library, host);
+    const Result<Recipe> recipe = builder.build(options.recipe);
+    if (!recipe)
+        return console.fail(recipe.message());
+    console.note(builder.learntNote());
+    run.recipe = recipe.value();
 
-    run.workerProgram = WorkerCommand::executable();
-    run.renderArguments = givenRenderArguments(line);
-    run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
+    const WorkerLaunch launch = WorkerExecutable::launch(options.library, options.render);
+    run.timeoutMs = launch.timeoutMs;
+    run.workerProgram = launch.program;
+    run.workerArguments = launch.arguments;
+    run.renderArguments = options.render.given;
     // An interrupted run stops between programs with whole files, so that the same command resumes it.
     Interruption::watch();
-    const int status = run.run(host, err, &error);
+    const int status = run.run(host, console.err(), &error);
     if (Interruption::caught() != 0) {
-        fail(QStringLiteral("interrupted by %1: the programs finished are kept; the same command resumes "
-                            "the run")
-                 .arg(Interruption::signalName()));
+        console.fail(QStringLiteral("interrupted by %1: the programs finished are kept; the same command "
+                                    "resumes the run")
+                         .arg(Interruption::signalName()));
         return Interruption::exitStatus();
     }
     if (!error.isEmpty())
-        return fail(error);
-    if (status == kSuccess) {
-        out << QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), dir) << '\n';
-        out.flush();
-    }
+        return console.fail(error);
+    if (status == ExitStatus::kSuccess)
+        console.say(QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), options.dir));
     return status;
 }

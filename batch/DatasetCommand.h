@@ -1,24 +1,39 @@
 #pragma once
 
+#include "batch/KeepOptions.h"
+#include "batch/RenderOptions.h"
+#include "batch/SeedOption.h"
+#include "recipe/RecipeOptions.h"
+
+#include <QString>
 #include <QStringList>
 
 class CommandLine;
+class Console;
 struct CommandSpec;
-class QTextStream;
-class VstPluginHost;
 
-// oxlumen-batch dataset LIBRARY -o DIR --count C [--seed S] [--shard K/N] [--keep ...] [recipe options]
-// [render options], and oxlumen-batch dataset --merge -o OUT DIR...
+// dataset LIBRARY -o DIR --count C [options]: a dataset of rendered programs that pass the keep tests, or
+// one shard of it; dataset --merge -o DIR SHARD...: the shards joined.
 class DatasetCommand {
 public:
-    DatasetCommand(QTextStream& out, QTextStream& err, VstPluginHost& host);
+    struct Options {
+        QString dir;
+        // --merge: the shard folders to join; nothing else is read.
+        bool merge = false;
+        QStringList shards;
+        QString library;
+        int count = 0;
+        int shardIndex = 0;
+        int shardCount = 1;
+        Seed seed;
+        bool overwrite = false;
+        KeepOptions keep;
+        RecipeOptions recipe;
+        RenderOptions render;
+
+        static bool read(const CommandLine& line, Options* options, QString* error);
+    };
+
     static const CommandSpec& spec();
-    int run(const CommandLine& line);
-
-private:
-    int fail(const QString& text);
-
-    QTextStream& out;
-    QTextStream& err;
-    VstPluginHost& host;
+    static int run(const CommandLine& line, Console& console);
 };

@@ -1,18 +1,20 @@
 #include "batch/MatchCommand.h"
 
-#include "batch/BatchArguments.h"
 #include "batch/CommandLine.h"
 #include "batch/CommandReport.h"
 #include "batch/CommandSpec.h"
-#include "batch/KeepOptions.h"
+#include "batch/Console.h"
+#include "batch/ExitStatus.h"
+#include "batch/PresetOptions.h"
 #include "batch/RecipeArguments.h"
-#include "batch/RecipeCommand.h"
 #include "batch/RenderOptions.h"
 #include "batch/SeedOption.h"
 #include "batch/TerminalProgress.h"
-#include "batch/WorkerCommand.h"
+#include "batch/WorkerExecutable.h"
 #include "curate/Fingerprint.h"
 #include "generate/PluginDescription.h"
+#include "generate/PluginSource.h"
+#include "generate/PresetOutput.h"
 #include "host/VstPluginHost.h"
 #include "match/DatasetNeighbours.h"
 #include "match/MatchSearch.h"
@@ -42,8 +44,6 @@
 #include <numeric>
 
 namespace {
-constexpr int kFailure = 1;
-constexpr int kSuccess = 0;
 constexpr int kDefaultBudget = 2000;
 // The first step when the search does not start around a preset: about a third of every range, so that
 // the first run explores the box before it narrows down.
@@ -55,7 +55,6 @@ const QString kJobs = QStringLiteral("jobs");
 const QString kSeed = QStringLiteral("seed");
 const QString kBank = QStringLiteral("bank");
 const QString kReport = QStringLiteral("report");
-const QString kTimeout = QStringLiteral("timeout");
 const QString kFrom = QStringLiteral("from");
 // --from: the dataset's programs nearest the target by fingerprint that are rendered to choose the start.
 constexpr int kFromPrograms = 8;
@@ -112,15 +111,6 @@ QJsonArray jsonValues(const QVector<float>& values) {
 }
 } // namespace
 
-MatchCommand::MatchCommand(QTextStream& out, QTextStream& err, bool showProgress, VstPluginHost& host)
-    : out(out), err(err), showProgress(showProgress), host(host) {}
-
-int MatchCommand::fail(const QString& text) {
-    err << CommandReport::oneLine(text) << '\n';
-    err.flush();
-    return kFailure;
-}
-
 const CommandSpec& MatchCommand::spec() {
     static const CommandSpec spec = [] {
         CommandSpec made{QStringLiteral("match"),
@@ -147,13 +137,8 @@ const CommandSpec& MatchCommand::spec() {
                   QStringLiteral("Start from the program of this dataset folder (of the same plug-in) whose "
                                  "sound is nearest TARGET."),
                   QStringLiteral("DATASET")});
-        made.add(
-            {kTimeout,
-             QStringLiteral("Seconds a program may take to render (default: 10 times its audio, at least "
-                            "5)."),
-             QStringLiteral("SECONDS")});
         addRecipeOptions(made, RecipeOptionSet::Drawing);
-        addRenderOptions(made);
+        RenderOptions::add(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(
             QStringLiteral("TARGET.wav"),
@@ -164,7 +149,10 @@ const CommandSpec& MatchCommand::spec() {
     return spec;
 }
 
-int MatchCommand::run(const CommandLine& parser) {
+int MatchCommand::run(const CommandLine& parser, Console& console) {
+    QTextStream& err = console.err();
+    const bool showProgress = console.showsProgress();
+    const auto fail = [&console](const QString& text) { return console.fail(text); };
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2)
         return fail(
@@ -182,27 +170,20 @@ int MatchCommand::run(const CommandLine& parser) {
     int bankPrograms = 0;
     if (!readCount(parser, kBudget, 1, 100000000, &budget, &error) ||
         !readCount(parser, kJobs, 1, kMaxJobs, &jobs, &error) ||
-        !readCount(parser, kBank, 1, BatchArguments::kMaxBankPrograms, &bankPrograms, &error))
+        !readCount(parser, kBank, 1, PresetOptions::kMaxBankPrograms, &bankPrograms, &error))
         return fail(error);
-    int seed = ParamManager::timeOfDaySeed();
-    bool seedGiven = false;
-    if (!readSeed(parser, &seedGiven, &seed, &error))
+    Seed seeded;
+    if (!readSeed(parser, &seeded, &error))
         return fail(error);
-    KeepOptions timing;
-    if (parser.isSet(kTimeout)) {
-        bool ok = false;
-        timing.timeoutSeconds = parser.value(kTimeout).toDouble(&ok);
-        if (!ok || !std::isfinite(timing.timeoutSeconds) || timing.timeoutSeconds <= 0.0)
-            return fail(
-                QStringLiteral("--timeout takes seconds above 0, not '%1'.").arg(parser.value(kTimeout)));
-    }
+    const int seed = seeded.value;
     RecipeOptions recipeOptions;
     if (!readRecipeOptions(parser, &recipeOptions, &error))
         return fail(error);
     recipeOptions.defaultLocks = false;
-    RenderSettings settings;
-    if (!readRenderOptions(parser, &settings, &error))
+    RenderOptions render;
+    if (!RenderOptions::read(parser, &render, &error))
         return fail(error);
+    RenderSettings& settings = render.settings;
 
     // The target, rendered at its own rate.
     RenderedAudio target;
@@ -218,14 +199,11 @@ int MatchCommand::run(const CommandLine& parser) {
                         .arg(target.rate)
                         .arg(rateProblem));
 
-    const int code = host.load(library);
-    if (code != 0) {
-        host.unload();
-        return fail(WindowTexts::loadErrorText(code, library));
-    }
-    const FxHeaderStruct description = PluginDescription::fromLoadedPlugin(host, library);
-    if (!FxHeader::isValid(description))
-        return fail(WindowTexts::loadErrorText(4, library));
+    VstPluginHost host;
+    const Result<FxHeaderStruct> described = PluginSource::usableLibrary(host, library);
+    if (!described)
+        return fail(described.message());
+    const FxHeaderStruct& description = described.value();
     {
         Renderer renderer(host, settings);
         if (!renderer.start(&error))
@@ -237,7 +215,7 @@ int MatchCommand::run(const CommandLine& parser) {
     const Result<Recipe> built = builder.build(recipeOptions);
     if (!built)
         return fail(built.message());
-    CommandReport::note(err, builder.learntNote());
+    console.note(builder.learntNote());
     const Recipe& recipe = built.value();
     QVector<float> fixed(recipe.parameters.size());
     QVector<int> moving;
@@ -280,12 +258,11 @@ int MatchCommand::run(const CommandLine& parser) {
                         .arg(moving.size())
                         .arg(smallest));
 
-    QStringList renderArguments = givenRenderArguments(parser);
-    renderArguments << QStringLiteral("--rate") << QString::number(target.rate) << QStringLiteral("--target")
-                    << QFileInfo(targetPath).absoluteFilePath();
-    WorkerPool pool(description, host, WorkerCommand::executable(),
-                    workerArguments(QFileInfo(library).absoluteFilePath(), renderArguments), jobs,
-                    timing.timeoutMs(settings));
+    const WorkerLaunch launch =
+        WorkerExecutable::launch(library, render,
+                                 {QStringLiteral("--rate"), QString::number(target.rate),
+                                  QStringLiteral("--target"), QFileInfo(targetPath).absoluteFilePath()});
+    WorkerPool pool(description, host, launch.program, launch.arguments, jobs, launch.timeoutMs);
 
     const auto valuesOf = [&fixed, &moving](const std::vector<double>& x) {
         QVector<float> values = fixed;
@@ -347,7 +324,7 @@ int MatchCommand::run(const CommandLine& parser) {
         err << QStringLiteral("lost %1 of %2 renders (each counted as the worst distance); the first: %3")
                    .arg(lost)
                    .arg(result.renders)
-                   .arg(CommandReport::oneLine(firstLoss))
+                   .arg(Console::oneLine(firstLoss))
             << '\n';
     err << QStringLiteral("matched in %1 renders, %2 s on %3 workers: distance %4 (start %5)")
                .arg(result.renders)
@@ -426,10 +403,11 @@ int MatchCommand::run(const CommandLine& parser) {
                             .arg(parser.value(kReport), file.errorString()));
     }
 
-    BatchArguments write;
-    write.output = output;
-    write.bankPrograms = bankPrograms > 0 ? programs.size() : 0;
-    return RecipeCommand(out, err, showProgress, host)
-        .write(write, description, seed,
-               [&programs](int program, QVector<float>* values) { *values = programs.value(program); });
+    TerminalProgress writing(err);
+    const Result<QStringList> written = PresetOutput::write(
+        description, host, output, bankPrograms > 0 ? programs.size() : 0,
+        [&programs](int program, QVector<float>* values) { *values = programs.value(program); },
+        writing.follower(showProgress));
+    writing.finish();
+    return CommandReport::presetsWritten(console, written, output, seed);
 }

@@ -1,107 +1,77 @@
 #include "batch/RecipeCommand.h"
 
-#include "batch/CommandReport.h"
-#include "batch/TerminalProgress.h"
-#include "generate/ChunkReadBack.h"
+#include "batch/CommandLine.h"
+#include "batch/CommandSpec.h"
+#include "batch/Console.h"
+#include "batch/ExitStatus.h"
+#include "batch/FileArguments.h"
+#include "batch/RecipeArguments.h"
+#include "generate/PluginSource.h"
 #include "host/VstPluginHost.h"
-#include "params/ParamManager.h"
-#include "params/RandomGenerator.h"
-#include "recipe/ProgramWriter.h"
 #include "recipe/RecipeBuilder.h"
-#include "recipe/RecipeSampler.h"
-#include "texts/WindowTexts.h"
 
 #include <QSaveFile>
 #include <QTextStream>
 
 namespace {
-constexpr int kFailure = 1;
-constexpr int kSuccess = 0;
-// A program file always carries this program number, as in the window.
-constexpr int kProgramNumber = 1;
+const QString kOutput = QStringLiteral("output");
 } // namespace
 
-RecipeCommand::RecipeCommand(QTextStream& out, QTextStream& err, bool showProgress, VstPluginHost& host)
-    : out(out), err(err), showProgress(showProgress), host(host) {}
-
-int RecipeCommand::fail(const QString& text) {
-    err << CommandReport::oneLine(text) << '\n';
-    err.flush();
-    return kFailure;
+const CommandSpec& RecipeCommand::spec() {
+    static const CommandSpec spec = [] {
+        CommandSpec made{
+            QStringLiteral("recipe"),
+            QStringLiteral("Writes the recipe its options describe: how each parameter of the plug-in "
+                           "FILE is drawn."),
+            QStringLiteral("FILE [PATH...] [-o RECIPE] [options]")};
+        made.add({{QStringLiteral("o"), kOutput},
+                  QStringLiteral("The recipe to write (default: standard output)."),
+                  QStringLiteral("RECIPE")});
+        FileArguments::addName(made);
+        addRecipeOptions(made, RecipeOptionSet::Writing);
+        FileArguments::addFile(made, true);
+        return made;
+    }();
+    return spec;
 }
 
-bool RecipeCommand::build(const BatchArguments& arguments, const FxHeaderStruct& description,
-                          Recipe* recipe) {
-    RecipeBuilder builder(description, arguments.file, host);
-    const Result<Recipe> built = builder.build(arguments.recipe);
-    if (!built) {
-        fail(built.message());
+bool RecipeCommand::Options::read(const CommandLine& line, Options* options, QString* error) {
+    Options read;
+    QStringList learnPaths;
+    if (!FileArguments::readFile(line, &read.file, &learnPaths, error))
         return false;
-    }
-    CommandReport::note(err, builder.learntNote());
-    *recipe = built.value();
+    read.output = line.value(kOutput);
+    if (!FileArguments::readName(line, read.file, &read.name, error) ||
+        !readRecipeOptions(line, &read.recipe, error))
+        return false;
+    read.recipe.learnPaths.append(learnPaths);
+    *options = read;
     return true;
 }
 
-int RecipeCommand::recipe(const BatchArguments& arguments, const FxHeaderStruct& description) {
-    Recipe recipe;
-    if (!build(arguments, description, &recipe))
-        return kFailure;
-    const QByteArray json = recipe.toJson();
-    if (arguments.output.isEmpty()) {
-        out << QString::fromUtf8(json);
-        out.flush();
-        return kSuccess;
+int RecipeCommand::run(const CommandLine& line, Console& console) {
+    Options options;
+    QString error;
+    if (!Options::read(line, &options, &error))
+        return console.fail(error);
+    VstPluginHost host;
+    const Result<FxHeaderStruct> described = PluginSource::usableAny(host, options.file, options.name);
+    if (!described)
+        return console.fail(described.message());
+    RecipeBuilder builder(described.value(), options.file, host);
+    const Result<Recipe> recipe = builder.build(options.recipe);
+    if (!recipe)
+        return console.fail(recipe.message());
+    console.note(builder.learntNote());
+    const QByteArray json = recipe.value().toJson();
+    if (options.output.isEmpty()) {
+        console.out() << QString::fromUtf8(json);
+        console.out().flush();
+        return ExitStatus::kSuccess;
     }
-    QSaveFile file(arguments.output);
+    QSaveFile file(options.output);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        return fail(
-            QStringLiteral("%1: could not be written (%2)").arg(arguments.output, file.errorString()));
-    return kSuccess;
-}
-
-int RecipeCommand::generate(const BatchArguments& arguments, const FxHeaderStruct& description) {
-    Recipe recipe;
-    if (!build(arguments, description, &recipe))
-        return kFailure;
-    const int seed = arguments.hasSeed ? arguments.seed : ParamManager::timeOfDaySeed();
-    RandomGenerator generator(seed);
-    RecipeSampler sampler(recipe, generator);
-    return write(arguments, description, seed,
-                 [&sampler](int, QVector<float>* values) { sampler.draw(values); });
-}
-
-int RecipeCommand::write(const BatchArguments& arguments, const FxHeaderStruct& description,
-                         std::optional<int> seed, const ProgramWriter::Values& values) {
-    // The output is replaced only by a complete preset; every failure leaves it as it was.
-    QSaveFile file(arguments.output);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(CommandReport::aboutFile(WindowTexts::presetCreateFailure().text, arguments.output));
-
-    ProgramWriter writer(description, host);
-    ProgramWriter::Result result = ProgramWriter::Result::WriteFailed;
-    TerminalProgress bar(err);
-    int held = 0;
-    if (arguments.bankPrograms > 0) {
-        ProgramWriter::Progress progress;
-        if (showProgress)
-            progress = [&bar](int value, int maximum) { bar.show(value, maximum); };
-        result = writer.writeBank(&file, arguments.bankPrograms, values, progress, &held);
-    } else {
-        QVector<float> program;
-        values(0, &program);
-        result = writer.writeProgram(&file, kProgramNumber, program);
-    }
-    bar.finish();
-
-    if (result == ProgramWriter::Result::NoPrograms) {
-        file.cancelWriting();
-        return fail(WindowTexts::bankRefused().text);
-    }
-    const int filled = writer.bankCount(arguments.bankPrograms);
-    if (result == ProgramWriter::Result::Written && arguments.bankPrograms > 0 && held < filled) {
-        file.cancelWriting();
-        return fail(ChunkReadBack::refusal(held, filled));
-    }
-    return CommandReport::commitPreset(file, result == ProgramWriter::Result::Written, seed, out, err);
+        return console.fail(
+            QStringLiteral("%1: could not be written (%2)").arg(options.output, file.errorString()));
+    return ExitStatus::kSuccess;
 }

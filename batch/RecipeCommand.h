@@ -1,35 +1,26 @@
 #pragma once
 
-#include "batch/BatchArguments.h"
-#include "preset/FxHeaderStruct.h"
-#include "recipe/ProgramWriter.h"
-#include "recipe/Recipe.h"
+#include "recipe/RecipeOptions.h"
 
-#include <optional>
+#include <QString>
 
-class QTextStream;
-class VstPluginHost;
+class CommandLine;
+class Console;
+struct CommandSpec;
 
-// The recipe roads of the command line: writing the recipe that the options give, and generating a
-// program or bank by it. The plug-in is described (and its library loaded) by the caller.
+// recipe FILE: writes the recipe its options describe, how each parameter of the plug-in is drawn.
 class RecipeCommand {
 public:
-    RecipeCommand(QTextStream& out, QTextStream& err, bool showProgress, VstPluginHost& host);
+    struct Options {
+        QString file;
+        // Empty: standard output.
+        QString output;
+        QString name;
+        RecipeOptions recipe;
 
-    int recipe(const BatchArguments& arguments, const FxHeaderStruct& description);
-    int generate(const BatchArguments& arguments, const FxHeaderStruct& description);
-    // Writes the program, or the bank of --bank programs, whose values are given, as generate does; the
-    // seed is reported when the values were drawn.
-    int write(const BatchArguments& arguments, const FxHeaderStruct& description, std::optional<int> seed,
-              const ProgramWriter::Values& values);
+        static bool read(const CommandLine& line, Options* options, QString* error);
+    };
 
-private:
-    // The recipe the options give; false once the failure was reported.
-    bool build(const BatchArguments& arguments, const FxHeaderStruct& description, Recipe* recipe);
-    int fail(const QString& text);
-
-    QTextStream& out;
-    QTextStream& err;
-    bool showProgress;
-    VstPluginHost& host;
+    static const CommandSpec& spec();
+    static int run(const CommandLine& line, Console& console);
 };

@@ -3,6 +3,9 @@
 #include "batch/CommandLine.h"
 #include "batch/CommandSpec.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const char* const kNote = "note";
@@ -13,6 +16,8 @@ const char* const kRate = "rate";
 const char* const kBlock = "block";
 const char* const kInput = "input";
 const char* const kAllOptions[] = {kNote, kVelocity, kLength, kTail, kRate, kBlock, kInput};
+const QString kTimeout = QStringLiteral("timeout");
+constexpr double kMsPerSecond = 1000.0;
 
 struct InputName {
     const char* name;
@@ -53,7 +58,15 @@ bool readSeconds(const CommandLine& line, const char* name, double* value, QStri
 
 } // namespace
 
-void addRenderOptions(CommandSpec& spec, const QStringList& needs) {
+int RenderOptions::timeoutMs() const {
+    if (timeoutSeconds > 0.0)
+        return int(std::lround(timeoutSeconds * kMsPerSecond));
+    const double audioSeconds = double(settings.totalFrames()) / settings.rate;
+    return int(
+        std::lround(std::max(kMinTimeoutSeconds, kTimeoutPerAudioSecond * audioSeconds) * kMsPerSecond));
+}
+
+void RenderOptions::add(CommandSpec& spec, const QStringList& needs, bool withTimeout) {
     const QCommandLineOption options[] = {
         {QLatin1String(kNote), QStringLiteral("MIDI note a synth plays when rendering (default 60)."),
          QStringLiteral("N")},
@@ -73,10 +86,17 @@ void addRenderOptions(CommandSpec& spec, const QStringList& needs) {
     };
     for (const QCommandLineOption& option : options)
         spec.add(option, needs);
+    if (withTimeout)
+        spec.add(
+            {kTimeout,
+             QStringLiteral("Seconds one program may take in the worker, which is killed after them (default "
+                            "10 x its audio, at least 5)."),
+             QStringLiteral("S")},
+            needs);
 }
 
-bool readRenderOptions(const CommandLine& line, RenderSettings* settings, QString* error) {
-    RenderSettings read = *settings;
+bool RenderOptions::read(const CommandLine& line, RenderOptions* options, QString* error) {
+    RenderSettings read = options->settings;
     if (!readInt(line, kNote, &read.note, error) || !readInt(line, kVelocity, &read.velocity, error) ||
         !readSeconds(line, kLength, &read.length, error) || !readSeconds(line, kTail, &read.tail, error) ||
         !readInt(line, kRate, &read.rate, error) || !readInt(line, kBlock, &read.block, error))
@@ -101,26 +121,21 @@ bool readRenderOptions(const CommandLine& line, RenderSettings* settings, QStrin
         *error = problem;
         return false;
     }
-    *settings = read;
-    return true;
-}
-
-QStringList givenRenderArguments(const CommandLine& line) {
-    QStringList arguments;
+    double timeout = 0.0;
+    if (line.isSet(kTimeout)) {
+        bool ok = false;
+        timeout = line.value(kTimeout).toDouble(&ok);
+        if (!ok || !std::isfinite(timeout) || timeout <= 0.0) {
+            *error = QStringLiteral("--timeout takes seconds above 0, not '%1'.").arg(line.value(kTimeout));
+            return false;
+        }
+    }
+    QStringList given;
     for (const char* name : kAllOptions) {
         const QString option = QLatin1String(name);
         if (line.isSet(option))
-            arguments << QStringLiteral("--") + option << line.value(option);
+            given << QStringLiteral("--") + option << line.value(option);
     }
-    return arguments;
-}
-
-bool rendersPictures(const QStringList& arguments) {
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("render") || argument == QLatin1String("dataset") ||
-            argument == QLatin1String("--audition") || argument.startsWith(QLatin1String("--audition=")))
-            return true;
-    }
-    return false;
+    *options = RenderOptions{read, given, timeout};
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "batch/CommandLine.h"
 #include "batch/CommandSpec.h"
+#include "params/ParamManager.h"
 #include "params/RandomGenerator.h"
 
 namespace {
@@ -16,9 +17,11 @@ QString seedRange() {
     return QStringLiteral("0 to %1").arg(RandomGenerator::kMaxSeed);
 }
 
-bool readSeed(const CommandLine& line, bool* given, int* seed, QString* error) {
-    if (!line.isSet(kSeed))
+bool readSeed(const CommandLine& line, Seed* seed, QString* error) {
+    if (!line.isSet(kSeed)) {
+        *seed = Seed{ParamManager::timeOfDaySeed(), false};
         return true;
+    }
     const QString text = line.value(kSeed);
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
@@ -26,7 +29,6 @@ bool readSeed(const CommandLine& line, bool* given, int* seed, QString* error) {
         *error = QStringLiteral("--seed takes a whole number from %1, not '%2'.").arg(seedRange(), text);
         return false;
     }
-    *seed = int(value);
-    *given = true;
+    *seed = Seed{int(value), true};
     return true;
 }

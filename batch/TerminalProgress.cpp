@@ -36,3 +36,9 @@ void TerminalProgress::finish() {
     stream.flush();
     shown.clear();
 }
+
+std::function<void(int, int)> TerminalProgress::follower(bool shownBar) {
+    if (!shownBar)
+        return {};
+    return [this](int value, int total) { show(value, total); };
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QTextStream;
 
 // A one-line progress bar redrawn in place on a terminal: "[#####.....]  5/10".
@@ -15,6 +17,8 @@ public:
     // Redraws only when the line changes, so that a fast writer does not flood the terminal.
     // note follows the count ("best 0.41").
     void show(int value, int total, const QString& note = QString());
+    // A callback that draws this bar for (value, total), or none when the bar is not shown.
+    std::function<void(int, int)> follower(bool shown);
     // Ends the line once something was drawn, so that later messages start on their own line.
     void finish();
 

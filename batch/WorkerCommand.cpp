@@ -2,6 +2,7 @@
 
 #include "batch/CommandLine.h"
 #include "batch/CommandSpec.h"
+#include "batch/ExitStatus.h"
 #include "batch/RenderOptions.h"
 #include "render/RenderSettings.h"
 #include "render/WavReader.h"
@@ -24,9 +25,6 @@
 
 namespace {
 const QString kTarget = QStringLiteral("target");
-const QString kLeanExecutable = QStringLiteral("oxlumen-batch-worker");
-constexpr int kFailure = 1;
-constexpr int kSuccess = 0;
 // Allocations below this come from the heap, which keeps up to kKeptHeapBytes of freed memory.
 constexpr int kHeapAllocationBytes = 64 * 1024 * 1024;
 constexpr int kKeptHeapBytes = 256 * 1024 * 1024;
@@ -60,16 +58,6 @@ private:
 
 } // namespace
 
-QString WorkerCommand::leanExecutableName() {
-    return kLeanExecutable;
-}
-
-QString WorkerCommand::executable() {
-    const QFileInfo lean(QDir(QCoreApplication::applicationDirPath()).filePath(kLeanExecutable));
-    return lean.isFile() && lean.isExecutable() ? lean.absoluteFilePath()
-                                                : QCoreApplication::applicationFilePath();
-}
-
 const CommandSpec& WorkerCommand::spec() {
     static const CommandSpec spec = [] {
         CommandSpec made{
@@ -78,7 +66,7 @@ const CommandSpec& WorkerCommand::spec() {
                            "renders one program per request line read from standard input and "
                            "answers each with one JSON line."),
             QStringLiteral("LIBRARY [options]")};
-        addRenderOptions(made);
+        RenderOptions::add(made, QStringList(), false);
         made.add({kTarget, QStringLiteral("match: answer each program's distance from this WAV."),
                   QStringLiteral("WAV")});
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
@@ -87,50 +75,55 @@ const CommandSpec& WorkerCommand::spec() {
     return spec;
 }
 
+int WorkerCommand::run(const CommandLine& line, Console&) {
+    return run(line);
+}
+
 int WorkerCommand::run(const CommandLine& line) {
     keepFreedMemory();
     // The protocol keeps the real standard output; the plug-in's own prints go to standard error.
     QFile out;
     const int protocol = ::dup(STDOUT_FILENO);
     if (protocol < 0 || !out.open(protocol, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
-        return kFailure;
+        return ExitStatus::kFailure;
     std::fflush(stdout);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     Channel channel(out);
 
-    RenderSettings settings;
+    RenderOptions options;
     QString error;
-    if (!readRenderOptions(line, &settings, &error)) {
+    if (!RenderOptions::read(line, &options, &error)) {
         channel.error(error);
-        return kFailure;
+        return ExitStatus::kFailure;
     }
+    const RenderSettings& settings = options.settings;
     const QStringList positional = line.positionalArguments();
     if (positional.size() != 1) {
         channel.error(QStringLiteral("usage: oxlumen-batch worker LIBRARY [render options]"));
-        return kFailure;
+        return ExitStatus::kFailure;
     }
     FreshRender plugin(positional.at(0), settings);
     if (line.isSet(kTarget)) {
         RenderedAudio sound;
         if (!WavReader::read(line.value(kTarget), &sound, &error)) {
             channel.error(error);
-            return kFailure;
+            return ExitStatus::kFailure;
         }
         plugin.setTarget(sound);
     }
     if (!plugin.load(&error)) {
         channel.error(error);
-        return kFailure;
+        return ExitStatus::kFailure;
     }
     QJsonObject hello;
     hello.insert(QStringLiteral("ready"), true);
     if (!channel.send(hello))
-        return kFailure;
+        return ExitStatus::kFailure;
 
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
-        return kFailure;
-    int status = kSuccess;
+        return ExitStatus::kFailure;
+    int status = ExitStatus::kSuccess;
     bool loaded = true;
     while (true) {
         const QByteArray line = in.readLine();
@@ -145,7 +138,7 @@ int WorkerCommand::run(const CommandLine& line) {
         loaded = false;
         const bool sent = rendered ? channel.send(reply.toWire()) : channel.error(failure);
         if (!sent) {
-            status = kFailure;
+            status = ExitStatus::kFailure;
             break;
         }
     }

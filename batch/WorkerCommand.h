@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 class CommandLine;
+class Console;
 struct CommandSpec;
 
 // oxlumen-batch worker LIBRARY [render options]: loads the plug-in once, says it is ready, then renders one
@@ -12,12 +11,7 @@ struct CommandSpec;
 class WorkerCommand {
 public:
     static const CommandSpec& spec();
+    // The worker speaks its protocol on its own; the console is not used.
+    static int run(const CommandLine& line, Console& console);
     static int run(const CommandLine& line);
-
-    // The program the commands start their workers with, given "worker LIBRARY [options]":
-    // oxlumen-batch-worker beside this executable when it is there, which runs this command alone and
-    // starts in a fraction of the time (it leaves out what only match needs: pagmo's load alone costs a
-    // start about 12 ms, a third of it), else this executable.
-    static QString executable();
-    static QString leanExecutableName();
 };

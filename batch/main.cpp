@@ -1,6 +1,5 @@
 #include "batch/BatchTool.h"
 #include "batch/CommandReport.h"
-#include "batch/RenderOptions.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,7 +16,7 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     // Contact sheets draw text, which needs a GUI application; the offscreen platform needs no display.
     std::unique_ptr<QCoreApplication> app;
-    if (rendersPictures(arguments)) {
+    if (BatchTool::needsDisplay(arguments)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

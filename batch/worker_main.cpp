@@ -1,5 +1,6 @@
 #include "batch/CommandLine.h"
 #include "batch/CommandReport.h"
+#include "batch/Console.h"
 #include "batch/WorkerCommand.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ int main(int argc, char* argv[]) {
     CommandLine line(WorkerCommand::spec());
     QString error;
     if (!line.parse(arguments, &error)) {
-        std::fprintf(stderr, "%s\n", CommandReport::oneLine(error).toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", Console::oneLine(error).toLocal8Bit().constData());
         return 1;
     }
     return WorkerCommand::run(line);

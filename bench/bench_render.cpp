@@ -1,7 +1,9 @@
 #include "BenchSupport.h"
 #include "TestPaths.h"
 
-#include "batch/RenderCommand.h"
+#include "batch/Console.h"
+#include "batch/FolderRender.h"
+#include "batch/RenderOptions.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
 #include "preset/PresetWriter.h"
@@ -58,14 +60,24 @@ double cpuSeconds() {
 }
 
 // The worker the render command starts (oxlumen-batch-worker, beside the tool), with the settings' lengths.
-RenderCommand::Worker workerFor(const QString& library, const RenderSettings& settings) {
-    RenderCommand::Worker worker;
+WorkerLaunch workerFor(const QString& library, const RenderSettings& settings) {
+    WorkerLaunch worker;
     worker.program = buildPath(QStringLiteral("batch/oxlumen-batch-worker"));
     worker.arguments = QStringList{QStringLiteral("worker"),   library,
                                    QStringLiteral("--length"), QString::number(settings.length),
                                    QStringLiteral("--tail"),   QString::number(settings.tail)};
     worker.timeoutMs = kNoLimitMs;
     return worker;
+}
+
+// The render command's run, in this process, its report going to err.
+int renderFolder(QTextStream& err, VstPluginHost& host, const QString& bank, const QString& dir,
+                 const RenderSettings& settings, const WorkerLaunch& worker, bool overwrite) {
+    QTextStream out(stdout);
+    Console console(out, err, false);
+    RenderOptions options;
+    options.settings = settings;
+    return FolderRender(console).run(host, bank, dir, options, worker, overwrite);
 }
 
 // The render command's work done in-process, the way it was done before it had a worker: the plug-in
@@ -94,7 +106,7 @@ bool renderInProcess(VstPluginHost& host, const QString& bankPath, const QString
         record.values = renderer.currentValues();
         renderer.render(&audio);
         record.measures = Measures::take(&audio);
-        record.wav = RenderCommand::wavName(i);
+        record.wav = FolderRender::wavName(i);
         const QByteArray line = record.toLine();
         if (!writeWav(out.filePath(record.wav), audio, &error) || records.write(line) != line.size())
             return false;
@@ -200,9 +212,8 @@ void BM_RenderHostCost(benchmark::State& state) {
     for (auto _ : state) {
         double start = cpuSeconds();
         const int status =
-            RenderCommand(err, false)
-                .run(host, bank, dir.filePath(QStringLiteral("out")), settings,
-                     workerFor(fixturePlugin(QStringLiteral("fx_synth_work")), settings), true);
+            renderFolder(err, host, bank, dir.filePath(QStringLiteral("out")), settings,
+                         workerFor(fixturePlugin(QStringLiteral("fx_synth_work")), settings), true);
         const double seconds = cpuSeconds() - start;
         if (status != 0) {
             state.SkipWithError(qPrintable(report));
@@ -238,7 +249,7 @@ void BM_RenderWorkerCost(benchmark::State& state, const QString& synth, const QS
     RenderSettings settings;
     settings.length = shortRun() ? 0.25 : 1.0;
     settings.tail = settings.length;
-    const RenderCommand::Worker worker = workerFor(fixturePlugin(synth), settings);
+    const WorkerLaunch worker = workerFor(fixturePlugin(synth), settings);
     QString report;
     QTextStream err(&report);
     const bench::OneCore oneCore;
@@ -251,9 +262,8 @@ void BM_RenderWorkerCost(benchmark::State& state, const QString& synth, const QS
             const bool isWorker = (side == 0) == workerFirst;
             const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
             const bench::Clock::time_point start = bench::Clock::now();
-            const bool ok = isWorker
-                                ? RenderCommand(err, false).run(host, bank, out, settings, worker, false) == 0
-                                : renderInProcess(host, bank, out, settings);
+            const bool ok = isWorker ? renderFolder(err, host, bank, out, settings, worker, false) == 0
+                                     : renderInProcess(host, bank, out, settings);
             const double seconds = bench::secondsSince(start);
             if (!ok || !QDir(out).removeRecursively()) {
                 state.SkipWithError(isWorker ? qPrintable(report) : "the in-process render failed");
@@ -296,9 +306,8 @@ void BM_RenderMemory(benchmark::State& state) {
             state.SkipWithError("the kernel does not reset the peak");
             return;
         }
-        if (RenderCommand(err, false)
-                .run(host, bank, dir.filePath(QStringLiteral("out")), settings,
-                     workerFor(fixturePlugin(QStringLiteral("fx_synth")), settings), true) != 0) {
+        if (renderFolder(err, host, bank, dir.filePath(QStringLiteral("out")), settings,
+                         workerFor(fixturePlugin(QStringLiteral("fx_synth")), settings), true) != 0) {
             state.SkipWithError(qPrintable(report));
             return;
         }

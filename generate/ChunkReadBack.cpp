@@ -36,7 +36,7 @@ int ChunkReadBack::programsHeld(VstPluginHost& host, const QByteArray& bankChunk
 
 QString ChunkReadBack::refusal(int held, int filled) {
     return QStringLiteral("the plug-in's bank chunk gives back %1 of the %2 programs filled, so the bank "
-                          "would not hold them; nothing written (write them as single programs with dataset)")
+                          "would not hold them; nothing written (write them as single programs: -o DIR/)")
         .arg(held)
         .arg(filled);
 }

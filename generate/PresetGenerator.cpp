@@ -1,9 +1,9 @@
 #include "generate/PresetGenerator.h"
 
+#include "generate/ChunkReadBack.h"
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
 #include "preset/ChunkProgram.h"
-#include "generate/ChunkReadBack.h"
 #include "preset/PresetWriter.h"
 
 #include <QByteArray>

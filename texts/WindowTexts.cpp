@@ -79,6 +79,10 @@ QString WindowTexts::presetCreatedText(const QString& path) {
            QCoreApplication::translate("MainDialog", "\nhas been created. Enjoy!");
 }
 
+QString WindowTexts::aboutFile(const QString& text, const QString& path) {
+    return text + QStringLiteral(": ") + path;
+}
+
 QString WindowTexts::unknownParameterName() {
     return QCoreApplication::translate("MainDialog", "unknown");
 }

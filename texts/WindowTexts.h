@@ -27,4 +27,6 @@ public:
     static Message bankRefused();
     static Message pluginIdMismatch();
     static QString presetCreatedText(const QString& path);
+    // A message that names no file, followed by the file it is about, as the batch tool reports it.
+    static QString aboutFile(const QString& text, const QString& path);
 };

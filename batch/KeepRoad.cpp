@@ -1,0 +1,59 @@
+#include "batch/KeepRoad.h"
+
+#include "batch/Console.h"
+#include "batch/ExitStatus.h"
+#include "batch/KeepOptions.h"
+#include "batch/PresetOptions.h"
+#include "batch/RenderOptions.h"
+#include "batch/WorkerExecutable.h"
+#include "generate/PresetOutput.h"
+#include "generate/WholeFile.h"
+#include "host/VstPluginHost.h"
+#include "texts/WindowTexts.h"
+
+#include <QTextStream>
+
+bool KeepRoad::canKeep(Console& console, VstPluginHost& host, const QString& library, bool audition,
+                       const PresetOptions& output) {
+    if (!host.isLoaded()) {
+        console.fail(
+            QStringLiteral("%1: --keep renders through the plug-in: give its library.").arg(library));
+        return false;
+    }
+    if (audition) {
+        console.fail(
+            QStringLiteral("--keep and --audition do not combine: render the bank written with render."));
+        return false;
+    }
+    if (PresetOutput::isFolder(output.output)) {
+        console.fail(
+            QStringLiteral("--keep writes a program or a bank, not a folder: -o %1").arg(output.output));
+        return false;
+    }
+    return true;
+}
+
+int KeepRoad::run(Console& console, VstPluginHost& host, const FxHeaderStruct& description,
+                  const QString& library, const PresetOptions& output, const KeepOptions& keep,
+                  const RenderOptions& render, int seed, const CuratedBank::Draw& draw) {
+    CuratedBank bank;
+    bank.description = description;
+    bank.output = output.output;
+    bank.bankPrograms = output.bankPrograms;
+    bank.attempts = keep.attempts;
+    bank.allowShort = keep.allowShort;
+    bank.rules = keep.rules;
+    const WorkerLaunch launch = WorkerExecutable::launch(library, render);
+    bank.timeoutMs = launch.timeoutMs;
+    bank.workerProgram = launch.program;
+    bank.workerArguments = launch.arguments;
+    QString error;
+    // Refused before any draw is rendered, not after all of them.
+    if (!canWriteWholeFile(output.output, &error))
+        return console.fail(error);
+    console.note(QStringLiteral("seed: %1").arg(seed));
+    if (bank.run(host, draw, console.err(), &error) != ExitStatus::kSuccess)
+        return console.fail(error);
+    console.say(WindowTexts::presetCreatedText(output.output));
+    return ExitStatus::kSuccess;
+}
