@@ -1,5 +1,5 @@
 #include "AudioProbe.h"
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "ForeignLeaks.h"
 #include "TestPaths.h"
@@ -28,8 +28,8 @@ constexpr float kNoise = 1e-4f;
 constexpr float kAudible = 1e-3f;
 const QStringList kShort{"--length", "0.5", "--tail", "0.25"};
 
-const BatchTool kThisTool({BatchTool::LeakCheck::OffForDebianPlugins});
-const BatchTool kOtherTool({BatchTool::LeakCheck::Off}, otherArchBatchTool());
+const BatchProcess kThisTool({BatchProcess::LeakCheck::OffForDebianPlugins});
+const BatchProcess kOtherTool({BatchProcess::LeakCheck::Off}, otherArchBatchTool());
 
 // Skips the test function when the other processor's tool or plug-in is not there.
 #define REQUIRE_OTHER_BUILD(plugin)                                                                          \

@@ -1,4 +1,4 @@
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "TestPaths.h"
 
@@ -18,7 +18,7 @@
 namespace {
 const QString kData = sourcePath(QStringLiteral("tests/data/samebytes"));
 const QString kOut = QStringLiteral("{out}");
-const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
+const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins});
 
 // The case lines of the cases file, each its name and its arguments with every folder but {out} filled in.
 QVector<QPair<QString, QStringList>> cases() {
