@@ -1,15 +1,15 @@
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "BenchSupport.h"
 #include "DistanceBowl.h"
 #include "TestPaths.h"
 
-#include "worker/FreshRender.h"
-#include "render/WavReader.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "match/MatchSearch.h"
 #include "recipe/ProgramWriter.h"
 #include "render/SpectralDistance.h"
+#include "render/WavReader.h"
+#include "worker/FreshRender.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -24,7 +24,7 @@
 // rendered from random programs of real plug-ins, the renders per second on P workers beside the
 // machine's own parallel ceiling, and the optimiser's own cost per render.
 namespace {
-const BatchTool kTool({BatchTool::LeakCheck::Off, false, 3600000});
+const BatchProcess kTool({BatchProcess::LeakCheck::Off, false, 3600000});
 // Workers of the quality runs: fixed, so that the figures are the same on every machine (a run's
 // populations are rounded to its workers).
 constexpr int kJobs = 6;

@@ -1,5 +1,5 @@
 #include "AudioProbe.h"
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "ForeignLeaks.h"
 #include "TestPaths.h"
@@ -18,7 +18,8 @@
 // The 32-bit and the 64-bit programs agree: for the same seed and settings each writes the same bytes with
 // its own processor's build of a plug-in, and renders the same sound within floating-point noise. A plug-in
 // built for the other processor is refused as the window refuses it. The other build is the one the set-up
-// makes beside this one (OXL_ARCH=i386 scripts/test.sh); without it the comparisons are skipped.
+// makes beside this one (OXL_ARCH=i386 scripts/test.sh); without it the comparisons are skipped, unless CI
+// built both.
 
 namespace {
 
@@ -28,19 +29,40 @@ constexpr float kNoise = 1e-4f;
 constexpr float kAudible = 1e-3f;
 const QStringList kShort{"--length", "0.5", "--tail", "0.25"};
 
-const BatchTool kThisTool({BatchTool::LeakCheck::OffForDebianPlugins});
-const BatchTool kOtherTool({BatchTool::LeakCheck::Off}, otherArchBatchTool());
+const BatchProcess kThisTool({BatchProcess::LeakCheck::OffForDebianPlugins});
+const BatchProcess kOtherTool({BatchProcess::LeakCheck::Off}, otherArchBatchTool());
 
-// Skips the test function when the other processor's tool or plug-in is not there.
+// .ci/run builds both processors' programs and says so with OXL_BOTH_ARCHES=1: there a missing other build
+// fails the comparisons; in a developer's single build they are skipped.
+bool bothArchesBuilt() {
+    return qEnvironmentVariableIntValue("OXL_BOTH_ARCHES") == 1;
+}
+
+// Fails or skips the test function when the other processor's plug-in is not there. Set-up installs the
+// 64-bit packages, so only a 32-bit one may be missing from a build of both (its package could not be had).
+#define REQUIRE_OTHER_PLUGIN(plugin)                                                                         \
+    do {                                                                                                     \
+        if (!QFileInfo::exists(plugin)) {                                                                    \
+            const QString missing =                                                                          \
+                plugin + QStringLiteral(" is missing: the set-up of the other build gives it");              \
+            if (bothArchesBuilt() && !kRealPluginsInstalled)                                                 \
+                QFAIL(qPrintable(missing));                                                                  \
+            QSKIP(qPrintable(missing));                                                                      \
+        }                                                                                                    \
+    } while (false)
+
+// Fails or skips the test function when the other processor's tool or plug-in is not there.
 #define REQUIRE_OTHER_BUILD(plugin)                                                                          \
     do {                                                                                                     \
-        if (!QFileInfo(otherArchBatchTool()).isExecutable())                                                 \
-            QSKIP(qPrintable(otherArchBatchTool() +                                                          \
-                             QStringLiteral(" is missing: OXL_ARCH=i386 scripts/test.sh builds the 32-bit "  \
-                                            "program, scripts/test.sh the 64-bit one")));                    \
-        if (!QFileInfo::exists(plugin))                                                                      \
-            QSKIP(                                                                                           \
-                qPrintable(plugin + QStringLiteral(" is missing: the set-up of the other build gives it"))); \
+        if (!QFileInfo(otherArchBatchTool()).isExecutable()) {                                               \
+            const QString missing = otherArchBatchTool() +                                                   \
+                                    QStringLiteral(" is missing: OXL_ARCH=i386 scripts/test.sh builds the "  \
+                                                   "32-bit program, scripts/test.sh the 64-bit one");        \
+            if (bothArchesBuilt())                                                                           \
+                QFAIL(qPrintable(missing));                                                                  \
+            QSKIP(qPrintable(missing));                                                                      \
+        }                                                                                                    \
+        REQUIRE_OTHER_PLUGIN(plugin);                                                                        \
     } while (false)
 
 QStringList entries(const QString& folder) {
@@ -155,8 +177,7 @@ void TestArchAgreement::renderGivesTheSameSound() {
 
 void TestArchAgreement::otherProcessorsPluginIsRefused() {
     const QString library = otherArchPlugin(QStringLiteral("3BandEQ-vst.so"));
-    if (!QFileInfo::exists(library))
-        QSKIP(qPrintable(library + QStringLiteral(" is missing: the set-up of the other build gives it")));
+    REQUIRE_OTHER_PLUGIN(library);
 
     // In-process: the library does not load, and nothing stays loaded.
     {

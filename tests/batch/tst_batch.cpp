@@ -1,5 +1,5 @@
 #include "../preset/PresetBytes.h"
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "ExpectedDraws.h"
 #include "FileBytes.h"
 #include "MainDialogTestAccess.h"
@@ -27,7 +27,7 @@ namespace {
 const QString kRealPlugin = realPlugin(QStringLiteral("3BandEQ-vst.so"));
 const QByteArray kKeep = QByteArrayLiteral("an existing file that no failure may touch");
 
-const BatchTool kTool;
+const BatchProcess kTool;
 
 // A value program's header up to its name field, as a plug-in's own preset would carry it.
 PresetBytes programHeader(const QByteArray& id, std::uint32_t version, std::uint32_t numParams) {
@@ -78,7 +78,7 @@ private slots:
 
 void TestBatch::initTestCase() {
     QVERIFY(dir.isValid());
-    QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
+    QVERIFY2(QFileInfo(BatchProcess::program()).isExecutable(), qPrintable(BatchProcess::program()));
     OXL_REQUIRE_REAL_PLUGIN(kRealPlugin);
     // A value program and a value bank whose first program describes another plug-in than the bank header.
     QVERIFY(writeFileBytes(path("synth.fxp"), programHeader("ABCD", 1000, 200).name("x").zeros(800).bytes));
@@ -306,7 +306,7 @@ void TestBatch::progressOnlyOnTerminal() {
         // On a terminal (script gives the tool one): a bar from empty to full, then the seed on its own
         // line, and the same file.
         const QString command = QStringLiteral("'%1' generate '%2' --bank 10 --seed 3 -o '%3' >/dev/null")
-                                    .arg(BatchTool::program(), plugin, path("loud.fxb"));
+                                    .arg(BatchProcess::program(), plugin, path("loud.fxb"));
         QProcess process;
         process.start(script, {"-qec", command, "/dev/null"});
         QVERIFY(process.waitForFinished(60000));

@@ -1,4 +1,4 @@
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "PresetPrograms.h"
 #include "TestPaths.h"
@@ -20,7 +20,7 @@
 namespace {
 const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
 const QString kEq = realPlugin(QStringLiteral("3BandEQ-vst.so"));
-const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
+const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins});
 // Both recipe fixtures start with parameter i at (i + 1) / 8; parameter 0 is "Cutoff".
 const QVector<float> kFixtureStart = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f};
 
@@ -99,7 +99,7 @@ private slots:
 
 void TestBreed::initTestCase() {
     QVERIFY(dir.isValid());
-    QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
+    QVERIFY2(QFileInfo(BatchProcess::program()).isExecutable(), qPrintable(BatchProcess::program()));
     for (const QString& real : {kAmsynth, kEq})
         OXL_REQUIRE_REAL_PLUGIN(real);
     // amsynth leaks; kept mapped to the end, the leak check can name it and let it be (lsan.supp).

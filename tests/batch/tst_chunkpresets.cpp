@@ -1,4 +1,4 @@
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "ForeignLeaks.h"
 #include "PresetPrograms.h"
@@ -22,7 +22,7 @@
 namespace {
 const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
 const QString kZyn = realPlugin(QStringLiteral("ZynAddSubFX.so"));
-const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
+const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins});
 
 // The value every road below pushes into parameter i (the table road's constant method gives 0.5).
 float recipeValue(int i, int count) {
@@ -90,7 +90,7 @@ class TestChunkPresets : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
+        QVERIFY2(QFileInfo(BatchProcess::program()).isExecutable(), qPrintable(BatchProcess::program()));
         for (const QString& real : {kAmsynth, kZyn})
             OXL_REQUIRE_REAL_PLUGIN(real);
         // amsynth keeps its files under the home folder; a fresh one keeps the tests off the real one.

@@ -1,5 +1,5 @@
 #include "../preset/PresetBytes.h"
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "DatasetTestTools.h"
 #include "ExpectedDraws.h"
 #include "FileBytes.h"
@@ -24,8 +24,8 @@
 using namespace datasettest;
 
 namespace {
-const BatchTool kTool;
-const BatchTool kCurated({BatchTool::LeakCheck::On, false, kCuratedTimeoutMs});
+const BatchProcess kTool;
+const BatchProcess kCurated({BatchProcess::LeakCheck::On, false, kCuratedTimeoutMs});
 const QString kDir = QStringLiteral("@DIR");
 constexpr int kMaxSeed = 2147483647;
 const QByteArray kSeedRange = "--seed takes a whole number from 0 to 2147483647, not '";
@@ -130,7 +130,7 @@ class TestCommandOptions : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
+        QVERIFY2(QFileInfo(BatchProcess::program()).isExecutable(), qPrintable(BatchProcess::program()));
     }
     void init() { clearDir(); }
 

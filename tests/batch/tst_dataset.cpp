@@ -30,7 +30,7 @@ constexpr float kQuiet = 0.01f;
 constexpr float kClipStart = 0.84f;
 constexpr float kClipEnd = 0.88f;
 // The synth's corners crash its worker.
-const BatchTool kTool({BatchTool::LeakCheck::On, true, kCuratedTimeoutMs});
+const BatchProcess kTool({BatchProcess::LeakCheck::On, true, kCuratedTimeoutMs});
 
 QString synth() {
     return fixturePlugin(QStringLiteral("fx_synth"));
@@ -76,7 +76,7 @@ QByteArray tameRecipe() {
 // Starts the tool on arguments and waits (at most 60 s) until the run in out holds lines programs.
 bool startUntilLines(QProcess& process, const QStringList& arguments, const QString& out, int lines) {
     process.setProcessEnvironment(kTool.environment(arguments));
-    process.start(BatchTool::program(), arguments);
+    process.start(BatchProcess::program(), arguments);
     if (!process.waitForStarted())
         return false;
     QElapsedTimer clock;

@@ -21,7 +21,7 @@ const QStringList kShort{"--length", "0.4", "--tail", "0.1"};
 // Kars sets little but its release apart from its volume: give the release a tail to show in.
 const QStringList kKarsShort{"--length", "0.25", "--tail", "0.5"};
 constexpr int kPrograms = 50;
-const BatchTool kTool({BatchTool::LeakCheck::Off, false, kCuratedTimeoutMs});
+const BatchProcess kTool({BatchProcess::LeakCheck::Off, false, kCuratedTimeoutMs});
 constexpr double kAudibleDbfs = -60.0;
 
 // Every WAV audible and finite, and every pair further apart than a near-copy.

@@ -1,12 +1,12 @@
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "PresetPrograms.h"
 #include "TestPaths.h"
 #include "ValuePreset.h"
 
-#include "render/WavReader.h"
 #include "render/SpectralDistance.h"
 #include "render/WavFile.h"
+#include "render/WavReader.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -27,7 +27,7 @@
 namespace {
 const QString kNekobi = realPlugin(QStringLiteral("Nekobi-vst.so"));
 const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
-const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins, true, 240000});
+const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins, true, 240000});
 // Short programs keep the searches quick.
 const QStringList kShort = {"--length", "0.3", "--tail", "0.05"};
 // The values the fixture target is rendered from: Freq, Level, Corner.
@@ -98,7 +98,7 @@ void TestMatch::initTestCase() {
     QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
 #endif
     QVERIFY(dir.isValid());
-    QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
+    QVERIFY2(QFileInfo(BatchProcess::program()).isExecutable(), qPrintable(BatchProcess::program()));
     for (const QString& real : {kNekobi, kAmsynth})
         OXL_REQUIRE_REAL_PLUGIN(real);
     pinned.emplace_back(std::make_unique<QLibrary>(kAmsynth));

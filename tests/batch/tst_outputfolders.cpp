@@ -15,7 +15,7 @@ using namespace datasettest;
 
 namespace {
 const QStringList kShort{"--length", "0.2", "--tail", "0.1"};
-const BatchTool kTool({BatchTool::LeakCheck::On, false, kCuratedTimeoutMs});
+const BatchProcess kTool({BatchProcess::LeakCheck::On, false, kCuratedTimeoutMs});
 const QByteArray kUserBytes("the user's own file\n");
 const char* const kSetpriv = "/usr/bin/setpriv";
 
@@ -241,14 +241,14 @@ private slots:
         if (::geteuid() == 0) {
             // Nobody runs a copy of the tool that it may read, wherever the build lies.
             const QString program = dir.filePath("oxlumen-batch");
-            QVERIFY(QFile::copy(BatchTool::program(), program));
+            QVERIFY(QFile::copy(BatchProcess::program(), program));
             QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
             process.start(kSetpriv,
                           QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + command);
         } else {
-            process.start(BatchTool::program(), command);
+            process.start(BatchProcess::program(), command);
         }
-        QVERIFY2(process.waitForFinished(BatchTool::kDefaultTimeoutMs), "the tool did not end");
+        QVERIFY2(process.waitForFinished(BatchProcess::kDefaultTimeoutMs), "the tool did not end");
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(err.startsWith(QString(locked + ": cannot be written\n").toUtf8()), err.constData());

@@ -1,5 +1,5 @@
 #include "../preset/PresetBytes.h"
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "PresetPrograms.h"
 #include "TestPaths.h"
@@ -25,7 +25,7 @@ namespace {
 const QString kEq = realPlugin(QStringLiteral("3BandEQ-vst.so"));
 const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
 const QString kZyn = realPlugin(QStringLiteral("ZynAddSubFX.so"));
-const BatchTool kTool({BatchTool::LeakCheck::OffForDebianPlugins});
+const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins});
 const QByteArray kKeep = QByteArrayLiteral("an existing file that no failure may touch");
 // What both recipe fixtures start from: parameter i at (i + 1) / 8.
 const QVector<float> kFixtureStart = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f};
@@ -142,7 +142,7 @@ private slots:
 
 void TestRecipeCommand::initTestCase() {
     QVERIFY(dir.isValid());
-    QVERIFY2(QFileInfo(BatchTool::program()).isExecutable(), qPrintable(BatchTool::program()));
+    QVERIFY2(QFileInfo(BatchProcess::program()).isExecutable(), qPrintable(BatchProcess::program()));
     for (const QString& real : {kEq, kAmsynth, kZyn})
         OXL_REQUIRE_REAL_PLUGIN(real);
     // The synths leak; kept mapped to the end, the leak check can name them and let them be (lsan.supp).

@@ -1,5 +1,5 @@
 #include "AudioProbe.h"
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "JsonLines.h"
 #include "SynthChunk.h"
@@ -34,9 +34,9 @@ namespace {
 
 constexpr int kRate = 48000;
 const QStringList kShort{"--length", "0.5", "--tail", "0.25"};
-const BatchTool kTool;
+const BatchProcess kTool;
 // The sanitizer build would catch a crashing fixture's SIGSEGV itself; let it kill the worker.
-const BatchTool kCrashTool({BatchTool::LeakCheck::On, true, BatchTool::kDefaultTimeoutMs});
+const BatchProcess kCrashTool({BatchProcess::LeakCheck::On, true, BatchProcess::kDefaultTimeoutMs});
 // Freq, Level, Corner: the synth hangs from Corner 0.92 and crashes from 0.96.
 const QVector<float> kHangs{0.3f, 0.5f, 0.93f};
 const QVector<float> kCrashes{0.3f, 0.5f, 0.97f};

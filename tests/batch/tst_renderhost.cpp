@@ -1,5 +1,5 @@
 #include "AudioProbe.h"
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "JsonLines.h"
 #include "SynthChunk.h"
 #include "SynthPitch.h"
@@ -25,10 +25,10 @@
 namespace {
 
 const QStringList kShort{"--length", "0.2", "--tail", "0.05"};
-const BatchTool kTool;
+const BatchProcess kTool;
 // Today's faults crash the tool inside a fixture; let them kill it as they would in a normal build.
-const BatchTool kCrashingTool(BatchTool::Options{BatchTool::LeakCheck::On, true,
-                                                 BatchTool::kDefaultTimeoutMs});
+const BatchProcess kCrashingTool(BatchProcess::Options{BatchProcess::LeakCheck::On, true,
+                                                       BatchProcess::kDefaultTimeoutMs});
 // The rate fixtures click this long after each note-on, at the rate they were opened at.
 constexpr double kClickSeconds = 0.05;
 constexpr float kSilentLevel = 0.01f;
@@ -93,7 +93,7 @@ private slots:
 private:
     QString path(const QString& name) const { return dir.filePath(name); }
     // Runs the tool with the short lengths, OUT standing for a fresh folder, which out names.
-    BatchRun runInto(const BatchTool& tool, QStringList arguments, QString* out);
+    BatchRun runInto(const BatchProcess& tool, QStringList arguments, QString* out);
     QTemporaryDir dir;
     int runs = 0;
     const QVector<QVector<float>> bank{{0.2f, 0.3f, 0.0f}, {0.5f, 0.6f, 0.0f}, {0.8f, 0.9f, 0.0f}};
@@ -115,7 +115,7 @@ void TestRenderHost::initTestCase() {
     QVERIFY(writeChunkPreset(path("suspended-bank.fxb"), synthBankChunk(eight), 8));
 }
 
-BatchRun TestRenderHost::runInto(const BatchTool& tool, QStringList arguments, QString* out) {
+BatchRun TestRenderHost::runInto(const BatchProcess& tool, QStringList arguments, QString* out) {
     *out = path(QStringLiteral("out-%1").arg(runs++));
     arguments.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), *out);
     return tool.run(arguments + kShort);

@@ -1,3 +1,5 @@
+#include "SineAudio.h"
+
 #include "curate/Fingerprint.h"
 #include "curate/FingerprintSet.h"
 #include "dataset/ProgramSeed.h"
@@ -12,15 +14,15 @@
 // The spectral fingerprint that tells near-copies apart, and the per-program seeds of a dataset.
 namespace {
 constexpr int kRate = 48000;
-constexpr double kPi = 3.14159265358979323846;
 
-// A sine of hz at amplitude, seconds long, on two channels; silent after onset seconds when given.
-QVector<QVector<float>> sine(double hz, double amplitude, double seconds, double stopAt = 1e9) {
-    const int frames = int(seconds * kRate);
-    QVector<float> samples(frames);
-    for (int i = 0; i < frames; ++i)
-        samples[i] = i < stopAt * kRate ? float(amplitude * std::sin(2.0 * kPi * hz * i / kRate)) : 0.0f;
-    return {samples, samples};
+// A two-channel sine of hz at amplitude, seconds long, silent from stopAt seconds on.
+QVector<QVector<float>> stoppingSine(double hz, double amplitude, double seconds, double stopAt = 1e9) {
+    RenderedAudio audio = sine(hz, amplitude, seconds, 2, kRate);
+    for (QVector<float>& channel : audio.channels)
+        for (int i = 0; i < channel.size(); ++i)
+            if (i >= stopAt * kRate)
+                channel[i] = 0.0f;
+    return audio.channels;
 }
 } // namespace
 
@@ -48,8 +50,8 @@ private slots:
         QFETCH(double, levelB);
         QFETCH(double, stopB);
         QFETCH(bool, near);
-        const QVector<float> a = Fingerprint::take(sine(hzA, levelA, 0.5), kRate);
-        const QVector<float> b = Fingerprint::take(sine(hzB, levelB, 0.5, stopB), kRate);
+        const QVector<float> a = Fingerprint::take(stoppingSine(hzA, levelA, 0.5), kRate);
+        const QVector<float> b = Fingerprint::take(stoppingSine(hzB, levelB, 0.5, stopB), kRate);
         QCOMPARE(a.size(), Fingerprint::kSegments * Fingerprint::kBands);
         const double d = Fingerprint::distance(a, b);
         QVERIFY2((d < Fingerprint::kNearCopyDistance) == near, qPrintable(QString::number(d)));
@@ -57,11 +59,11 @@ private slots:
 
     void levelsInDecibelsAndSafeOnSilenceAndShortAudio() {
         // Shorter than one analysis frame: still a whole fingerprint, a full-scale-like band near 0 dB.
-        const QVector<float> tiny = Fingerprint::take({sine(1000.0, 1.0, 0.01).first()}, kRate);
+        const QVector<float> tiny = Fingerprint::take(sine(1000.0, 1.0, 0.01, 1, kRate).channels, kRate);
         QCOMPARE(tiny.size(), Fingerprint::kSegments * Fingerprint::kBands);
         for (float v : tiny)
             QVERIFY(std::isfinite(v) && v >= -100.0f && v < 1.0f);
-        const QVector<float> tone = Fingerprint::take({sine(1000.0, 1.0, 0.5).first()}, kRate);
+        const QVector<float> tone = Fingerprint::take(sine(1000.0, 1.0, 0.5, 1, kRate).channels, kRate);
         QVERIFY2(std::fabs(*std::max_element(tone.begin(), tone.end())) < 1.0f,
                  "a full-scale sine is about 0 dB");
         const QVector<float> silence = Fingerprint::take({QVector<float>(kRate, 0.0f)}, kRate);

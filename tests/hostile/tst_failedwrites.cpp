@@ -2,6 +2,7 @@
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
 #include "TestPaths.h"
+#include "WindowLookups.h"
 
 #include "host/VstPluginHost.h"
 #include "preset/FxHeader.h"
@@ -59,10 +60,6 @@ class TestFailedWrites : public QObject {
     static QAction* listAction(MainDialog& w, int position) {
         return w.menuBar()->actions().at(1)->menu()->actions().at(position);
     }
-    static QAction* importAction(MainDialog& w) {
-        return w.menuBar()->actions().at(0)->menu()->actions().at(0);
-    }
-
     // The current plug-in: a parameter description, or the fixture chunk plug-in imported and loaded.
     static void makeCurrent(MainDialog& w, bool chunk) {
         if (!chunk) {

@@ -3,6 +3,7 @@
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
 #include "TestPaths.h"
+#include "WindowLookups.h"
 
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
@@ -25,10 +26,6 @@ class TestMisbehavingPlugins : public QObject {
     Q_OBJECT
 
     QTemporaryDir workDir;
-
-    static QAction* importAction(MainDialog& w) {
-        return w.menuBar()->actions().at(0)->menu()->actions().at(0);
-    }
 
     static void import(MainDialog& w, ModalDriver& driver, const QString& file) {
         driver.chooseFile(file);

@@ -1,4 +1,4 @@
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "TestPaths.h"
 
 #include "generate/PluginDescription.h"
@@ -32,7 +32,7 @@ private slots:
         QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
 #endif
         // The sanitizer build would catch the crashing fixture's SIGSEGV itself; let it kill the worker.
-        const BatchTool tool({BatchTool::LeakCheck::On, true, BatchTool::kDefaultTimeoutMs});
+        const BatchProcess tool({BatchProcess::LeakCheck::On, true, BatchProcess::kDefaultTimeoutMs});
         qputenv("ASAN_OPTIONS", tool.environment({}).value(QStringLiteral("ASAN_OPTIONS")).toLocal8Bit());
         QVERIFY(dir.isValid());
         QCOMPARE(host.load(synth()), 0);
@@ -53,7 +53,7 @@ private slots:
         QFETCH(QVector<int>, crashes);
         QFETCH(QVector<int>, hangs);
         QFETCH(int, count);
-        WorkerPool pool(PluginDescription::fromLoadedPlugin(host, synth()), host, BatchTool::program(),
+        WorkerPool pool(PluginDescription::fromLoadedPlugin(host, synth()), host, BatchProcess::program(),
                         {"worker", synth(), "--length", "0.2", "--tail", "0.1"}, kWorkers, kLimitMs);
         QCOMPARE(pool.size(), kWorkers);
         // Two batches on the same pool: the second goes to the workers that replaced the lost ones.

@@ -1,3 +1,4 @@
+#include "Descriptions.h"
 #include "preset/FxHeader.h"
 #include "preset/FxHeaderStruct.h"
 
@@ -10,14 +11,6 @@
 Q_DECLARE_METATYPE(FxHeaderStruct)
 
 namespace {
-
-FxHeaderStruct description(const QString& name, const QString& fxId, int numParams) {
-    FxHeaderStruct result;
-    result.name = name;
-    result.fxId = fxId;
-    result.numParams = numParams;
-    return result;
-}
 
 QByteArray bytes(std::initializer_list<unsigned char> values) {
     QByteArray result;
@@ -59,23 +52,25 @@ void TestFxHeader::validity_data() {
     QTest::addColumn<FxHeaderStruct>("dat");
     QTest::addColumn<bool>("valid");
 
-    QTest::newRow("no parameters") << description("Synth", "ABCD", 0) << false;
-    QTest::newRow("one parameter") << description("Synth", "ABCD", 1) << true;
-    QTest::newRow("no ID") << description("Synth", "", 1) << false;
-    QTest::newRow("no name") << description("", "ABCD", 1) << false;
-    QTest::newRow("name starting with zero") << description(QString(QChar(0)) + "Synth", "ABCD", 1) << false;
-    QTest::newRow("ID starting with zero") << description("Synth", QString(QChar(0)) + "BCD", 1) << false;
-    QTest::newRow("accented name") << description(QString::fromUtf8("\xC3\x89"
-                                                                    "cho"),
-                                                  "AB", 3)
+    QTest::newRow("no parameters") << valueDescription("Synth", "ABCD", 0, 0) << false;
+    QTest::newRow("one parameter") << valueDescription("Synth", "ABCD", 0, 1) << true;
+    QTest::newRow("no ID") << valueDescription("Synth", "", 0, 1) << false;
+    QTest::newRow("no name") << valueDescription("", "ABCD", 0, 1) << false;
+    QTest::newRow("name starting with zero")
+        << valueDescription(QString(QChar(0)) + "Synth", "ABCD", 0, 1) << false;
+    QTest::newRow("ID starting with zero")
+        << valueDescription("Synth", QString(QChar(0)) + "BCD", 0, 1) << false;
+    QTest::newRow("accented name") << valueDescription(QString::fromUtf8("\xC3\x89"
+                                                                         "cho"),
+                                                       "AB", 0, 3)
                                    << true;
-    QTest::newRow("negative count") << description("Synth", "ABCD", -1) << false;
-    QTest::newRow("most negative count") << description("Synth", "ABCD", INT_MIN) << false;
-    QTest::newRow("largest count") << description("Synth", "ABCD", kMaxParameterCount) << true;
-    QTest::newRow("one too many") << description("Synth", "ABCD", kMaxParameterCount + 1) << false;
-    QTest::newRow("most positive count") << description("Synth", "ABCD", INT_MAX) << false;
+    QTest::newRow("negative count") << valueDescription("Synth", "ABCD", 0, -1) << false;
+    QTest::newRow("most negative count") << valueDescription("Synth", "ABCD", 0, INT_MIN) << false;
+    QTest::newRow("largest count") << valueDescription("Synth", "ABCD", 0, kMaxParameterCount) << true;
+    QTest::newRow("one too many") << valueDescription("Synth", "ABCD", 0, kMaxParameterCount + 1) << false;
+    QTest::newRow("most positive count") << valueDescription("Synth", "ABCD", 0, INT_MAX) << false;
 
-    FxHeaderStruct chunkWithoutPath = description("Synth", "ABCD", 4);
+    FxHeaderStruct chunkWithoutPath = valueDescription("Synth", "ABCD", 0, 4);
     chunkWithoutPath.isChunk = true;
     QTest::newRow("chunk without path") << chunkWithoutPath << true;
     FxHeaderStruct missingPath = chunkWithoutPath;
@@ -124,7 +119,7 @@ void TestFxHeader::copiesEveryField() {
 void TestFxHeader::emitsOnEveryDescription() {
     FxHeader header;
     QSignalSpy spy(&header, SIGNAL(headerIsValid(bool)));
-    FxHeaderStruct dat = description("Synth", "ABCD", 2);
+    FxHeaderStruct dat = valueDescription("Synth", "ABCD", 0, 2);
     header.receiveParameters(&dat);
     header.receiveParameters(&dat);
     FxHeaderStruct empty = emptyDescription;

@@ -1,3 +1,4 @@
+#include "Descriptions.h"
 #include "FailingDevice.h"
 
 #include "preset/PresetWriter.h"
@@ -5,14 +6,6 @@
 #include <QtTest>
 
 namespace {
-
-FxHeaderStruct description(int numParams) {
-    FxHeaderStruct d;
-    d.fxId = QStringLiteral("GaTh");
-    d.fxVersion = 3;
-    d.numParams = numParams;
-    return d;
-}
 
 // A value per parameter and program that tells them apart.
 auto numberedDraw() {
@@ -46,9 +39,10 @@ private slots:
         QFETCH(qint64, gather);
         QFETCH(int, programWrites);
         FailingDevice single;
-        QVERIFY(PresetWriter(&single, description(numParams)).writeBank(count, numberedDraw()));
+        QVERIFY(PresetWriter(&single, valueDescription(QString(), QStringLiteral("GaTh"), 3, numParams))
+                    .writeBank(count, numberedDraw()));
         FailingDevice gathered;
-        PresetWriter writer(&gathered, description(numParams));
+        PresetWriter writer(&gathered, valueDescription(QString(), QStringLiteral("GaTh"), 3, numParams));
         writer.gatherWrites(gather);
         QVERIFY(writer.writeBank(count, numberedDraw()));
         QCOMPARE(gathered.accepted(), single.accepted());
@@ -61,7 +55,7 @@ private slots:
     // A refused gathered write ends the bank with a failure and nothing after it.
     void refusedWriteStops() {
         FailingDevice device(156 + 3 * 456);
-        PresetWriter writer(&device, description(100));
+        PresetWriter writer(&device, valueDescription(QString(), QStringLiteral("GaTh"), 3, 100));
         writer.gatherWrites(2 * 456);
         QVERIFY(!writer.writeBank(25, numberedDraw()));
         QCOMPARE(device.writeCalls(), 1 + 2);

@@ -1,3 +1,4 @@
+#include "Descriptions.h"
 #include "FailingDevice.h"
 #include "PresetBytes.h"
 
@@ -21,15 +22,6 @@ struct SequenceDraw {
         return static_cast<float>(indices.size() - 1) + 0.25f;
     }
 };
-
-FxHeaderStruct description(const QString& fxId, int fxVersion, int numParams) {
-    FxHeaderStruct d;
-    d.name = QStringLiteral("Fixture");
-    d.fxId = fxId;
-    d.fxVersion = fxVersion;
-    d.numParams = numParams;
-    return d;
-}
 
 // One "FxCk" record whose values continue the sequence at first.
 QByteArray expectedProgram(int fxVersion, int numParams, int number, int first) {
@@ -134,7 +126,7 @@ void TestPresetFormat::idField() {
     QFETCH(bool, readsBack);
     for (int kind = 0; kind < 4; ++kind) {
         FailingDevice device;
-        PresetWriter writer(&device, description(fxId, 1, 1));
+        PresetWriter writer(&device, valueDescription(QStringLiteral("Fixture"), fxId, 1, 1));
         const char chunk[] = "c";
         bool written = false;
         switch (kind) {
@@ -163,7 +155,8 @@ void TestPresetFormat::idField() {
 
 void TestPresetFormat::programLiteral() {
     FailingDevice device;
-    PresetWriter writer(&device, description(QStringLiteral("ABCD"), 1000, 2));
+    PresetWriter writer(&device,
+                        valueDescription(QStringLiteral("Fixture"), QStringLiteral("ABCD"), 1000, 2));
     const float values[] = {0.25f, 0.5f};
     QVERIFY(writer.writeProgram(1, [&](int i) { return values[i]; }));
     const QByteArray expected = QByteArray::fromHex("43636e4b"
@@ -203,7 +196,8 @@ void TestPresetFormat::program() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     SequenceDraw draw;
     QVERIFY(
-        PresetWriter(&file, description(QStringLiteral("ABCD"), 7, numParams)).writeProgram(number, draw));
+        PresetWriter(&file, valueDescription(QStringLiteral("Fixture"), QStringLiteral("ABCD"), 7, numParams))
+            .writeProgram(number, draw));
     file.close();
 
     const QByteArray bytes = fileBytes(path);
@@ -239,7 +233,9 @@ void TestPresetFormat::bank() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     SequenceDraw draw;
-    QVERIFY(PresetWriter(&file, description(QStringLiteral("ABCD"), -3, numParams)).writeBank(count, draw));
+    QVERIFY(PresetWriter(&file,
+                         valueDescription(QStringLiteral("Fixture"), QStringLiteral("ABCD"), -3, numParams))
+                .writeBank(count, draw));
     file.close();
 
     const QByteArray bytes = fileBytes(path);
@@ -262,9 +258,8 @@ void TestPresetFormat::bank() {
 
 void TestPresetFormat::bankHandsOverOneRecordAtATime() {
     FailingDevice device;
-    QVERIFY(PresetWriter(&device, description(QStringLiteral("ABCD"), 1, 100)).writeBank(25, [](int) {
-        return 0.5f;
-    }));
+    QVERIFY(PresetWriter(&device, valueDescription(QStringLiteral("Fixture"), QStringLiteral("ABCD"), 1, 100))
+                .writeBank(25, [](int) { return 0.5f; }));
     QCOMPARE(device.accepted().size(), 156 + 25 * 456);
     QCOMPARE(device.writeCalls(), 1 + 25);
     QCOMPARE(device.largestWrite(), qint64(456));
@@ -306,7 +301,7 @@ void TestPresetFormat::chunk() {
     const QString path = dir.filePath(QStringLiteral("out.fxb"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    PresetWriter writer(&file, description(QStringLiteral("WXYZ"), 384, 12));
+    PresetWriter writer(&file, valueDescription(QStringLiteral("Fixture"), QStringLiteral("WXYZ"), 384, 12));
     const char* data = nullPointer ? nullptr : chunk.constData();
     QVERIFY(bank ? writer.writeBankChunk(128, data, size) : writer.writeProgramChunk(1, data, size));
     file.close();
@@ -337,7 +332,8 @@ void TestPresetFormat::refusesUnrepresentableRecords() {
     QFETCH(int, numParams);
     QFETCH(int, count);
     FailingDevice device;
-    PresetWriter writer(&device, description(QStringLiteral("ABCD"), 1, numParams));
+    PresetWriter writer(&device,
+                        valueDescription(QStringLiteral("Fixture"), QStringLiteral("ABCD"), 1, numParams));
     SequenceDraw draw;
     if (count >= 0 && (numParams < 0 || numParams > kMaxParameterCount))
         QVERIFY(!writer.writeProgram(1, draw));
@@ -363,7 +359,8 @@ void TestPresetFormat::failingDeviceStopsAtEveryCut_data() {
 void TestPresetFormat::failingDeviceStopsAtEveryCut() {
     QFETCH(int, kind);
     const auto write = [kind](QIODevice* device) {
-        PresetWriter writer(device, description(QStringLiteral("ABCD"), 2, 3));
+        PresetWriter writer(device,
+                            valueDescription(QStringLiteral("Fixture"), QStringLiteral("ABCD"), 2, 3));
         const char chunk[] = "0123456789";
         SequenceDraw draw;
         switch (kind) {

@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 #include "TestPaths.h"
+#include "WindowLookups.h"
 
 #include "ui/MainDialog.h"
 #include "ui/startup/Startup.h"
@@ -30,13 +31,6 @@ const QString kPlugin = realPlugin(QStringLiteral("3BandEQ-vst.so"));
 constexpr int kParams = 6;
 constexpr int kPrograms = 20;
 constexpr int kProgramSize = 56 + 4 * kParams;
-
-template <class T> T* childWithText(QWidget* parent, const QString& text) {
-    for (T* child : parent->findChildren<T*>())
-        if (child->text() == text)
-            return child;
-    return nullptr;
-}
 
 QAction* menuAction(QMainWindow* w, int menu, int position) {
     return w->menuBar()->actions().at(menu)->menu()->actions().at(position);

@@ -1,6 +1,7 @@
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
 #include "TestPaths.h"
+#include "WindowLookups.h"
 
 #include "host/VstPluginHost.h"
 #include "params/ParamManager.h"
@@ -27,13 +28,6 @@ namespace {
 const QString kEq = realPlugin(QStringLiteral("3BandEQ-vst.so"));
 constexpr int kEqParams = 6;
 constexpr int kBankPrograms = 10;
-
-template <class T> T* childWithText(QWidget* dialog, const QString& text) {
-    for (T* child : dialog->findChildren<T*>())
-        if (child->text() == text)
-            return child;
-    return nullptr;
-}
 
 qint32 intAt(const QByteArray& bytes, int offset) {
     return qFromBigEndian<qint32>(bytes.constData() + offset);

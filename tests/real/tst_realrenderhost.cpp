@@ -1,5 +1,5 @@
 #include "AudioProbe.h"
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "JsonLines.h"
 #include "TestPaths.h"
 
@@ -19,8 +19,8 @@
 
 namespace {
 
-const BatchTool kTool(BatchTool::Options{BatchTool::LeakCheck::OffForDebianPlugins, false,
-                                         BatchTool::kDefaultTimeoutMs});
+const BatchProcess kTool(BatchProcess::Options{BatchProcess::LeakCheck::OffForDebianPlugins, false,
+                                               BatchProcess::kDefaultTimeoutMs});
 const QString kPitchshift = realPlugin(QStringLiteral("MaPitchshift-vst.so"));
 const QString kMultiSampler = realPlugin(QStringLiteral("lsp-plugins/multisampler-x48-do.so"));
 const QString kHeadX2 = realPlugin(QStringLiteral("ZamHeadX2-vst.so"));

@@ -1,3 +1,5 @@
+#include "SineAudio.h"
+
 #include "render/ContactSheet.h"
 #include "render/Measures.h"
 #include "render/RenderedAudio.h"
@@ -12,15 +14,6 @@
 namespace {
 constexpr int kRate = 48000;
 using Sheet = ContactSheet;
-
-RenderedAudio sine(double hz, double amplitude, int rate = kRate) {
-    RenderedAudio audio;
-    audio.rate = rate;
-    audio.channels.fill(QVector<float>(rate), 2);
-    for (int i = 0; i < rate; ++i)
-        audio.channels[0][i] = audio.channels[1][i] = float(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
-    return audio;
-}
 
 Measures loud(double lufs = -20.0) {
     Measures measures;
@@ -138,7 +131,7 @@ void TestContactSheet::frequencyRisesOnALogAxis() {
     const double hz[] = {100.0, 1000.0, 8000.0};
     Sheet sheet(3);
     for (int i = 0; i < 3; ++i)
-        sheet.add(i + 1, QString(), loud(), sine(hz[i], 0.5));
+        sheet.add(i + 1, QString(), loud(), sine(hz[i], 0.5, 1.0));
     for (int i = 0; i < 3; ++i) {
         // Rows are spaced evenly in log frequency from 20 Hz to half the rate.
         const double expected = Sheet::kThumbHeight * std::log(hz[i] / 20.0) / std::log(kRate / 2.0 / 20.0);
@@ -152,10 +145,10 @@ void TestContactSheet::eachCellIsDrawnWithItsText() {
     const int programs = 5;
     Sheet sheet(programs);
     const QRgb background = sheet.image().pixel(sheet.image().width() - 1, sheet.image().height() - 1);
-    RenderedAudio silence = sine(440.0, 0.0);
+    RenderedAudio silence = sine(440.0, 0.0, 1.0);
     for (int i = 0; i < programs + 2; ++i)
         sheet.add(i + 1, QStringLiteral("Program %1").arg(i + 1), loud(i == 0 ? -INFINITY : -12.0),
-                  i == 0 ? silence : sine(440.0 * (i + 1), 0.3));
+                  i == 0 ? silence : sine(440.0 * (i + 1), 0.3, 1.0));
     const QImage& image = sheet.image();
     for (int i = 0; i < programs; ++i) {
         const QRect thumb = thumbnail(i, programs);
@@ -176,7 +169,7 @@ void TestContactSheet::savesAPngOrNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Sheet sheet(2);
-    sheet.add(1, QStringLiteral("A"), loud(), sine(300.0, 0.5));
+    sheet.add(1, QStringLiteral("A"), loud(), sine(300.0, 0.5, 1.0));
     const QString path = dir.filePath(QStringLiteral("sheet.png"));
     QString error;
     QVERIFY2(sheet.save(path, &error), qPrintable(error));
@@ -209,9 +202,9 @@ void TestContactSheet::marksShowTheFlags() {
     flagged.silent = silent;
     Sheet sheet(4);
     // The flagged program between two plain ones, whose cells must stay unmarked.
-    sheet.add(0, QStringLiteral("plain"), loud(), sine(500.0, 0.3));
-    sheet.add(1, QStringLiteral("flagged"), flagged, sine(500.0, 0.3));
-    sheet.add(2, QStringLiteral("plain"), loud(), sine(500.0, 0.3));
+    sheet.add(0, QStringLiteral("plain"), loud(), sine(500.0, 0.3, 1.0));
+    sheet.add(1, QStringLiteral("flagged"), flagged, sine(500.0, 0.3, 1.0));
+    sheet.add(2, QStringLiteral("plain"), loud(), sine(500.0, 0.3, 1.0));
     const QImage image = savedAndReadBack(sheet);
     QVERIFY(!image.isNull());
     const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
@@ -261,7 +254,7 @@ void TestContactSheet::legendGivesTheAxisAndTheScale() {
     QFETCH(int, ticks);
     Sheet sheet(1);
     // A sine at 1 kHz, 30 dB below full scale.
-    sheet.add(0, QStringLiteral("tone"), loud(), sine(1000.0, std::pow(10.0, -30.0 / 20.0), rate));
+    sheet.add(0, QStringLiteral("tone"), loud(), sine(1000.0, amplitudeOf(-30.0), 1.0, 2, rate));
     const QImage image = savedAndReadBack(sheet);
     QVERIFY(!image.isNull());
     const QRgb background = image.pixel(image.width() - 1, image.height() - 1);

@@ -1,3 +1,5 @@
+#include "SineAudio.h"
+
 #include "render/MfccDistance.h"
 #include "render/SpectralDistance.h"
 
@@ -9,21 +11,6 @@
 // The measures that say how far one sound is from another, on synthetic signals whose order is known.
 namespace {
 constexpr int kRate = 48000;
-
-// A sine of amplitude at dbfs on every channel, seconds long.
-RenderedAudio sine(double hz, double dbfs = -6.0, double seconds = 0.5, int channels = 2) {
-    RenderedAudio audio;
-    audio.rate = kRate;
-    const int frames = int(seconds * kRate);
-    const double amplitude = std::pow(10.0, dbfs / 20.0);
-    audio.channels.fill(QVector<float>(frames), channels);
-    for (int i = 0; i < frames; ++i) {
-        const float sample = float(amplitude * std::sin(2.0 * M_PI * hz * i / kRate));
-        for (QVector<float>& channel : audio.channels)
-            channel[i] = sample;
-    }
-    return audio;
-}
 
 // A noisy chord on every channel, each channel its own unless copied from the first.
 RenderedAudio chord(int frames, unsigned seed, bool copiedChannels) {
@@ -136,7 +123,7 @@ void TestDistance::measures_data() {
 
 void TestDistance::sameSoundIsZero() {
     QFETCH(Measure, measure);
-    const RenderedAudio a = sine(440.0);
+    const RenderedAudio a = sine(440.0, amplitudeOf(-6.0), 0.5);
     QCOMPARE(measure(a, a), 0.0);
     RenderedAudio silence = a;
     for (QVector<float>& c : silence.channels)
@@ -148,20 +135,20 @@ void TestDistance::sameSoundIsZero() {
 
 void TestDistance::nearerPitchIsNearer() {
     QFETCH(Measure, measure);
-    const RenderedAudio target = sine(440.0);
-    const double near = measure(target, sine(466.0));
-    const double farther = measure(target, sine(880.0));
-    const double farthest = measure(target, sine(3520.0));
+    const RenderedAudio target = sine(440.0, amplitudeOf(-6.0), 0.5);
+    const double near = measure(target, sine(466.0, amplitudeOf(-6.0), 0.5));
+    const double farther = measure(target, sine(880.0, amplitudeOf(-6.0), 0.5));
+    const double farthest = measure(target, sine(3520.0, amplitudeOf(-6.0), 0.5));
     QVERIFY2(0.0 < near && near < farther && farther < farthest,
              qPrintable(QStringLiteral("%1 %2 %3").arg(near).arg(farther).arg(farthest)));
 }
 
 void TestDistance::nearerLevelIsNearer() {
     QFETCH(Measure, measure);
-    const RenderedAudio target = sine(440.0, -6.0);
-    const double near = measure(target, sine(440.0, -9.0));
-    const double farther = measure(target, sine(440.0, -20.0));
-    const double farthest = measure(target, sine(440.0, -40.0));
+    const RenderedAudio target = sine(440.0, amplitudeOf(-6.0), 0.5);
+    const double near = measure(target, sine(440.0, amplitudeOf(-9.0), 0.5));
+    const double farther = measure(target, sine(440.0, amplitudeOf(-20.0), 0.5));
+    const double farthest = measure(target, sine(440.0, amplitudeOf(-40.0), 0.5));
     QVERIFY2(0.0 < near && near < farther && farther < farthest,
              qPrintable(QStringLiteral("%1 %2 %3").arg(near).arg(farther).arg(farthest)));
 }
@@ -169,13 +156,13 @@ void TestDistance::nearerLevelIsNearer() {
 // Other channel counts are mixed to mono; a candidate takes the reference's length.
 void TestDistance::channelsAndLengthMadeComparable() {
     SpectralDistance d;
-    const RenderedAudio stereo = sine(440.0, -6.0, 0.5, 2);
-    const RenderedAudio mono = sine(440.0, -6.0, 0.5, 1);
+    const RenderedAudio stereo = sine(440.0, amplitudeOf(-6.0), 0.5, 2);
+    const RenderedAudio mono = sine(440.0, amplitudeOf(-6.0), 0.5, 1);
     QCOMPARE(d.distance(stereo, mono), 0.0);
     QCOMPARE(MfccDistance::between(stereo, mono), 0.0);
 
     // A shorter candidate is padded with silence, a longer one cut.
-    const RenderedAudio shorter = sine(440.0, -6.0, 0.25, 2);
+    const RenderedAudio shorter = sine(440.0, amplitudeOf(-6.0), 0.25, 2);
     RenderedAudio padded = shorter;
     for (QVector<float>& c : padded.channels)
         c.resize(stereo.frames());
@@ -185,15 +172,15 @@ void TestDistance::channelsAndLengthMadeComparable() {
 
     // Channel by channel when the counts agree: a difference in one channel counts half.
     RenderedAudio oneChanged = stereo;
-    oneChanged.channels[1] = sine(880.0, -6.0, 0.5, 1).channels[0];
-    RenderedAudio bothChanged = sine(880.0, -6.0, 0.5, 2);
+    oneChanged.channels[1] = sine(880.0, amplitudeOf(-6.0), 0.5, 1).channels[0];
+    RenderedAudio bothChanged = sine(880.0, amplitudeOf(-6.0), 0.5, 2);
     QVERIFY(qFuzzyCompare(d.distance(stereo, oneChanged) * 2.0, d.distance(stereo, bothChanged)));
 }
 
 void TestDistance::spectraOfAReferenceGiveTheSameDistance() {
     SpectralDistance d;
-    const RenderedAudio target = sine(440.0);
-    const RenderedAudio candidate = sine(523.0, -12.0);
+    const RenderedAudio target = sine(440.0, amplitudeOf(-6.0), 0.5);
+    const RenderedAudio candidate = sine(523.0, amplitudeOf(-12.0), 0.5);
     const SpectralDistance::Spectra reference = d.spectra(target);
     QCOMPARE(SpectralDistance::between(reference, d.spectra(candidate)), d.distance(target, candidate));
 }
@@ -251,8 +238,8 @@ void TestDistance::stftFollowsItsDefinition() {
 // two renderings that are not bit for bit the same. The floor must lie well above that noise: a level 1e-6
 // off is then far nearer than one 1 % off (with the floor under the noise, they were nearly as far).
 void TestDistance::levelChangeBelowRoundingNoiseStaysSmall() {
-    RenderedAudio low = sine(110.0, -3.0, 0.5, 1);
-    const RenderedAudio overtone = sine(220.0, -9.0, 0.5, 1);
+    RenderedAudio low = sine(110.0, amplitudeOf(-3.0), 0.5, 1);
+    const RenderedAudio overtone = sine(220.0, amplitudeOf(-9.0), 0.5, 1);
     for (int i = 0; i < low.frames(); ++i)
         low.channels[0][i] += overtone.channels[0][i];
     const auto scaled = [&low](double gain) {

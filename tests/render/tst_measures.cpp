@@ -1,3 +1,5 @@
+#include "SineAudio.h"
+
 #include "render/Measures.h"
 
 #include <QtTest>
@@ -8,20 +10,6 @@
 namespace {
 constexpr int kRate = 48000;
 
-// A sine of amplitude at dbfs on every channel, seconds long.
-RenderedAudio sine(double dbfs, double hz, double seconds, int channels = 2) {
-    RenderedAudio audio;
-    audio.rate = kRate;
-    const int frames = int(seconds * kRate);
-    const double amplitude = std::pow(10.0, dbfs / 20.0);
-    audio.channels.fill(QVector<float>(frames), channels);
-    for (int i = 0; i < frames; ++i) {
-        const float sample = float(amplitude * std::sin(2.0 * M_PI * hz * i / kRate));
-        for (QVector<float>& channel : audio.channels)
-            channel[i] = sample;
-    }
-    return audio;
-}
 } // namespace
 
 class TestMeasures : public QObject {
@@ -51,7 +39,7 @@ void TestMeasures::loudnessAndPeak() {
     QFETCH(int, channels);
     QFETCH(double, lufs);
     QFETCH(bool, silent);
-    RenderedAudio audio = sine(dbfs, 1000.0, 3.0, channels);
+    RenderedAudio audio = sine(1000.0, amplitudeOf(dbfs), 3.0, channels);
     const Measures measures = Measures::take(&audio);
     QVERIFY2(std::fabs(measures.loudnessLufs - lufs) < 0.1,
              qPrintable(QString::number(measures.loudnessLufs)));
@@ -62,7 +50,7 @@ void TestMeasures::loudnessAndPeak() {
 }
 
 void TestMeasures::nonFiniteSamplesBecomeZero() {
-    RenderedAudio audio = sine(-6.0, 440.0, 1.0);
+    RenderedAudio audio = sine(440.0, amplitudeOf(-6.0), 1.0);
     audio.channels[0][100] = std::numeric_limits<float>::quiet_NaN();
     audio.channels[1][200] = std::numeric_limits<float>::infinity();
     audio.channels[1][300] = -std::numeric_limits<float>::infinity();
@@ -77,7 +65,7 @@ void TestMeasures::nonFiniteSamplesBecomeZero() {
 }
 
 void TestMeasures::clippedOnlyAboveFullScale() {
-    RenderedAudio audio = sine(-20.0, 440.0, 1.0);
+    RenderedAudio audio = sine(440.0, amplitudeOf(-20.0), 1.0);
     audio.channels[1][10] = -1.0f;
     QVERIFY(!Measures::take(&audio).clipped);
     audio.channels[1][10] = -1.0001f;
@@ -87,7 +75,7 @@ void TestMeasures::clippedOnlyAboveFullScale() {
 }
 
 void TestMeasures::zerosAreSilentWithNoLevel() {
-    RenderedAudio audio = sine(-200.0, 440.0, 1.0);
+    RenderedAudio audio = sine(440.0, amplitudeOf(-200.0), 1.0);
     for (QVector<float>& channel : audio.channels)
         channel.fill(0.0f);
     const Measures measures = Measures::take(&audio);

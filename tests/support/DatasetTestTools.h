@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "FileBytes.h"
 #include "JsonLines.h"
 #include "TestPaths.h"

@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "WindowLookups.h"
 
 #include "ui/dialogs/FileTypeDialog.h"
 
@@ -14,12 +15,6 @@
 #include <functional>
 
 namespace {
-template <class T> T* childWithText(QWidget* dialog, const QString& text) {
-    for (T* child : dialog->findChildren<T*>())
-        if (child->text() == text)
-            return child;
-    return nullptr;
-}
 QPushButton* nextButton(QWidget* d) {
     return childWithText<QPushButton>(d, QStringLiteral("&Next"));
 }

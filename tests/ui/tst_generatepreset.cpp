@@ -1,6 +1,7 @@
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
 #include "TestPaths.h"
+#include "WindowLookups.h"
 #include "tests/preset/PresetBytes.h"
 
 #include "host/VstPluginHost.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr int kCancelType = -1;
 constexpr int kEscapeType = -2;
 constexpr int kProgramType = 0;
-
-template <class T> T* childWithText(QWidget* dialog, const QString& text) {
-    for (T* child : dialog->findChildren<T*>())
-        if (child->text() == text)
-            return child;
-    return nullptr;
-}
 
 void answerFileType(ModalDriver& driver, int answer) {
     driver.act([answer](QWidget* d) {

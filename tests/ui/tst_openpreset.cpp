@@ -1,5 +1,6 @@
 #include "MainDialogTestAccess.h"
 #include "ModalDriver.h"
+#include "WindowLookups.h"
 #include "tests/preset/PresetBytes.h"
 
 #include "params/ParamManager.h"
@@ -65,10 +66,6 @@ class TestOpenPreset : public QObject {
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         // Asked for no default button, Qt makes the one accepting button the default.
         QCOMPARE(box.defaultButton, QMessageBox::Ok);
-    }
-
-    static QAction* importAction(MainDialog& w) {
-        return w.menuBar()->actions().at(0)->menu()->actions().at(0);
     }
 
 private slots:

@@ -1,11 +1,11 @@
-#include "BatchTool.h"
+#include "BatchProcess.h"
 #include "TestPaths.h"
 
-#include "worker/WorkerClient.h"
-#include "worker/WorkerRequest.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
+#include "worker/WorkerClient.h"
+#include "worker/WorkerRequest.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,7 +31,7 @@ class TestWorkerClient : public QObject {
 private slots:
     void initTestCase() {
         // The sanitizer build would catch the crashing fixture's SIGSEGV itself; let it kill the worker.
-        const BatchTool tool({BatchTool::LeakCheck::On, true, BatchTool::kDefaultTimeoutMs});
+        const BatchProcess tool({BatchProcess::LeakCheck::On, true, BatchProcess::kDefaultTimeoutMs});
         const QString asan = tool.environment({}).value(QStringLiteral("ASAN_OPTIONS"));
         qputenv("ASAN_OPTIONS", asan.toLocal8Bit());
         QVERIFY(dir.isValid());
@@ -42,8 +42,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("program");
         const QString lean = leanWorker();
-        QTest::newRow("crash") << kCrash << int(WorkerClient::Outcome::Kind::Crashed) << BatchTool::program();
-        QTest::newRow("hang") << kHang << int(WorkerClient::Outcome::Kind::Timeout) << BatchTool::program();
+        QTest::newRow("crash") << kCrash << int(WorkerClient::Outcome::Kind::Crashed)
+                               << BatchProcess::program();
+        QTest::newRow("hang") << kHang << int(WorkerClient::Outcome::Kind::Timeout)
+                              << BatchProcess::program();
         QTest::newRow("crash, the worker alone")
             << kCrash << int(WorkerClient::Outcome::Kind::Crashed) << lean;
         QTest::newRow("hang, the worker alone") << kHang << int(WorkerClient::Outcome::Kind::Timeout) << lean;
@@ -79,7 +81,7 @@ private slots:
     void workerAloneAnswersAsTheTool() {
         const QVector<QVector<float>> programs{{0.1f, 0.2f, 0.0f}, {0.6f, 0.9f, 0.2f}};
         const QStringList options{synth(), "--length", "0.2", "--tail", "0.1"};
-        WorkerClient tool(BatchTool::program(), QStringList{"worker"} + options);
+        WorkerClient tool(BatchProcess::program(), QStringList{"worker"} + options);
         WorkerClient alone(leanWorker(), QStringList{"worker"} + options);
         WorkerClient bare(leanWorker(), options);
         for (WorkerClient* worker : {&tool, &alone, &bare}) {
@@ -119,7 +121,7 @@ private slots:
     void launchedAheadRendersWhatWasSentBeforeAndAfter() {
         const QVector<float> first{0.1f, 0.2f, 0.0f};
         const QVector<float> second{0.4f, 0.6f, 0.3f};
-        WorkerClient worker(BatchTool::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
+        WorkerClient worker(BatchProcess::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
         worker.send(preset(10, first), QString());
         worker.launch(kLimitMs);
         worker.send(preset(11, second), QString());
@@ -142,7 +144,7 @@ private slots:
     }
 
     void requestsLeftWithAHungWorkerAreDropped() {
-        WorkerClient worker(BatchTool::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
+        WorkerClient worker(BatchProcess::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"});
         worker.send(preset(0, {0.1f, 0.2f, 0.0f}), QString());
         QCOMPARE(int(worker.receive(kLimitMs).kind), int(WorkerClient::Outcome::Kind::Rendered));
         worker.send(preset(1, kHang), QString());

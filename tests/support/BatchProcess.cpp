@@ -1,4 +1,4 @@
-#include "BatchTool.h"
+#include "BatchProcess.h"
 
 #include "TestPaths.h"
 
@@ -16,11 +16,11 @@ bool namesDebianPlugin(const QStringList& arguments) {
 }
 } // namespace
 
-QString BatchTool::program() {
+QString BatchProcess::program() {
     return buildPath(QStringLiteral("batch/oxlumen-batch"));
 }
 
-QProcessEnvironment BatchTool::environment(const QStringList& arguments) const {
+QProcessEnvironment BatchProcess::environment(const QStringList& arguments) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QStringList added;
     if (options.crashingPlugin)
@@ -37,7 +37,7 @@ QProcessEnvironment BatchTool::environment(const QStringList& arguments) const {
     return environment;
 }
 
-BatchRun BatchTool::run(const QStringList& arguments, const QString& workingDirectory) const {
+BatchRun BatchProcess::run(const QStringList& arguments, const QString& workingDirectory) const {
     QProcess process;
     process.setProcessEnvironment(environment(arguments));
     if (!workingDirectory.isEmpty())

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // The command-line tool run as a real process, with what the sanitizer build must be told about the run.
-class BatchTool {
+class BatchProcess {
 public:
     static constexpr int kDefaultTimeoutMs = 60000;
 
@@ -26,10 +26,10 @@ public:
         int timeoutMs = kDefaultTimeoutMs;
     };
 
-    BatchTool() = default;
-    explicit BatchTool(const Options& options) : options(options) {}
+    BatchProcess() = default;
+    explicit BatchProcess(const Options& options) : options(options) {}
     // Another build's tool (the other processor's), run as this one is.
-    BatchTool(const Options& options, const QString& program) : options(options), otherProgram(program) {}
+    BatchProcess(const Options& options, const QString& program) : options(options), otherProgram(program) {}
 
     static QString program();
     QProcessEnvironment environment(const QStringList& arguments) const;

@@ -1,0 +1,107 @@
+#include "FileBytes.h"
+#include "TestPaths.h"
+
+#include "dataset/ShardMerge.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Joining a dataset's shards, judged on the files: the two shards of a five-program run that the batch
+// tool wrote (tests/data/samebytes) join into what the tool's own merge of them wrote.
+namespace {
+const QString kData = sourcePath(QStringLiteral("tests/data/samebytes"));
+
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// A copy of the reference folder name at to.
+bool copyFolder(const QString& name, const QString& to) {
+    const QString from = kData + QLatin1Char('/') + name;
+    for (const QString& file : filesUnder(from)) {
+        const QString target = to + QLatin1Char('/') + file;
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(from + QLatin1Char('/') + file, target))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+class TestShardMerge : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void shardsJoinIntoTheWholeRun();
+    void refusals_data();
+    void refusals();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    QScopedPointer<QTemporaryDir> dir;
+};
+
+void TestShardMerge::init() {
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+    QVERIFY(copyFolder(QStringLiteral("dataset-shard-0"), path(QStringLiteral("0"))));
+    QVERIFY(copyFolder(QStringLiteral("dataset-shard-1"), path(QStringLiteral("1"))));
+}
+
+void TestShardMerge::shardsJoinIntoTheWholeRun() {
+    QString error;
+    QVERIFY2(ShardMerge::merge({path(QStringLiteral("1")), path(QStringLiteral("0"))},
+                               path(QStringLiteral("out")), &error),
+             qPrintable(error));
+    const QString reference = kData + QStringLiteral("/dataset-merge");
+    const QStringList files = filesUnder(reference);
+    QCOMPARE(filesUnder(path(QStringLiteral("out"))), files);
+    for (const QString& file : files)
+        QVERIFY2(fileBytes(path(QStringLiteral("out/")) + file) ==
+                     fileBytes(reference + QLatin1Char('/') + file),
+                 qPrintable(file));
+}
+
+void TestShardMerge::refusals_data() {
+    QTest::addColumn<QStringList>("shards");
+    QTest::addColumn<QString>("changedManifest");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a shard missing") << QStringList{"0"} << QString() << "program 1 is missing (shard 1/2)";
+    QTest::newRow("a shard twice") << QStringList{"0", "0", "1"} << QString() << "are the same shard 0/2";
+    QTest::newRow("another seed") << QStringList{"0", "1"} << QStringLiteral("\"seed\": 11")
+                                  << "another run than";
+    QTest::newRow("another count") << QStringList{"0", "1"} << QStringLiteral("\"count\": 6")
+                                   << "another run than";
+}
+
+void TestShardMerge::refusals() {
+    QFETCH(QStringList, shards);
+    QFETCH(QString, changedManifest);
+    QFETCH(QString, message);
+    if (!changedManifest.isEmpty()) {
+        const QString manifest = path(QStringLiteral("1/run.json"));
+        QString text = QString::fromUtf8(fileBytes(manifest));
+        const QString key = changedManifest.section(QLatin1Char(':'), 0, 0);
+        const int at = text.indexOf(key);
+        QVERIFY(at >= 0);
+        text.replace(at, text.indexOf(QLatin1Char(','), at) - at, changedManifest);
+        QVERIFY(writeFileBytes(manifest, text.toUtf8()));
+    }
+    QStringList dirs;
+    for (const QString& shard : shards)
+        dirs << path(shard);
+    QString error;
+    QVERIFY(!ShardMerge::merge(dirs, path(QStringLiteral("out")), &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(!QFile::exists(path(QStringLiteral("out/programs.jsonl"))), qPrintable(error));
+}
+
+// The contact sheet it redraws needs fonts, so a GUI application.
+QTEST_MAIN(TestShardMerge)
+#include "tst_shardmerge.moc"
