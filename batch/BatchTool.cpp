@@ -23,6 +23,7 @@
 #include "preset/PresetFormat.h"
 #include "preset/PresetReader.h"
 #include "preset/PresetWriter.h"
+#include "render/RenderRun.h"
 #include "render/Renderer.h"
 #include "render/RunFolder.h"
 #include "texts/AppVersion.h"
@@ -313,9 +314,9 @@ bool BatchTool::canAudition(const BatchArguments& arguments) {
     }
     QString refusal = Renderer::cannotRender(host);
     // The folder is checked before the preset is written, which may then lie in it.
-    RunFolder folder = RenderCommand::runFolder(arguments.audition);
+    RunFolder folder = RenderRun::runFolder(arguments.audition);
     if (refusal.isEmpty())
-        RenderCommand::checkFolder(folder, arguments.output, arguments.overwrite, &refusal);
+        refusal = RenderRun::checkFolder(folder, arguments.output, arguments.overwrite).message();
     if (!refusal.isEmpty()) {
         fail(refusal);
         return false;
@@ -323,8 +324,8 @@ bool BatchTool::canAudition(const BatchArguments& arguments) {
     return true;
 }
 
-RenderCommand::Worker BatchTool::renderWorker(const BatchArguments& arguments) {
-    RenderCommand::Worker worker;
+WorkerLaunch BatchTool::renderWorker(const BatchArguments& arguments) {
+    WorkerLaunch worker;
     worker.program = WorkerCommand::executable();
     worker.arguments =
         workerArguments(QFileInfo(arguments.file).absoluteFilePath(), arguments.renderArguments);

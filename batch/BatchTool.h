@@ -1,9 +1,9 @@
 #pragma once
 
 #include "batch/BatchArguments.h"
-#include "batch/RenderCommand.h"
 #include "host/VstPluginHost.h"
 #include "preset/FxHeaderStruct.h"
+#include "worker/WorkerLaunch.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +35,7 @@ private:
     // Whether --audition can render with the plug-in FILE loaded into its folder; false once reported.
     bool canAudition(const BatchArguments& arguments);
     // The worker that renders for render and --audition.
-    static RenderCommand::Worker renderWorker(const BatchArguments& arguments);
+    static WorkerLaunch renderWorker(const BatchArguments& arguments);
     // Learns the plug-in from FILE as the window's import does; false once the failure was reported.
     bool describe(const QString& file, const QString& presetName, FxHeaderStruct* description);
     bool describeLibrary(const QString& file, FxHeaderStruct* description);

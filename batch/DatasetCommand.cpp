@@ -3,6 +3,7 @@
 #include "batch/CommandLine.h"
 #include "batch/CommandReport.h"
 #include "batch/CommandSpec.h"
+#include "batch/Interruption.h"
 #include "batch/KeepOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/RenderOptions.h"
@@ -10,7 +11,6 @@
 #include "batch/WorkerCommand.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
-#include "dataset/Interruption.h"
 #include "dataset/ShardMerge.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
@@ -155,7 +155,6 @@ int DatasetCommand::run(const CommandLine& line) {
     run.attempts = keep.attempts > 0 ? keep.attempts : kDefaultAttempts;
     run.allowShort = keep.allowShort;
     run.rules = keep.rules;
-    run.timeoutMs = keep.timeoutMs(settings);
 
     const QString library = positional.first();
     if (!PluginDescription::isLibraryName(library))
@@ -174,23 +173,28 @@ int DatasetCommand::run(const CommandLine& line) {
     CommandReport::note(err, builder.learntNote());
     run.recipe = built.value();
 
-    run.workerProgram = WorkerCommand::executable();
     run.renderArguments = givenRenderArguments(line);
-    run.workerArguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
+    run.worker.program = WorkerCommand::executable();
+    run.worker.arguments = workerArguments(QFileInfo(library).absoluteFilePath(), run.renderArguments);
+    run.worker.timeoutMs = keep.timeoutMs(settings);
     // An interrupted run stops between programs with whole files, so that the same command resumes it.
     Interruption::watch();
-    const int status = run.run(host, err, &error);
+    const Status status = run.run(
+        host,
+        [this](const QString& note) {
+            err << note << '\n';
+            err.flush();
+        },
+        [] { return Interruption::caught() != 0; });
     if (Interruption::caught() != 0) {
         fail(QStringLiteral("interrupted by %1: the programs finished are kept; the same command resumes "
                             "the run")
                  .arg(Interruption::signalName()));
         return Interruption::exitStatus();
     }
-    if (!error.isEmpty())
-        return fail(error);
-    if (status == kSuccess) {
-        out << QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), dir) << '\n';
-        out.flush();
-    }
-    return status;
+    if (!status)
+        return fail(status.message());
+    out << QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), dir) << '\n';
+    out.flush();
+    return kSuccess;
 }

@@ -93,18 +93,22 @@ int KeepCommand::run(const BatchArguments& arguments, const FxHeaderStruct& desc
     bank.attempts = arguments.keep.attempts;
     bank.allowShort = arguments.keep.allowShort;
     bank.rules = arguments.keep.rules;
-    bank.timeoutMs = arguments.keep.timeoutMs(arguments.render);
-    bank.workerProgram = WorkerCommand::executable();
-    bank.workerArguments =
+    bank.worker.program = WorkerCommand::executable();
+    bank.worker.arguments =
         workerArguments(QFileInfo(arguments.file).absoluteFilePath(), arguments.renderArguments);
+    bank.worker.timeoutMs = arguments.keep.timeoutMs(arguments.render);
     QString error;
     // Refused before any draw is rendered, not after all of them.
     if (!canWriteWholeFile(arguments.output, &error))
         return fail(error);
     err << QStringLiteral("seed: ") << seed << '\n';
     err.flush();
-    if (bank.run(host, draw, err, &error) != kSuccess)
-        return fail(error);
+    const Status written = bank.run(host, draw, [this](const QString& line) {
+        err << line << '\n';
+        err.flush();
+    });
+    if (!written)
+        return fail(written.message());
     out << CommandReport::oneLine(WindowTexts::presetCreatedText(arguments.output)) << '\n';
     out.flush();
     return kSuccess;
