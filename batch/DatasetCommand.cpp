@@ -4,6 +4,7 @@
 #include "batch/CommandSpec.h"
 #include "batch/Console.h"
 #include "batch/ExitStatus.h"
+#include "batch/Interruption.h"
 #include "batch/KeepOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/RenderOptions.h"
@@ -11,7 +12,6 @@
 #include "batch/WorkerExecutable.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
-#include "dataset/Interruption.h"
 #include "dataset/ShardMerge.h"
 #include "generate/PluginDescription.h"
 #include "generate/PluginSource.h"
@@ -176,23 +176,21 @@ int DatasetCommand::run(const CommandLine& line, Console& console) {
     console.note(builder.learntNote());
     run.recipe = recipe.value();
 
-    const WorkerLaunch launch = WorkerExecutable::launch(options.library, options.render);
-    run.timeoutMs = launch.timeoutMs;
-    run.workerProgram = launch.program;
-    run.workerArguments = launch.arguments;
+    run.worker = WorkerExecutable::launch(options.library, options.render);
     run.renderArguments = options.render.given;
     // An interrupted run stops between programs with whole files, so that the same command resumes it.
     Interruption::watch();
-    const int status = run.run(host, console.err(), &error);
+    const Status status = run.run(
+        host, [&console](const QString& note) { console.note(note); },
+        [] { return Interruption::caught() != 0; });
     if (Interruption::caught() != 0) {
         console.fail(QStringLiteral("interrupted by %1: the programs finished are kept; the same command "
                                     "resumes the run")
                          .arg(Interruption::signalName()));
         return Interruption::exitStatus();
     }
-    if (!error.isEmpty())
-        return console.fail(error);
-    if (status == ExitStatus::kSuccess)
-        console.say(QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), options.dir));
-    return status;
+    if (!status)
+        return console.fail(status.message());
+    console.say(QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), options.dir));
+    return ExitStatus::kSuccess;
 }

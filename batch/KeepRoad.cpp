@@ -11,8 +11,6 @@
 #include "host/VstPluginHost.h"
 #include "texts/WindowTexts.h"
 
-#include <QTextStream>
-
 bool KeepRoad::canKeep(Console& console, VstPluginHost& host, const QString& library, bool audition,
                        const PresetOptions& output) {
     if (!host.isLoaded()) {
@@ -43,17 +41,15 @@ int KeepRoad::run(Console& console, VstPluginHost& host, const FxHeaderStruct& d
     bank.attempts = keep.attempts;
     bank.allowShort = keep.allowShort;
     bank.rules = keep.rules;
-    const WorkerLaunch launch = WorkerExecutable::launch(library, render);
-    bank.timeoutMs = launch.timeoutMs;
-    bank.workerProgram = launch.program;
-    bank.workerArguments = launch.arguments;
+    bank.worker = WorkerExecutable::launch(library, render);
     QString error;
     // Refused before any draw is rendered, not after all of them.
     if (!canWriteWholeFile(output.output, &error))
         return console.fail(error);
     console.note(QStringLiteral("seed: %1").arg(seed));
-    if (bank.run(host, draw, console.err(), &error) != ExitStatus::kSuccess)
-        return console.fail(error);
+    const Status written = bank.run(host, draw, [&console](const QString& line) { console.note(line); });
+    if (!written)
+        return console.fail(written.message());
     console.say(WindowTexts::presetCreatedText(output.output));
     return ExitStatus::kSuccess;
 }

@@ -18,7 +18,6 @@
 #include "host/VstPluginHost.h"
 #include "match/DatasetNeighbours.h"
 #include "match/MatchSearch.h"
-#include "match/WorkerPool.h"
 #include "params/ParamManager.h"
 #include "preset/FxHeader.h"
 #include "recipe/RecipeBuilder.h"
@@ -28,6 +27,7 @@
 #include "render/WavReader.h"
 #include "texts/WindowTexts.h"
 #include "worker/FreshRender.h"
+#include "worker/WorkerPool.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -262,7 +262,7 @@ int MatchCommand::run(const CommandLine& parser, Console& console) {
         WorkerExecutable::launch(library, render,
                                  {QStringLiteral("--rate"), QString::number(target.rate),
                                   QStringLiteral("--target"), QFileInfo(targetPath).absoluteFilePath()});
-    WorkerPool pool(description, host, launch.program, launch.arguments, jobs, launch.timeoutMs);
+    WorkerPool pool(description, host, launch, jobs);
 
     const auto valuesOf = [&fixed, &moving](const std::vector<double>& x) {
         QVector<float> values = fixed;
@@ -279,8 +279,11 @@ int MatchCommand::run(const CommandLine& parser, Console& console) {
         for (const std::vector<double>& x : candidates)
             programs.append(valuesOf(x));
         std::vector<WorkerPool::Answer> answers;
-        if (!pool.render(programs, &answers, failure))
+        const Status rendered = pool.render(programs, &answers);
+        if (!rendered) {
+            *failure = rendered.message();
             return false;
+        }
         distances->assign(candidates.size(), FreshRender::kWorstDistance);
         for (size_t i = 0; i < answers.size(); ++i) {
             const WorkerPool::Answer& a = answers[i];
@@ -357,8 +360,11 @@ int MatchCommand::run(const CommandLine& parser, Console& console) {
         const QString wav = scratch.filePath(QStringLiteral("best.wav"));
         std::vector<WorkerPool::Answer> answers;
         RenderedAudio best;
-        if (!scratch.isValid() || !pool.render({programs.first()}, &answers, &error, wav) ||
-            !answers[0].rendered || !WavReader::read(wav, &best, &error))
+        Status rendered = scratch.isValid() ? pool.render({programs.first()}, &answers, wav)
+                                            : Status::failure(QStringLiteral("no temporary directory"));
+        if (!rendered)
+            error = rendered.message();
+        if (!rendered || !answers[0].rendered || !WavReader::read(wav, &best, &error))
             return fail(QStringLiteral("%1: the best program could not be rendered again: %2")
                             .arg(parser.value(kReport), answers.empty() ? error : answers[0].problem));
         SpectralDistance spectral;

@@ -1,15 +1,13 @@
 #include "BenchSupport.h"
 #include "TestPaths.h"
 
-#include "batch/Console.h"
-#include "batch/FolderRender.h"
-#include "batch/RenderOptions.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
 #include "preset/PresetWriter.h"
 #include "render/ContactSheet.h"
 #include "render/Measures.h"
 #include "render/ProgramRecord.h"
+#include "render/RenderRun.h"
 #include "render/Renderer.h"
 #include "render/WavFile.h"
 
@@ -70,14 +68,20 @@ WorkerLaunch workerFor(const QString& library, const RenderSettings& settings) {
     return worker;
 }
 
-// The render command's run, in this process, its report going to err.
-int renderFolder(QTextStream& err, VstPluginHost& host, const QString& bank, const QString& dir,
-                 const RenderSettings& settings, const WorkerLaunch& worker, bool overwrite) {
-    QTextStream out(stdout);
-    Console console(out, err, false);
-    RenderOptions options;
-    options.settings = settings;
-    return FolderRender(console).run(host, bank, dir, options, worker, overwrite);
+// The render command's run into dir; false with *error set when it failed.
+bool renderRun(VstPluginHost& host, const QString& bankPath, const QString& dir,
+               const RenderSettings& settings, const WorkerLaunch& worker, bool overwrite, QString* error) {
+    RenderRun run;
+    run.presetPath = bankPath;
+    run.dir = dir;
+    run.settings = settings;
+    run.worker = worker;
+    run.overwrite = overwrite;
+    run.progress = [](int, int) {};
+    run.losses = [](const QString&) {};
+    const Result<RenderRun::Counts> ran = run.run(host);
+    *error = ran.message();
+    return ran.ok();
 }
 
 // The render command's work done in-process, the way it was done before it had a worker: the plug-in
@@ -106,7 +110,7 @@ bool renderInProcess(VstPluginHost& host, const QString& bankPath, const QString
         record.values = renderer.currentValues();
         renderer.render(&audio);
         record.measures = Measures::take(&audio);
-        record.wav = FolderRender::wavName(i);
+        record.wav = RenderRun::wavName(i);
         const QByteArray line = record.toLine();
         if (!writeWav(out.filePath(record.wav), audio, &error) || records.write(line) != line.size())
             return false;
@@ -203,7 +207,6 @@ void BM_RenderHostCost(benchmark::State& state) {
         return;
     }
     QString report;
-    QTextStream err(&report);
     // The quickest of the rounds of each, so that a busy machine does not count as the host's cost; and
     // the median of the rounds' ratios, each round running both sides one after the other.
     double renderSeconds = 1e300, bareSeconds = 1e300;
@@ -211,11 +214,11 @@ void BM_RenderHostCost(benchmark::State& state) {
     bench::Samples bareRounds;
     for (auto _ : state) {
         double start = cpuSeconds();
-        const int status =
-            renderFolder(err, host, bank, dir.filePath(QStringLiteral("out")), settings,
-                         workerFor(fixturePlugin(QStringLiteral("fx_synth_work")), settings), true);
+        const bool rendered =
+            renderRun(host, bank, dir.filePath(QStringLiteral("out")), settings,
+                      workerFor(fixturePlugin(QStringLiteral("fx_synth_work")), settings), true, &report);
         const double seconds = cpuSeconds() - start;
-        if (status != 0) {
+        if (!rendered) {
             state.SkipWithError(qPrintable(report));
             return;
         }
@@ -251,7 +254,6 @@ void BM_RenderWorkerCost(benchmark::State& state, const QString& synth, const QS
     settings.tail = settings.length;
     const WorkerLaunch worker = workerFor(fixturePlugin(synth), settings);
     QString report;
-    QTextStream err(&report);
     const bench::OneCore oneCore;
     bench::Samples inWorker;
     bench::Samples inProcess;
@@ -262,7 +264,7 @@ void BM_RenderWorkerCost(benchmark::State& state, const QString& synth, const QS
             const bool isWorker = (side == 0) == workerFirst;
             const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
             const bench::Clock::time_point start = bench::Clock::now();
-            const bool ok = isWorker ? renderFolder(err, host, bank, out, settings, worker, false) == 0
+            const bool ok = isWorker ? renderRun(host, bank, out, settings, worker, false, &report)
                                      : renderInProcess(host, bank, out, settings);
             const double seconds = bench::secondsSince(start);
             if (!ok || !QDir(out).removeRecursively()) {
@@ -298,7 +300,6 @@ void BM_RenderMemory(benchmark::State& state) {
         return;
     }
     QString report;
-    QTextStream err(&report);
     double growth = 0;
     for (auto _ : state) {
         const long long before = bench::procStatusKiB("VmRSS");
@@ -306,8 +307,8 @@ void BM_RenderMemory(benchmark::State& state) {
             state.SkipWithError("the kernel does not reset the peak");
             return;
         }
-        if (renderFolder(err, host, bank, dir.filePath(QStringLiteral("out")), settings,
-                         workerFor(fixturePlugin(QStringLiteral("fx_synth")), settings), true) != 0) {
+        if (!renderRun(host, bank, dir.filePath(QStringLiteral("out")), settings,
+                       workerFor(fixturePlugin(QStringLiteral("fx_synth")), settings), true, &report)) {
             state.SkipWithError(qPrintable(report));
             return;
         }

@@ -2,48 +2,43 @@
 
 #include "curate/Audition.h"
 #include "curate/RunSummary.h"
-#include "generate/WholeFile.h"
-#include "worker/WorkerClient.h"
-#include "host/VstPluginHost.h"
 #include "generate/ChunkReadBack.h"
+#include "generate/WholeFile.h"
+#include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
+#include "worker/WorkerRunner.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QQueue>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 
 namespace {
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
 // A program file carries this number, as in the window.
 constexpr int kProgramNumber = 1;
 } // namespace
 
-int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report, QString* error) const {
+Status CuratedBank::run(VstPluginHost& host, const Draw& draw, const Notes& notes) const {
     const int wanted = std::max(1, bankPrograms);
     const int draws = attempts > 0 ? attempts : kDefaultAttemptsPerProgram * wanted;
     QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        *error = QStringLiteral("no temporary directory for the programs to audition");
-        return kFailure;
-    }
+    if (!scratch.isValid())
+        return Status::failure(QStringLiteral("no temporary directory for the programs to audition"));
     // The draw being judged and the next one, which waits in the worker meanwhile.
     const QString presetPaths[2] = {scratch.filePath(QStringLiteral("program-0.fxp")),
                                     scratch.filePath(QStringLiteral("program-1.fxp"))};
     ProgramWriter writer(description, host);
-    if (bankPrograms > 0 && description.isChunk && writer.bankCount(wanted) < wanted) {
-        *error = QStringLiteral("the plug-in's bank has room for %1 programs, not %2; nothing written")
-                     .arg(writer.bankCount(wanted))
-                     .arg(wanted);
-        return kFailure;
-    }
-    WorkerClient worker(workerProgram, workerArguments);
+    if (bankPrograms > 0 && description.isChunk && writer.bankCount(wanted) < wanted)
+        return Status::failure(
+            QStringLiteral("the plug-in's bank has room for %1 programs, not %2; nothing written")
+                .arg(writer.bankCount(wanted))
+                .arg(wanted));
+    WorkerRunner runner(worker, WorkerRunner::Options());
     RunSummary summary;
-    Audition audition(worker, rules, timeoutMs, summary, report);
+    Audition audition(runner, rules, summary, notes);
+    QString error;
 
     QVector<QVector<float>> values;
     FingerprintSet fingerprints;
@@ -56,44 +51,42 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             writer.writeProgram(&file, kProgramNumber, drawn) != ProgramWriter::Result::Written ||
             !file.flush()) {
-            *error = QStringLiteral("%1: cannot be written").arg(path);
+            error = QStringLiteral("%1: cannot be written").arg(path);
             return false;
         }
-        audition.submit(d, path, QString());
+        WorkerRequest request;
+        request.presetPath = path;
+        runner.submit(d, request);
         submitted.enqueue(drawn);
         return true;
     };
     if (!submit(0))
-        return kFailure;
+        return Status::failure(error);
     for (int d = 0; d < draws && values.size() < wanted; ++d) {
         if (d + 1 < draws && !submit(d + 1))
-            return kFailure;
+            return Status::failure(error);
         const QVector<float> drawn = submitted.dequeue();
         const Audition::Verdict verdict = audition.judge(d, QStringLiteral("draw %1").arg(d), fingerprints);
         if (verdict == Audition::Verdict::Stop) {
-            report << summary.line() << '\n';
-            report.flush();
-            *error = audition.error();
-            return kFailure;
+            notes(summary.line());
+            return Status::failure(audition.error());
         }
         if (verdict == Audition::Verdict::Kept) {
             values.append(drawn);
             fingerprints.append(audition.reply().fingerprint);
         }
     }
-    audition.finish();
-    report << summary.line() << '\n';
-    report.flush();
+    runner.finish();
+    notes(summary.line());
 
     const int kept = values.size();
-    if (kept == 0 || (kept < wanted && !allowShort)) {
-        *error = QStringLiteral("only %1 of %2 programs passed --keep %3 in %4 draws; nothing written")
-                     .arg(kept)
-                     .arg(wanted)
-                     .arg(rules.toString())
-                     .arg(draws);
-        return kFailure;
-    }
+    if (kept == 0 || (kept < wanted && !allowShort))
+        return Status::failure(
+            QStringLiteral("only %1 of %2 programs passed --keep %3 in %4 draws; nothing written")
+                .arg(kept)
+                .arg(wanted)
+                .arg(rules.toString())
+                .arg(draws));
 
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
@@ -105,20 +98,14 @@ int CuratedBank::run(VstPluginHost& host, const Draw& draw, QTextStream& report,
     } else {
         result = writer.writeProgram(&bytes, kProgramNumber, values.first());
     }
-    if (result != ProgramWriter::Result::Written) {
-        *error = QStringLiteral("%1: cannot be written").arg(output);
-        return kFailure;
-    }
-    if (held < kept) {
-        *error = ChunkReadBack::refusal(held, kept);
-        return kFailure;
-    }
-    if (!writeWholeFile(output, bytes.data(), error))
-        return kFailure;
+    if (result != ProgramWriter::Result::Written)
+        return Status::failure(QStringLiteral("%1: cannot be written").arg(output));
+    if (held < kept)
+        return Status::failure(ChunkReadBack::refusal(held, kept));
+    if (!writeWholeFile(output, bytes.data(), &error))
+        return Status::failure(error);
     if (kept < wanted)
-        report << QStringLiteral("short: the bank holds the %1 programs of %2 that passed\n")
-                      .arg(kept)
-                      .arg(wanted);
-    report.flush();
-    return kSuccess;
+        notes(
+            QStringLiteral("short: the bank holds the %1 programs of %2 that passed").arg(kept).arg(wanted));
+    return Status::success();
 }

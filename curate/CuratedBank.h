@@ -1,15 +1,15 @@
 #pragma once
 
+#include "core/Result.h"
 #include "curate/KeepRules.h"
 #include "preset/FxHeaderStruct.h"
+#include "worker/WorkerLaunch.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
 #include <functional>
 
-class QTextStream;
 class VstPluginHost;
 
 // generate --keep: draws programs one after another, renders each in a worker and keeps those that pass
@@ -17,6 +17,8 @@ class VstPluginHost;
 struct CuratedBank {
     // One program's values, one per parameter.
     using Draw = std::function<void(QVector<float>* values)>;
+    // The lines the run tells as it goes: the losses, the summary and a short bank.
+    using Notes = std::function<void(const QString& line)>;
 
     FxHeaderStruct description;
     QString output;
@@ -26,13 +28,10 @@ struct CuratedBank {
     int attempts = 0;
     bool allowShort = false;
     KeepRules rules;
-    int timeoutMs = 0;
-    QString workerProgram;
-    QStringList workerArguments;
+    WorkerLaunch worker;
 
     static constexpr int kDefaultAttemptsPerProgram = 10;
 
-    // 0 when the file was written; the losses, the summary and what was written go to report, a failure
-    // as one line to error (and then the output is left as it was).
-    int run(VstPluginHost& host, const Draw& draw, QTextStream& report, QString* error) const;
+    // Whether the file was written; after a failure the output is left as it was.
+    Status run(VstPluginHost& host, const Draw& draw, const Notes& notes) const;
 };

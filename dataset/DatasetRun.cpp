@@ -1,39 +1,29 @@
 #include "dataset/DatasetRun.h"
 
 #include "curate/Audition.h"
-#include "dataset/DatasetFolder.h"
 #include "curate/FingerprintSet.h"
-#include "dataset/Interruption.h"
-#include "dataset/ProgramSeed.h"
 #include "curate/RunSummary.h"
+#include "dataset/DatasetFolder.h"
+#include "dataset/DatasetLine.h"
+#include "dataset/ProgramSeed.h"
 #include "dataset/SheetSeries.h"
-#include "render/WavReader.h"
-#include "worker/WorkerClient.h"
-#include "worker/WorkerRequest.h"
 #include "params/RandomGenerator.h"
 #include "recipe/ProgramWriter.h"
 #include "recipe/RecipeSampler.h"
 #include "render/RenderedAudio.h"
+#include "render/WavReader.h"
+#include "worker/WorkerRequest.h"
+#include "worker/WorkerRunner.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTextStream>
 
 #include <vector>
 
 namespace {
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
 const QString kFormat = QStringLiteral("oxlumen-dataset");
 constexpr int kFormatVersion = 1;
-
-QVector<float> floatsOf(const QJsonValue& value) {
-    QVector<float> out;
-    for (const QJsonValue& v : value.toArray())
-        out.append(float(v.toDouble()));
-    return out;
-}
 
 bool writePreset(ProgramWriter& writer, const QString& path, int number, const QVector<float>& values) {
     QFile file(path);
@@ -58,10 +48,11 @@ QJsonObject DatasetRun::manifest() const {
     return object;
 }
 
-int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) const {
+Status DatasetRun::run(VstPluginHost& host, const Notes& notes, const StopRequest& stopRequest) const {
     DatasetFolder folder(dir);
-    if (!folder.open(manifest(), error, overwrite))
-        return kFailure;
+    QString error;
+    if (!folder.open(manifest(), &error, overwrite))
+        return Status::failure(error);
     // What is kept of each program is one bit, and its fingerprint in steps when distinct asks for it.
     std::vector<bool> done(std::size_t(count), false);
     FingerprintSet kept;
@@ -71,31 +62,34 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     SheetSeries sheets(folder, shardTotal);
     QString sheetError;
     int keptBefore = 0;
-    const auto resumed = [&](int number, const QJsonObject& line) {
-        if (number >= count || number % shardCount != shardIndex || done[std::size_t(number)])
+    const auto resumed = [&](int number, const QJsonObject& object) {
+        DatasetLine line;
+        if (number >= count || number % shardCount != shardIndex || done[std::size_t(number)] ||
+            !DatasetLine::fromJson(object, &line))
             return false;
         // A program whose WAV cannot be read back is rendered again.
         QString unreadable;
         RenderedAudio audio;
-        if (!WavReader::read(folder.path(line.value(QStringLiteral("wav")).toString()), &audio, &unreadable))
+        if (!WavReader::read(folder.path(line.wav), &audio, &unreadable))
             return false;
         done[std::size_t(number)] = true;
         ++keptBefore;
         if (rules.distinct)
-            kept.append(floatsOf(line.value(QStringLiteral("fingerprint"))));
+            kept.append(line.fingerprint);
         if (sheetError.isEmpty())
             sheets.addLine(line, audio, &sheetError);
         return true;
     };
-    if (!folder.resume(resumed, error))
-        return kFailure;
-    report << QStringLiteral("seed: ") << seed << '\n';
-    report.flush();
+    if (!folder.resume(resumed, &error))
+        return Status::failure(error);
+    notes(QStringLiteral("seed: %1").arg(seed));
 
-    WorkerClient worker(workerProgram, workerArguments);
+    WorkerRunner::Options options;
+    options.stopRequest = stopRequest;
+    WorkerRunner runner(worker, options);
     RunSummary summary;
     summary.setKeptBefore(keptBefore);
-    Audition audition(worker, rules, timeoutMs, summary, report);
+    Audition audition(runner, rules, summary, notes);
     ProgramWriter writer(recipe.plugin, host);
 
     // The programs of the shard still to make, in order, without a list of them.
@@ -124,7 +118,7 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         QVector<float> values;
         sampler.draw(&values);
         if (!writePreset(writer, presetPart(i), i, values)) {
-            *error = QStringLiteral("%1: cannot be written").arg(presetPart(i));
+            error = QStringLiteral("%1: cannot be written").arg(presetPart(i));
             return false;
         }
         WorkerRequest request;
@@ -132,7 +126,7 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         request.wavPath = wavPart(i);
         // The sheets are drawn from the levels the worker takes.
         request.thumbnail = true;
-        audition.submit(key(i, attempt), request);
+        runner.submit(key(i, attempt), request);
         return true;
     };
 
@@ -141,11 +135,11 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
     bool stopped = false;
     int i = nextTodo(shardIndex);
     if (i < count && !submit(i, 0))
-        return kFailure;
+        return Status::failure(error);
     // The program whose draw the worker still holds when the loop ends early.
     int left = count;
     while (i < count) {
-        if (Interruption::caught() != 0) {
+        if (runner.stopRequested()) {
             left = i;
             break;
         }
@@ -153,35 +147,38 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         // written; whatever becomes of this one, that draw is the next program's.
         const int next = nextTodo(i + shardCount);
         if (next < count && !submit(next, 0))
-            return kFailure;
+            return Status::failure(error);
         bool passed = false;
         for (int attempt = 0; attempt < attempts && !passed; ++attempt) {
             if (attempt > 0 && !submit(i, attempt))
-                return kFailure;
+                return Status::failure(error);
             const int programSeed = ProgramSeed::derive(seed, i, attempt);
             const QString label = QStringLiteral("program %1 (seed %2)").arg(i).arg(programSeed);
             const Audition::Verdict verdict = audition.judge(key(i, attempt), label, kept);
             // A program lost to the interruption (its worker may have had the signal too) is left to the
             // resumed run; one already kept is finished first.
-            if (Interruption::caught() != 0 && verdict != Audition::Verdict::Kept) {
+            if (verdict != Audition::Verdict::Kept && runner.stopRequested()) {
                 stopped = true;
                 break;
             }
             if (verdict == Audition::Verdict::Stop) {
-                *error = audition.error();
+                error = audition.error();
                 stopped = true;
                 break;
             }
             if (verdict != Audition::Verdict::Kept)
                 continue;
             const RenderReply& reply = audition.reply();
-            QJsonObject line = reply.toJson();
-            line.insert(QStringLiteral("number"), i);
-            line.insert(QStringLiteral("seed"), programSeed);
-            line.insert(QStringLiteral("preset"), DatasetFolder::presetFile(i));
-            line.insert(QStringLiteral("wav"), DatasetFolder::wavFile(i));
-            if (!folder.commit(i, line, error))
-                return kFailure;
+            DatasetLine line;
+            line.number = i;
+            line.seed = programSeed;
+            line.preset = DatasetFolder::presetFile(i);
+            line.wav = DatasetFolder::wavFile(i);
+            line.values = reply.values;
+            line.measures = reply.measures();
+            line.fingerprint = reply.fingerprint;
+            if (!folder.commit(i, line.toJson(), &error))
+                return Status::failure(error);
             done[std::size_t(i)] = true;
             if (rules.distinct)
                 kept.append(reply.fingerprint);
@@ -198,26 +195,32 @@ int DatasetRun::run(VstPluginHost& host, QTextStream& report, QString* error) co
         }
         i = next;
     }
-    audition.finish();
+    runner.finish();
     // A run that stopped leaves the next program's draw behind.
     if (left < count)
         removeParts(left);
 
     // An interrupted run leaves its last sheet to the resumed run, which draws the sheets of the whole run.
-    if (sheetError.isEmpty() && Interruption::caught() == 0)
+    const bool interrupted = runner.stopRequested();
+    if (sheetError.isEmpty() && !interrupted)
         sheets.finish(&sheetError);
-    if (!sheetError.isEmpty() && error->isEmpty())
-        *error = sheetError;
-    report << summary.line() << '\n';
-    if (missing > 0) {
-        report << QStringLiteral("short: %1 program(s) passed none of %2 draws (first: %3)")
-                      .arg(missing)
-                      .arg(attempts)
-                      .arg(firstMissing)
-               << '\n';
-    }
-    report.flush();
-    if (stopped || !error->isEmpty())
-        return kFailure;
-    return missing == 0 || allowShort ? kSuccess : kFailure;
+    if (!sheetError.isEmpty() && error.isEmpty())
+        error = sheetError;
+    notes(summary.line());
+    const QString shortLine = missing == 0 ? QString()
+                                           : QStringLiteral("short: %1 program(s) passed none of %2 draws "
+                                                            "(first: %3)")
+                                                 .arg(missing)
+                                                 .arg(attempts)
+                                                 .arg(firstMissing);
+    // A short run that may not end short fails with that line.
+    const bool shortFails =
+        !shortLine.isEmpty() && !allowShort && !stopped && !interrupted && error.isEmpty();
+    if (!shortLine.isEmpty() && !shortFails)
+        notes(shortLine);
+    if (!error.isEmpty())
+        return Status::failure(error);
+    if (interrupted || stopped)
+        return Status::failure(QStringLiteral("stopped before the end: the programs finished are kept"));
+    return shortFails ? Status::failure(shortLine) : Status::success();
 }

@@ -1,19 +1,27 @@
 #pragma once
 
+#include "core/Result.h"
 #include "curate/KeepRules.h"
 #include "recipe/Recipe.h"
+#include "worker/WorkerLaunch.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
-class QTextStream;
+#include <functional>
+
 class VstPluginHost;
 
 // Writes the programs of one shard of a dataset: program i (i mod shardCount = shardIndex) takes its
 // draws from ProgramSeed::derive(seed, i, attempt) for attempt 0, 1, ... until one passes the keep rules
 // or attempts were made. Programs already whole in the directory are kept, not drawn again.
 struct DatasetRun {
+    // The lines the run tells as it goes: the seed, the losses, the summary and the programs missing.
+    using Notes = std::function<void(const QString& line)>;
+    // Asked between programs: true stops the run with whole files, to be resumed.
+    using StopRequest = std::function<bool()>;
+
     QString dir;
     Recipe recipe;
     int count = 0;
@@ -23,19 +31,16 @@ struct DatasetRun {
     int attempts = 10;
     bool allowShort = false;
     KeepRules rules;
-    int timeoutMs = 0;
     // Replace an earlier dataset run in dir instead of resuming it or refusing another one.
     bool overwrite = false;
-    // The worker's command line: the program and its arguments (worker LIBRARY render options).
-    QString workerProgram;
-    QStringList workerArguments;
+    // The worker's command line (worker LIBRARY render options) and its limit per program.
+    WorkerLaunch worker;
     // The render options as given, recorded in run.json.
     QStringList renderArguments;
 
     // What run.json holds: everything that decides the programs' bytes.
     QJsonObject manifest() const;
-    // 0 when every program of the shard is whole (or, with allowShort, when the run ended short); the seed
-    // (once the directory is taken), the losses and the summary go to report, failures as one line to
-    // error.
-    int run(VstPluginHost& host, QTextStream& report, QString* error) const;
+    // Succeeds when every program of the shard is whole (or, with allowShort, when the run ended short);
+    // the seed is told once the directory is taken. A run stopped on request fails with whole files.
+    Status run(VstPluginHost& host, const Notes& notes, const StopRequest& stopRequest) const;
 };

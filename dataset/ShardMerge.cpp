@@ -1,9 +1,10 @@
 #include "dataset/ShardMerge.h"
 
 #include "dataset/DatasetFolder.h"
+#include "dataset/DatasetLine.h"
 #include "dataset/SheetSeries.h"
-#include "render/WavReader.h"
 #include "render/RenderedAudio.h"
+#include "render/WavReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -241,8 +242,15 @@ bool ShardMerge::merge(const QStringList& shardDirs, const QString& outDir, QStr
             *error = QStringLiteral("%1: cannot be written").arg(lines.fileName());
             return false;
         }
+        DatasetLine program;
+        if (!DatasetLine::fromJson(line, &program)) {
+            *error = QStringLiteral("%1: the line of program %2 is not readable")
+                         .arg(dirOfShard.value(shard))
+                         .arg(number);
+            return false;
+        }
         if (!WavReader::read(out.path(DatasetFolder::wavFile(number)), &audio, error) ||
-            !sheets.addLine(line, audio, error))
+            !sheets.addLine(program, audio, error))
             return false;
     }
     if (!lines.commit()) {

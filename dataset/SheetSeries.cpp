@@ -1,21 +1,14 @@
 #include "dataset/SheetSeries.h"
 
 #include "dataset/DatasetFolder.h"
-#include "worker/RenderReply.h"
+#include "dataset/DatasetLine.h"
 #include "render/Measures.h"
 #include "render/RenderedAudio.h"
+#include "worker/RenderReply.h"
 
 #include <QFile>
-#include <QJsonValue>
 
 #include <algorithm>
-#include <limits>
-
-namespace {
-double measure(const QJsonValue& value) {
-    return value.isDouble() ? value.toDouble() : -std::numeric_limits<double>::infinity();
-}
-} // namespace
 
 SheetSeries::SheetSeries(const DatasetFolder& folder, int total) : folder(folder), total(total) {}
 
@@ -25,15 +18,8 @@ bool SheetSeries::add(int number, const RenderReply& reply, QString* error) {
     return add(number, reply.measures(), reply.spectrogram, reply.rate, error);
 }
 
-bool SheetSeries::addLine(const QJsonObject& line, const RenderedAudio& audio, QString* error) {
-    Measures measures;
-    measures.peakDbfs = measure(line.value(QStringLiteral("peak_dbfs")));
-    measures.loudnessLufs = measure(line.value(QStringLiteral("loudness_lufs")));
-    measures.finite = line.value(QStringLiteral("finite")).toBool(true);
-    measures.silent = line.value(QStringLiteral("silent")).toBool();
-    measures.clipped = line.value(QStringLiteral("clipped")).toBool();
-    return add(line.value(QStringLiteral("number")).toInt(), measures, spectrogram.levels(audio), audio.rate,
-               error);
+bool SheetSeries::addLine(const DatasetLine& line, const RenderedAudio& audio, QString* error) {
+    return add(line.number, line.measures, spectrogram.levels(audio), audio.rate, error);
 }
 
 bool SheetSeries::add(int number, const Measures& measures, const QByteArray& levels, int rate,

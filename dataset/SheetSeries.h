@@ -3,12 +3,12 @@
 #include "render/ContactSheet.h"
 #include "render/Spectrogram.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <memory>
 
 class DatasetFolder;
+struct DatasetLine;
 struct RenderReply;
 struct RenderedAudio;
 
@@ -26,7 +26,7 @@ public:
     // A program just rendered, from the worker's answer.
     bool add(int number, const RenderReply& reply, QString* error);
     // A program already in the directory, from its line of programs.jsonl and its WAV read back.
-    bool addLine(const QJsonObject& line, const RenderedAudio& audio, QString* error);
+    bool addLine(const DatasetLine& line, const RenderedAudio& audio, QString* error);
     // Writes the sheet in hand and removes sheets an earlier run left beyond it.
     bool finish(QString* error);
 

@@ -1,10 +1,10 @@
 #include "match/DatasetNeighbours.h"
 
-#include "dataset/DatasetFolder.h"
 #include "curate/Fingerprint.h"
+#include "dataset/DatasetFolder.h"
+#include "dataset/DatasetLine.h"
 
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -13,17 +13,8 @@
 #include <vector>
 
 namespace {
-bool floatsOf(const QJsonValue& value, QVector<float>* out) {
-    if (!value.isArray())
-        return false;
-    const QJsonArray array = value.toArray();
-    out->resize(array.size());
-    for (int i = 0; i < array.size(); ++i) {
-        if (!array.at(i).isDouble())
-            return false;
-        (*out)[i] = float(array.at(i).toDouble());
-    }
-    return true;
+bool allFinite(const QVector<float>& values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 } // namespace
 
@@ -59,15 +50,11 @@ bool DatasetNeighbours::find(const QString& dir, const QString& fxId, int numPar
     };
     std::vector<Program> programs;
     while (!lines.atEnd()) {
-        const QJsonObject line = QJsonDocument::fromJson(lines.readLine()).object();
-        Program p;
-        QVector<float> print;
-        if (!floatsOf(line.value(QStringLiteral("values")), &p.values) || p.values.size() != numParams ||
-            !floatsOf(line.value(QStringLiteral("fingerprint")), &print))
+        DatasetLine line;
+        if (!DatasetLine::fromJson(QJsonDocument::fromJson(lines.readLine()).object(), &line) ||
+            line.values.size() != numParams || !allFinite(line.values) || !allFinite(line.fingerprint))
             continue;
-        p.distance = Fingerprint::distance(fingerprint, print);
-        if (std::all_of(p.values.begin(), p.values.end(), [](float v) { return std::isfinite(v); }))
-            programs.push_back(p);
+        programs.push_back({Fingerprint::distance(fingerprint, line.fingerprint), line.values});
     }
     if (programs.empty()) {
         *error = QStringLiteral("--from %1: holds no program").arg(dir);

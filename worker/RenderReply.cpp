@@ -2,8 +2,6 @@
 
 #include "render/Spectrogram.h"
 
-#include <QJsonArray>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,12 +12,6 @@ QJsonValue number(double value) {
 }
 double numberOf(const QJsonValue& value) {
     return value.isDouble() ? value.toDouble() : -std::numeric_limits<double>::infinity();
-}
-QJsonArray floats(const QVector<float>& values) {
-    QJsonArray array;
-    for (float v : values)
-        array.append(double(v));
-    return array;
 }
 QString floatBytes(const QVector<float>& values) {
     const QByteArray bytes(reinterpret_cast<const char*>(values.constData()),
@@ -55,13 +47,6 @@ QJsonObject measuresOf(const RenderReply& reply) {
     return object;
 }
 } // namespace
-
-QJsonObject RenderReply::toJson() const {
-    QJsonObject object = measuresOf(*this);
-    object.insert(QStringLiteral("values"), floats(values));
-    object.insert(QStringLiteral("fingerprint"), floats(fingerprint));
-    return object;
-}
 
 Measures RenderReply::measures() const {
     Measures m;

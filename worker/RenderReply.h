@@ -28,10 +28,8 @@ struct RenderReply {
 
     Measures measures() const;
 
-    // The readable form a dataset's programs.jsonl keeps (without the name). Measures that are not finite
-    // (the loudness of silence) are written as null.
-    QJsonObject toJson() const;
-    // The form that travels from the worker as a JSON line: the same measures, and the two lists as base64 of
+    // The form that travels from the worker as a JSON line: the measures (null when not finite), and the
+    // two lists as base64 of
     // their floats' bytes (worker and client are one executable), which costs far less than printing and
     // parsing hundreds of numbers for every program, and the spectrogram's bytes the same way. Null measures
     // come back as -infinity.

@@ -14,6 +14,7 @@ const QString kReadyKey = QStringLiteral("ready");
 const QString kErrorKey = QStringLiteral("error");
 // How long a worker that was asked to leave may take before it is killed.
 constexpr int kStopGraceMs = 2000;
+constexpr double kMsPerSecond = 1000.0;
 
 struct SignalName {
     int number;
@@ -43,6 +44,24 @@ QString WorkerClient::signalName(int signal) {
             return QLatin1String(s.name);
     }
     return QStringLiteral("signal %1").arg(signal);
+}
+
+QString WorkerClient::noAnswerWithin(int timeoutMs) {
+    return QStringLiteral("no answer within %1 s").arg(timeoutMs / kMsPerSecond, 0, 'f', 1);
+}
+
+QString WorkerClient::Outcome::problem() const {
+    switch (kind) {
+    case Kind::Rendered:
+        return QString();
+    case Kind::Crashed:
+        return QStringLiteral("crashed (%1)").arg(error);
+    case Kind::Timeout:
+        return QStringLiteral("timeout (%1; worker killed)").arg(noAnswerWithin(timeoutMs));
+    case Kind::Failed:
+        break;
+    }
+    return error.isEmpty() ? QStringLiteral("the worker failed without saying why") : error;
 }
 
 void WorkerClient::stop() {
@@ -100,11 +119,12 @@ WorkerClient::Wait WorkerClient::readLine(qint64 deadlineMs, QByteArray* line) {
     return Wait::Line;
 }
 
-WorkerClient::Outcome WorkerClient::lost(Wait wait) {
+WorkerClient::Outcome WorkerClient::lost(Wait wait, int timeoutMs) {
     Outcome outcome;
     if (wait == Wait::TimedOut) {
         killWorker();
         outcome.kind = Outcome::Kind::Timeout;
+        outcome.timeoutMs = timeoutMs;
         return outcome;
     }
     process.waitForFinished(-1);
@@ -143,7 +163,7 @@ bool WorkerClient::start(int timeoutMs, Outcome* failed) {
     QByteArray line;
     const Wait wait = readLine(timeoutMs - launchedSince.elapsed(), &line);
     if (wait != Wait::Line) {
-        *failed = lost(wait);
+        *failed = lost(wait, timeoutMs);
         return false;
     }
     const QJsonObject hello = objectOf(line);
@@ -201,7 +221,7 @@ WorkerClient::Outcome WorkerClient::receive(int timeoutMs) {
     // The worker goes on with the next request now, or a fresh one will.
     frontSince.start();
     if (wait != Wait::Line)
-        return lost(wait);
+        return lost(wait, timeoutMs);
     const QJsonObject answer = objectOf(line);
     if (answer.contains(kErrorKey)) {
         outcome.error = answer.value(kErrorKey).toString();

@@ -31,6 +31,12 @@ public:
         RenderReply reply;
         int signal = 0;
         QString error;
+        // The limit a Timeout went past.
+        int timeoutMs = 0;
+
+        // What became of a program not rendered, on one line: "crashed (SIGSEGV)", "timeout (no answer
+        // within 2.0 s; worker killed)" or the worker's error; empty for one rendered.
+        QString problem() const;
     };
 
     // program and arguments start one worker; the worker's own messages are discarded.
@@ -67,11 +73,13 @@ public:
 
     // "SIGSEGV" for 11, and so on; "signal N" for others.
     static QString signalName(int signal);
+    // "no answer within 2.0 s", for a limit of 2000 ms.
+    static QString noAnswerWithin(int timeoutMs);
 
 private:
     enum class Wait { Line, Died, TimedOut };
     Wait readLine(qint64 deadlineMs, QByteArray* line);
-    Outcome lost(Wait wait);
+    Outcome lost(Wait wait, int timeoutMs);
     // Launches a worker unless one was launched ahead, and waits for its greeting within timeoutMs of the
     // launch.
     bool start(int timeoutMs, Outcome* failed);

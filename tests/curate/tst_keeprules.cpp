@@ -1,8 +1,9 @@
 #include "curate/Fingerprint.h"
 #include "curate/KeepRules.h"
-#include "worker/RenderReply.h"
 #include "curate/RunSummary.h"
+#include "dataset/DatasetLine.h"
 #include "render/Spectrogram.h"
+#include "worker/RenderReply.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -98,13 +99,16 @@ private slots:
         QCOMPARE(back.fingerprint, reply.fingerprint);
         QCOMPARE(back.spectrogram, reply.spectrogram);
         QCOMPARE(back.rate, 44100);
-        // The readable form of programs.jsonl leaves the picture's levels out.
-        QVERIFY(!reply.toJson().contains(QStringLiteral("spectrogram")));
         // A list whose bytes are not whole floats, or given as numbers, is refused.
         QJsonObject cut = reply.toWire();
         cut.insert(QStringLiteral("values"), QString::fromLatin1(QByteArray("abc").toBase64()));
         QVERIFY(!RenderReply::fromWire(cut, &back));
-        QVERIFY(!RenderReply::fromWire(reply.toJson(), &back));
+        // The readable form of a dataset's programs.jsonl, with its lists as numbers, is no answer.
+        DatasetLine readable;
+        readable.values = reply.values;
+        readable.measures = reply.measures();
+        readable.fingerprint = reply.fingerprint;
+        QVERIFY(!RenderReply::fromWire(readable.toJson(), &back));
         // So are a sheet cell's levels that are not whole.
         QJsonObject shortLevels = reply.toWire();
         shortLevels.insert(QStringLiteral("spectrogram"),

@@ -1,4 +1,4 @@
-#include "dataset/Interruption.h"
+#include "batch/Interruption.h"
 
 #include <csignal>
 

@@ -3,9 +3,7 @@
 
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
-#ifndef OXL_NO_MATCH
-#include "match/WorkerPool.h"
-#endif
+#include "worker/WorkerPool.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -28,9 +26,6 @@ class TestWorkerPool : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-#ifdef OXL_NO_MATCH
-        QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
-#endif
         // The sanitizer build would catch the crashing fixture's SIGSEGV itself; let it kill the worker.
         const BatchProcess tool({BatchProcess::LeakCheck::On, true, BatchProcess::kDefaultTimeoutMs});
         qputenv("ASAN_OPTIONS", tool.environment({}).value(QStringLiteral("ASAN_OPTIONS")).toLocal8Bit());
@@ -49,12 +44,13 @@ private slots:
             << QVector<int>{0, 12} << QVector<int>{3, 4} << 13;
     }
     void answersLandAtTheirPrograms() {
-#ifndef OXL_NO_MATCH
         QFETCH(QVector<int>, crashes);
         QFETCH(QVector<int>, hangs);
         QFETCH(int, count);
-        WorkerPool pool(PluginDescription::fromLoadedPlugin(host, synth()), host, BatchProcess::program(),
-                        {"worker", synth(), "--length", "0.2", "--tail", "0.1"}, kWorkers, kLimitMs);
+        WorkerPool pool(
+            PluginDescription::fromLoadedPlugin(host, synth()), host,
+            {BatchProcess::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"}, kLimitMs},
+            kWorkers);
         QCOMPARE(pool.size(), kWorkers);
         // Two batches on the same pool: the second goes to the workers that replaced the lost ones.
         for (int batch = 0; batch < 2; ++batch) {
@@ -68,8 +64,8 @@ private slots:
             const QString wav =
                 dir.filePath(QStringLiteral("first-%1-%2.wav").arg(QTest::currentDataTag()).arg(batch));
             std::vector<WorkerPool::Answer> answers;
-            QString error;
-            QVERIFY2(pool.render(programs, &answers, &error, wav), qPrintable(error));
+            const Status rendered = pool.render(programs, &answers, wav);
+            QVERIFY2(rendered.ok(), qPrintable(rendered.message()));
             QCOMPARE(int(answers.size()), count);
             for (int i = 0; i < count; ++i) {
                 const WorkerPool::Answer& a = answers[size_t(i)];
@@ -78,7 +74,7 @@ private slots:
                     QCOMPARE(a.problem, QStringLiteral("crashed (SIGSEGV)"));
                 } else if (hangs.contains(i)) {
                     QVERIFY(!a.rendered);
-                    QCOMPARE(a.problem, QStringLiteral("no answer within %1 ms").arg(kLimitMs));
+                    QCOMPARE(a.problem, QStringLiteral("timeout (no answer within 2.0 s; worker killed)"));
                 } else {
                     QVERIFY2(a.rendered, qPrintable(QStringLiteral("%1: %2").arg(i).arg(a.problem)));
                     // The values the plug-in took are those of the program at this place.
@@ -88,7 +84,6 @@ private slots:
             // The first program's sound is written only when it was rendered.
             QCOMPARE(QFileInfo(wav).isFile(), !crashes.contains(0));
         }
-#endif
     }
 
 private:

@@ -1,0 +1,362 @@
+#include "render/RenderRun.h"
+
+#include "host/VstPluginHost.h"
+#include "preset/FxHeaderStruct.h"
+#include "preset/PresetContents.h"
+#include "render/ContactSheet.h"
+#include "render/FrameFollower.h"
+#include "render/LoudnessMeter.h"
+#include "render/ProgramRecord.h"
+#include "render/Renderer.h"
+#include "worker/WorkerClient.h"
+#include "worker/WorkerRunner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <limits>
+#include <system_error>
+
+namespace {
+constexpr int kNumberDigits = 4;
+// Most programs one run renders: the contact sheet of as many stays a picture that can be opened.
+constexpr int kMaxPrograms = 10000;
+const QString kRecordsName = QStringLiteral("programs.jsonl");
+const QString kSheetName = QStringLiteral("sheet.png");
+const QString kWavSuffix = QStringLiteral(".wav");
+const QString kPartSuffix = QStringLiteral(".part");
+const QString kProgramsKey = QStringLiteral("programs");
+constexpr int kManifestVersion = 1;
+// Requests waiting in the worker beyond the one being answered, so that it never waits for the client
+// while the client reads back, measures and draws the last program.
+constexpr int kRequestsAhead = 2;
+constexpr double kMsPerSecond = 1000.0;
+// Programs whose loudness is measured at once beside the one being waited for.
+constexpr int kLoudnessAhead = 2;
+
+struct WavLoudness {
+    bool read = false;
+    double lufs = 0.0;
+    QString error;
+};
+
+// A program the worker has answered for, or lost, with what its line and sheet cell still wait for.
+struct Judged {
+    ProgramRecord record;
+    QString cellName;
+    Measures cell;
+    QByteArray levels;
+    int rate = 0;
+    bool rendered = false;
+    // Of a program rendered: its WAV's loudness, being measured (none when the worker measured it).
+    std::future<WavLoudness> loudness;
+};
+
+QString presetProblem(PresetContents::Status status, const QString& path) {
+    switch (status) {
+    case PresetContents::Status::Ok:
+        return QString();
+    case PresetContents::Status::NotPreset:
+        return QStringLiteral("%1 is not a preset file.").arg(path);
+    case PresetContents::Status::ForeignKind:
+        return QStringLiteral("%1 is a preset of a kind this program does not read.").arg(path);
+    case PresetContents::Status::Damaged:
+        return QStringLiteral("%1 is damaged: it ends early or its sizes do not fit.").arg(path);
+    }
+    return QString();
+}
+
+int programCount(const PresetContents& preset) {
+    if (preset.kind == PresetContents::Kind::BankChunk)
+        return std::max(0, preset.numPrograms);
+    return preset.isChunk() ? 1 : preset.programs.size();
+}
+
+// Why the plug-in cannot play the preset's programs; empty when it can.
+QString mismatch(VstPluginHost& host, const PresetContents& preset, const QString& path) {
+    char id[5];
+    idToChars(host.uniqueId(), id);
+    const QString pluginId = fxIdFromBytes(id);
+    if (preset.fxId != pluginId)
+        return QStringLiteral("%1 is a preset of the plug-in '%2', not of %3 ('%4').")
+            .arg(path, preset.fxId, host.fileName(), pluginId);
+    if (preset.isChunk() && !host.programsAreChunks())
+        return QStringLiteral("%1 holds a chunk, but %2 keeps its programs as values.")
+            .arg(path, host.fileName());
+    if (preset.isChunk() && preset.chunk.isEmpty())
+        return QStringLiteral("%1 holds an empty chunk.").arg(path);
+    if (preset.kind == PresetContents::Kind::BankChunk && preset.numPrograms > 1 &&
+        preset.numPrograms > host.numPrograms())
+        return QStringLiteral("%1 holds %2 programs; %3 keeps %4.")
+            .arg(path)
+            .arg(preset.numPrograms)
+            .arg(host.fileName())
+            .arg(host.numPrograms());
+    if (programCount(preset) > kMaxPrograms)
+        return QStringLiteral("%1 holds %2 programs; a run renders at most %3.")
+            .arg(path)
+            .arg(programCount(preset))
+            .arg(kMaxPrograms);
+    if (!preset.isChunk()) {
+        const int count = usableParamCount(host.numParams());
+        for (const PresetContents::Program& program : preset.programs) {
+            if (program.values.size() != count)
+                return QStringLiteral("%1 holds %2 parameters per program; %3 has %4.")
+                    .arg(path)
+                    .arg(program.values.size())
+                    .arg(host.fileName())
+                    .arg(count);
+        }
+    }
+    return QString();
+}
+
+// The files a render of manifest["programs"] programs writes: the lines, the sheet and a WAV per program,
+// also under the temporary name it is written with.
+bool rendersFile(const QJsonObject& manifest, const QString& relative) {
+    if (relative == kRecordsName || relative == kSheetName)
+        return true;
+    int number = -1;
+    return (RunFolder::numberedName(relative, kNumberDigits, kWavSuffix, &number) ||
+            RunFolder::numberedName(relative, kNumberDigits, kWavSuffix + kPartSuffix, &number)) &&
+           number < manifest.value(kProgramsKey).toInt();
+}
+
+// The one line of a run in which the plug-in crashed or hung on every program it was given.
+QString nothingRendered(int crashed, int timedOut, int lastNumber, const WorkerClient::Outcome& last,
+                        bool stopped) {
+    if (crashed + timedOut == 1) {
+        return last.kind == WorkerClient::Outcome::Kind::Timeout
+                   ? QStringLiteral("nothing rendered: the plug-in hung on program %1 (%2)")
+                         .arg(lastNumber)
+                         .arg(WorkerClient::noAnswerWithin(last.timeoutMs))
+                   : QStringLiteral("nothing rendered: the plug-in %1 on program %2")
+                         .arg(last.problem())
+                         .arg(lastNumber);
+    }
+    return QStringLiteral("nothing rendered: the plug-in crashed or hung on every program (%1 crashed, %2 "
+                          "timed out)%3")
+        .arg(crashed)
+        .arg(timedOut)
+        .arg(stopped ? QStringLiteral("; stopped after %1 in a row").arg(WorkerRunner::kMaxLostInARow)
+                     : QString());
+}
+
+} // namespace
+
+QString RenderRun::wavName(int number) {
+    return QStringLiteral("%1").arg(number, kNumberDigits, 10, QLatin1Char('0')) + kWavSuffix;
+}
+
+RunFolder RenderRun::runFolder(const QString& dir) {
+    return RunFolder(dir, QStringLiteral("render"), &rendersFile);
+}
+
+Status RenderRun::checkFolder(RunFolder& folder, const QString& presetPath, bool overwrite) {
+    QString error;
+    if (!folder.check(&error, {presetPath}))
+        return Status::failure(error);
+    if (!folder.earlier().isEmpty() && !overwrite)
+        return Status::failure(
+            QStringLiteral("%1 holds an earlier render; --overwrite replaces it (its own files only)")
+                .arg(folder.directory()));
+    return Status::success();
+}
+
+Result<RenderRun::Counts> RenderRun::run(VstPluginHost& host) const {
+    QFile file(presetPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("Cannot read %1.").arg(presetPath));
+    PresetContents preset;
+    const QString unreadable = presetProblem(PresetContents::parse(file.readAll(), &preset), presetPath);
+    if (!unreadable.isEmpty())
+        return Status::failure(unreadable);
+    const QString wrong = mismatch(host, preset, presetPath);
+    if (!wrong.isEmpty())
+        return Status::failure(wrong);
+    const QString problem = settings.problem();
+    if (!problem.isEmpty())
+        return Status::failure(problem);
+    const QString refusal = Renderer::cannotRender(host);
+    if (!refusal.isEmpty())
+        return Status::failure(refusal);
+    const int count = programCount(preset);
+    if (count == 0)
+        return Status::failure(QStringLiteral("%1 holds no programs.").arg(presetPath));
+    RunFolder folder = runFolder(dir);
+    const Status usable = checkFolder(folder, presetPath, overwrite);
+    if (!usable)
+        return usable;
+
+    QElapsedTimer clock;
+    clock.start();
+    const bool madeFolder = !QFileInfo::exists(dir);
+    QJsonObject manifest;
+    manifest.insert(QStringLiteral("format"), folder.format());
+    manifest.insert(QStringLiteral("version"), kManifestVersion);
+    manifest.insert(kProgramsKey, count);
+    QString error;
+    if (!folder.removeEarlier(&error) || !folder.writeManifest(manifest, &error))
+        return Status::failure(error);
+    const QDir out(QFileInfo(dir).absoluteFilePath());
+    QSaveFile records(out.filePath(kRecordsName));
+    if (!records.open(QIODevice::WriteOnly))
+        return Status::failure(QStringLiteral("%1: cannot be written").arg(records.fileName()));
+
+    WorkerRunner::Options options;
+    options.queuedPerWorker = kRequestsAhead + 1;
+    WorkerRunner runner(worker, options);
+    // The worker starts and loads the plug-in while the sheet is prepared (its fonts are found then).
+    runner.launch();
+    // The losses are told as they come once a program has rendered; until then they wait, so that a run in
+    // which nothing renders ends with its one line.
+    QStringList lossLines;
+    const QString absolutePreset = QFileInfo(presetPath).absoluteFilePath();
+    // With processors to spare the loudness is measured here, from each finished WAV, a few programs at a
+    // time while the worker renders the next ones: it costs as much as a light synth's rendering. On one
+    // processor the worker measures it as it renders, which costs least there.
+    const bool loudnessHere = FrameFollower::severalProcessors();
+    int submitted = 0;
+    const auto submitUpTo = [&](int last) {
+        for (; submitted < count && submitted <= last; ++submitted) {
+            WorkerRequest request;
+            request.presetPath = absolutePreset;
+            request.wavPath = out.filePath(wavName(submitted));
+            request.program = submitted;
+            request.freshLoad = false;
+            request.fingerprint = false;
+            request.thumbnail = true;
+            request.loudness = !loudnessHere;
+            runner.submit(submitted, request);
+        }
+    };
+
+    ContactSheet sheet(count);
+    // Compressed as its rows fill, while the worker renders; it appears with programs.jsonl at the end.
+    if (!sheet.startWriting(out.filePath(kSheetName), &error))
+        return Status::failure(error);
+    Counts counts;
+    int lastLostNumber = 0;
+    WorkerClient::Outcome lastLoss;
+    QString stopped;
+    // Programs taken whose line and sheet cell wait for their loudness, in order.
+    std::deque<Judged> judged;
+    const auto finishOldest = [&] {
+        Judged next = std::move(judged.front());
+        judged.pop_front();
+        if (next.loudness.valid()) {
+            const WavLoudness loudness = next.loudness.get();
+            if (!loudness.read) {
+                stopped = loudness.error;
+                return false;
+            }
+            next.record.measures.setLoudness(loudness.lufs);
+        }
+        if (next.rendered) {
+            next.cell = next.record.measures;
+            counts.silent += next.record.measures.silent ? 1 : 0;
+            counts.notFinite += next.record.measures.finite ? 0 : 1;
+            counts.clipped += next.record.measures.clipped ? 1 : 0;
+        }
+        sheet.add(next.record.number, next.cellName, next.cell, next.levels, next.rate);
+        const QByteArray line = next.record.toLine();
+        if (records.write(line) != line.size()) {
+            stopped = QStringLiteral("%1: cannot be written").arg(records.fileName());
+            return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < count && stopped.isEmpty(); ++i) {
+        submitUpTo(i + kRequestsAhead);
+        const WorkerClient::Outcome outcome = runner.take(i);
+        if (outcome.kind == WorkerClient::Outcome::Kind::Failed) {
+            stopped = outcome.problem();
+            break;
+        }
+        Judged program;
+        ProgramRecord& record = program.record;
+        record.number = i;
+        record.wav = wavName(i);
+        const QString wavPath = out.filePath(record.wav);
+        if (outcome.kind == WorkerClient::Outcome::Kind::Rendered) {
+            const RenderReply& reply = outcome.reply;
+            record.name = reply.name;
+            record.values = reply.values;
+            record.measures = reply.measures();
+            program.cellName = record.name;
+            program.levels = reply.spectrogram;
+            program.rate = reply.rate;
+            program.rendered = true;
+            const auto measure = [wavPath] {
+                WavLoudness loudness;
+                loudness.read = LoudnessMeter::ofWav(wavPath, &loudness.lufs, &loudness.error);
+                return loudness;
+            };
+            try {
+                if (loudnessHere)
+                    program.loudness = std::async(std::launch::async, measure);
+            } catch (const std::system_error&) {
+                // No thread to spare: measured when its line is due.
+                program.loudness = std::async(std::launch::deferred, measure);
+            }
+            ++counts.rendered;
+        } else {
+            lossLines.append(QStringLiteral("program %1: %2").arg(i).arg(outcome.problem()));
+            record.name = preset.programs.value(i).name;
+            record.timedOut = outcome.kind == WorkerClient::Outcome::Kind::Timeout;
+            record.crashed = record.timedOut ? QString() : outcome.error;
+            record.wav.clear();
+            // Whatever the worker left of its WAV is not a program's sound.
+            QFile::remove(wavPath);
+            QFile::remove(wavPath + kPartSuffix);
+            program.cellName = record.name + (record.timedOut ? QStringLiteral(" (timed out)")
+                                                              : QStringLiteral(" (crashed)"));
+            program.cell.loudnessLufs = -std::numeric_limits<double>::infinity();
+            program.rate = settings.rate;
+            lastLostNumber = i;
+            lastLoss = outcome;
+            if (runner.lostTooOften())
+                stopped = WorkerRunner::lostTooOftenText();
+        }
+        judged.push_back(std::move(program));
+        while (int(judged.size()) > kLoudnessAhead && finishOldest()) {
+        }
+        if (counts.rendered > 0) {
+            for (const QString& line : qAsConst(lossLines))
+                losses(line);
+            lossLines.clear();
+        }
+        progress(i + 1, count);
+    }
+    while (stopped.isEmpty() && !judged.empty() && finishOldest()) {
+    }
+    runner.finish();
+    counts.crashed = runner.crashed();
+    counts.timedOut = runner.timedOut();
+    if (counts.rendered == 0) {
+        // Nothing of the run stays behind but the folder it may have found.
+        records.cancelWriting();
+        QFile::remove(out.filePath(RunFolder::manifestFile()));
+        if (madeFolder)
+            QDir().rmdir(out.absolutePath());
+        if (counts.crashed + counts.timedOut > 0 && (stopped.isEmpty() || runner.lostTooOften()))
+            return Status::failure(nothingRendered(counts.crashed, counts.timedOut, lastLostNumber, lastLoss,
+                                                   runner.lostTooOften()));
+        return Status::failure(stopped);
+    }
+    if (!stopped.isEmpty())
+        return Status::failure(stopped);
+    if (!sheet.finishWriting(&error))
+        return Status::failure(error);
+    if (!records.commit())
+        return Status::failure(QStringLiteral("%1: cannot be written").arg(records.fileName()));
+    counts.seconds = clock.elapsed() / kMsPerSecond;
+    return counts;
+}
