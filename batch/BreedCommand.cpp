@@ -107,9 +107,10 @@ int BreedCommand::run(const CommandLine& line, Console& console) {
     auto breeder = std::make_shared<ProgramBreeder>(recipe.value(), parents, options.mutation, seed);
 
     if (options.keep.rules.any()) {
-        if (!KeepRoad::canKeep(console, host, options.library, !options.audition.dir.isEmpty(),
-                               options.output))
-            return ExitStatus::kFailure;
+        const Status keepable =
+            KeepRoad::canKeep(host, options.library, !options.audition.dir.isEmpty(), options.output);
+        if (!keepable)
+            return console.fail(keepable.message());
         return KeepRoad::run(console, host, description, options.library, options.output, options.keep,
                              options.render, seed,
                              [breeder](QVector<float>* program) { breeder->draw(program); });

@@ -30,8 +30,6 @@
 
 namespace {
 const QString kMethod = QStringLiteral("method");
-// A program file always carries this program number, as in the window.
-constexpr int kProgramNumber = 1;
 
 struct MethodName {
     const char* name;
@@ -110,7 +108,7 @@ int writeFromTable(Console& console, VstPluginHost& host, const FxHeaderStruct& 
         }
         written = device.open(QIODevice::WriteOnly) && generator.writeBank(&device, bankPrograms);
     } else if (!description.isChunk) {
-        written = generator.writeProgram(&file, kProgramNumber);
+        written = generator.writeProgram(&file, PresetFormat::kProgramFileNumber);
     } else if (bank) {
         int held = 0;
         const PresetGenerator::Result result =
@@ -127,7 +125,7 @@ int writeFromTable(Console& console, VstPluginHost& host, const FxHeaderStruct& 
         }
         written = result == PresetGenerator::Result::Written;
     } else {
-        written = generator.writeProgramChunk(&file, kProgramNumber);
+        written = generator.writeProgramChunk(&file, PresetFormat::kProgramFileNumber);
     }
     bar.finish();
     if (!written)
@@ -159,8 +157,10 @@ int writeFromRecipe(Console& console, VstPluginHost& host, const FxHeaderStruct&
 // --keep: the same draws, each rendered and judged before it is kept.
 int keep(Console& console, VstPluginHost& host, const FxHeaderStruct& description,
          const GenerateCommand::Options& options) {
-    if (!KeepRoad::canKeep(console, host, options.file, !options.audition.dir.isEmpty(), options.output))
-        return ExitStatus::kFailure;
+    const Status keepable =
+        KeepRoad::canKeep(host, options.file, !options.audition.dir.isEmpty(), options.output);
+    if (!keepable)
+        return console.fail(keepable.message());
     const int seed = options.seed.value;
     RandomGenerator generator(seed);
     std::unique_ptr<RecipeSampler> sampler;

@@ -11,24 +11,18 @@
 #include "host/VstPluginHost.h"
 #include "texts/WindowTexts.h"
 
-bool KeepRoad::canKeep(Console& console, VstPluginHost& host, const QString& library, bool audition,
-                       const PresetOptions& output) {
-    if (!host.isLoaded()) {
-        console.fail(
+Status KeepRoad::canKeep(VstPluginHost& host, const QString& library, bool audition,
+                         const PresetOptions& output) {
+    if (!host.isLoaded())
+        return Status::failure(
             QStringLiteral("%1: --keep renders through the plug-in: give its library.").arg(library));
-        return false;
-    }
-    if (audition) {
-        console.fail(
+    if (audition)
+        return Status::failure(
             QStringLiteral("--keep and --audition do not combine: render the bank written with render."));
-        return false;
-    }
-    if (PresetOutput::isFolder(output.output)) {
-        console.fail(
+    if (PresetOutput::isFolder(output.output))
+        return Status::failure(
             QStringLiteral("--keep writes a program or a bank, not a folder: -o %1").arg(output.output));
-        return false;
-    }
-    return true;
+    return Status::success();
 }
 
 int KeepRoad::run(Console& console, VstPluginHost& host, const FxHeaderStruct& description,

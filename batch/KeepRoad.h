@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Result.h"
 #include "curate/CuratedBank.h"
 #include "preset/FxHeaderStruct.h"
 
@@ -14,9 +15,9 @@ class VstPluginHost;
 class KeepRoad {
 public:
     // Refuses what --keep cannot do before anything is drawn: a plug-in that is no library loaded in
-    // host, --audition, a folder output. False once reported.
-    static bool canKeep(Console& console, VstPluginHost& host, const QString& library, bool audition,
-                        const PresetOptions& output);
+    // host, --audition, a folder output.
+    static Status canKeep(VstPluginHost& host, const QString& library, bool audition,
+                          const PresetOptions& output);
     // Draws with draw (seeded with seed) until the output holds its programs or the draws run out. The
     // exit status.
     static int run(Console& console, VstPluginHost& host, const FxHeaderStruct& description,

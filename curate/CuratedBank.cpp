@@ -5,6 +5,7 @@
 #include "generate/ChunkReadBack.h"
 #include "generate/WholeFile.h"
 #include "host/VstPluginHost.h"
+#include "preset/PresetFormat.h"
 #include "recipe/ProgramWriter.h"
 #include "worker/WorkerRunner.h"
 
@@ -14,11 +15,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-
-namespace {
-// A program file carries this number, as in the window.
-constexpr int kProgramNumber = 1;
-} // namespace
 
 Status CuratedBank::run(VstPluginHost& host, const Draw& draw, const Notes& notes) const {
     const int wanted = std::max(1, bankPrograms);
@@ -49,7 +45,8 @@ Status CuratedBank::run(VstPluginHost& host, const Draw& draw, const Notes& note
         const QString& path = presetPaths[d % 2];
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            writer.writeProgram(&file, kProgramNumber, drawn) != ProgramWriter::Result::Written ||
+            writer.writeProgram(&file, PresetFormat::kProgramFileNumber, drawn) !=
+                ProgramWriter::Result::Written ||
             !file.flush()) {
             error = QStringLiteral("%1: cannot be written").arg(path);
             return false;
@@ -96,7 +93,7 @@ Status CuratedBank::run(VstPluginHost& host, const Draw& draw, const Notes& note
         result = writer.writeBank(
             &bytes, kept, [&values](int p, QVector<float>* out) { *out = values.at(p); }, {}, &held);
     } else {
-        result = writer.writeProgram(&bytes, kProgramNumber, values.first());
+        result = writer.writeProgram(&bytes, PresetFormat::kProgramFileNumber, values.first());
     }
     if (result != ProgramWriter::Result::Written)
         return Status::failure(QStringLiteral("%1: cannot be written").arg(output));

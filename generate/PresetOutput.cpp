@@ -1,6 +1,7 @@
 #include "generate/PresetOutput.h"
 
 #include "generate/ChunkReadBack.h"
+#include "preset/PresetFormat.h"
 #include "texts/WindowTexts.h"
 
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <algorithm>
 
 namespace {
-// A program file always carries this program number, as in the window.
-constexpr int kProgramNumber = 1;
 
 Status createFailure(const QString& path) {
     return Status::failure(WindowTexts::aboutFile(WindowTexts::presetCreateFailure().text, path));
@@ -49,7 +48,7 @@ Result<QStringList> PresetOutput::writeFile(const FxHeaderStruct& description, V
     } else {
         QVector<float> program;
         values(0, &program);
-        result = writer.writeProgram(&file, kProgramNumber, program);
+        result = writer.writeProgram(&file, PresetFormat::kProgramFileNumber, program);
     }
     if (result == ProgramWriter::Result::NoPrograms) {
         file.cancelWriting();
@@ -83,7 +82,8 @@ Result<QStringList> PresetOutput::writeFolder(const FxHeaderStruct& description,
         values(p, &program);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) ||
-            writer.writeProgram(&file, kProgramNumber, program) != ProgramWriter::Result::Written) {
+            writer.writeProgram(&file, PresetFormat::kProgramFileNumber, program) !=
+                ProgramWriter::Result::Written) {
             file.cancelWriting();
             return createFailure(path);
         }

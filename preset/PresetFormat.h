@@ -18,6 +18,8 @@ constexpr char kProgramChunkMagic[] = "FPCh";
 constexpr char kBankMagic[] = "FxBk";
 constexpr char kBankChunkMagic[] = "FBCh";
 constexpr std::int32_t kFormatVersion = 1;
+// The program number every program file of the window carries.
+constexpr int kProgramFileNumber = 1;
 
 // Offsets shared by every record kind.
 constexpr int kChunkMagicOffset = 0;

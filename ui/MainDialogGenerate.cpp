@@ -3,6 +3,7 @@
 #include "host/VstPluginHost.h"
 #include "preset/DirectWriteFallback.h"
 #include "preset/FxHeader.h"
+#include "preset/PresetFormat.h"
 #include "ui/LibraryFilter.h"
 #include "ui/dialogs/FileTypeDialog.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kCancelled = -1;
 constexpr int kProgramFile = 0;
-// A program file always carries this program number; a bank's programs are numbered from 0.
-constexpr int kProgramNumber = 1;
 
 // Whether the plug-in with this unique ID is the one the description names.
 bool sameId(int uniqueId, const QString& fxId) {
@@ -58,7 +57,7 @@ void MainDialog::GeneratePreset() {
     const FxHeaderStruct description = fxHeader->current;
     bool written = false;
     if (!description.isChunk) {
-        written = bank ? WriteBank(&file, choice) : WriteProgram(&file, kProgramNumber);
+        written = bank ? WriteBank(&file, choice) : WriteProgram(&file, PresetFormat::kProgramFileNumber);
     } else {
         if (vstHost->uniqueId() == 0 || !sameId(vstHost->uniqueId(), description.fxId)) {
             QMessageBox::warning(this, tr("Generating Preset File"),
@@ -101,7 +100,7 @@ void MainDialog::GeneratePreset() {
             }
             written = result == PresetGenerator::Result::Written;
         } else {
-            written = WriteProgramChunk(&file, kProgramNumber);
+            written = WriteProgramChunk(&file, PresetFormat::kProgramFileNumber);
         }
     }
 

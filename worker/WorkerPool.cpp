@@ -1,14 +1,13 @@
 #include "worker/WorkerPool.h"
 
 #include "host/VstPluginHost.h"
+#include "preset/PresetFormat.h"
 #include "recipe/ProgramWriter.h"
 #include "worker/WorkerClient.h"
 
 #include <QFile>
 
 namespace {
-// A program file always carries this program number, as in the window.
-constexpr int kProgramNumber = 1;
 
 WorkerRunner::Options poolOptions(int workers) {
     WorkerRunner::Options options;
@@ -42,7 +41,8 @@ Status WorkerPool::render(const QVector<QVector<float>>& values, std::vector<Ans
         // Written over the last batch's file of the same name, not truncated first: ext4 truncating a
         // file with data costs ten times as much as writing the few bytes of a program.
         if (!file.open(QIODevice::ReadWrite) ||
-            writer.writeProgram(&file, kProgramNumber, values.at(i)) != ProgramWriter::Result::Written ||
+            writer.writeProgram(&file, PresetFormat::kProgramFileNumber, values.at(i)) !=
+                ProgramWriter::Result::Written ||
             !file.flush() || (file.size() != file.pos() && !file.resize(file.pos()))) {
             runner.finish();
             return Status::failure(QStringLiteral("%1: cannot be written").arg(path));
