@@ -1,7 +1,7 @@
 #pragma once
 
-#include "worker/RenderReply.h"
 #include "preset/FxHeaderStruct.h"
+#include "worker/RenderReply.h"
 
 #include <QString>
 #include <QStringList>
