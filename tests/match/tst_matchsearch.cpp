@@ -63,7 +63,7 @@ void TestMatchSearch::keepsTheBudgetAndAGeneration_data() {
 }
 
 // Whatever the spread and the polish take, the renders stay within the budget and the first CMA-ES
-// generation always has its room.
+// generation always has its room; the distances it gives are the bowl's own at its points.
 void TestMatchSearch::keepsTheBudgetAndAGeneration() {
 #ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
@@ -150,7 +150,7 @@ void TestMatchSearch::batchesFillTheWorkers_data() {
 }
 
 // Every batch of the probe and the polish is a multiple of the workers, unless it takes the last of the
-// budget, and what the polish finds is kept.
+// budget, and the best the search returns is a point near the floor with its own distance.
 void TestMatchSearch::batchesFillTheWorkers() {
 #ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
@@ -170,7 +170,9 @@ void TestMatchSearch::batchesFillTheWorkers() {
     QVERIFY(polished >= 2);
     QVERIFY(result.renders <= budget);
     QCOMPARE(result.bestDistance, bowlDistance(result.best));
-    qInfo("%g from %g", result.bestDistance, result.startDistance);
+    // Started far from the floor, the search ends near it.
+    QVERIFY2(result.bestDistance < 0.01 * result.startDistance,
+             qPrintable(QStringLiteral("%1 from %2").arg(result.bestDistance).arg(result.startDistance)));
 #endif
 }
 
