@@ -1,8 +1,8 @@
 #include "match/WorkerPool.h"
 
+#include "worker/WorkerClient.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
-#include "worker/WorkerClient.h"
 
 #include <QEventLoop>
 #include <QFile>

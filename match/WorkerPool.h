@@ -1,7 +1,7 @@
 #pragma once
 
-#include "preset/FxHeaderStruct.h"
 #include "worker/RenderReply.h"
+#include "preset/FxHeaderStruct.h"
 
 #include <QString>
 #include <QStringList>
