@@ -1,8 +1,10 @@
 #pragma once
 
+#include "batch/RenderOptions.h"
+#include "batch/SeedOption.h"
+#include "recipe/RecipeOptions.h"
+
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
 class CommandLine;
 class Console;
@@ -13,6 +15,27 @@ struct CommandSpec;
 // programs as a bank), with a JSON report when asked.
 class MatchCommand {
 public:
+    struct Options {
+        static constexpr int kDefaultBudget = 2000;
+
+        QString library;
+        QString target;
+        QString output;
+        int budget = kDefaultBudget;
+        // The machine's cores unless given.
+        int jobs = 1;
+        // 0: one program, not a bank.
+        int bankPrograms = 0;
+        Seed seed;
+        RecipeOptions recipe;
+        RenderOptions render;
+        // Empty: none.
+        QString report;
+        QString from;
+
+        static bool read(const CommandLine& line, Options* options, QString* error);
+    };
+
     static const CommandSpec& spec();
     static int run(const CommandLine& line, Console& console);
 };

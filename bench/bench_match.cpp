@@ -275,15 +275,18 @@ void BM_SearchOwnCost(benchmark::State& state) {
     double optimiserPerRender = 0.0;
     RenderedAudio sound;
     for (auto _ : state) {
-        MatchSearch::Options options;
+        MatchOptions options;
         options.start.assign(size_t(parameters), 0.5);
         options.budget = 2000;
-        MatchSearch::Result result;
-        QString error;
         const bench::Clock::time_point start = bench::Clock::now();
-        MatchSearch::run(options, distanceBowl, {}, &result, &error);
-        optimiserPerRender = bench::secondsSince(start) / result.renders;
+        const Result<MatchResult> searched = MatchSearch::run(options, distanceBowl, {});
+        if (!searched) {
+            state.SkipWithError(qPrintable(searched.message()));
+            return;
+        }
+        optimiserPerRender = bench::secondsSince(start) / searched.value().renders;
 
+        QString error;
         const QString wav = dir.filePath("p.wav");
         for (int i = 0; i < repeats; ++i) {
             RenderReply reply;

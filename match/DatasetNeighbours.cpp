@@ -18,32 +18,29 @@ bool allFinite(const QVector<float>& values) {
 }
 } // namespace
 
-bool DatasetNeighbours::find(const QString& dir, const QString& fxId, int numParams,
-                             const QVector<float>& fingerprint, int count, QVector<QVector<float>>* values,
-                             QString* error) {
+Result<QVector<QVector<float>>> DatasetNeighbours::find(const QString& dir, const QString& fxId,
+                                                        int numParams, const QVector<float>& fingerprint,
+                                                        int count) {
     QJsonObject manifest;
-    if (!DatasetFolder::readManifest(dir, &manifest, error)) {
-        *error = QStringLiteral("--from %1: not a dataset folder (no readable run.json)").arg(dir);
-        return false;
-    }
+    QString unread;
+    if (!DatasetFolder::readManifest(dir, &manifest, &unread))
+        return Status::failure(
+            QStringLiteral("--from %1: not a dataset folder (no readable run.json)").arg(dir));
     const QJsonObject plugin =
         manifest.value(QStringLiteral("recipe")).toObject().value(QStringLiteral("plugin")).toObject();
     const QString id = plugin.value(QStringLiteral("id")).toString();
     const int parameters = plugin.value(QStringLiteral("parameters")).toInt(-1);
-    if (id != fxId || parameters != numParams) {
-        *error =
+    if (id != fxId || parameters != numParams)
+        return Status::failure(
             QStringLiteral("--from %1: a dataset of plug-in '%2' with %3 parameters, not of '%4' with %5")
                 .arg(dir, id)
                 .arg(parameters)
                 .arg(fxId)
-                .arg(numParams);
-        return false;
-    }
+                .arg(numParams));
     QFile lines(DatasetFolder(dir).path(DatasetFolder::linesFile()));
-    if (!lines.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("--from %1: %2 cannot be read").arg(dir, DatasetFolder::linesFile());
-        return false;
-    }
+    if (!lines.open(QIODevice::ReadOnly))
+        return Status::failure(
+            QStringLiteral("--from %1: %2 cannot be read").arg(dir, DatasetFolder::linesFile()));
     struct Program {
         double distance;
         QVector<float> values;
@@ -56,14 +53,12 @@ bool DatasetNeighbours::find(const QString& dir, const QString& fxId, int numPar
             continue;
         programs.push_back({Fingerprint::distance(fingerprint, line.fingerprint), line.values});
     }
-    if (programs.empty()) {
-        *error = QStringLiteral("--from %1: holds no program").arg(dir);
-        return false;
-    }
+    if (programs.empty())
+        return Status::failure(QStringLiteral("--from %1: holds no program").arg(dir));
     std::stable_sort(programs.begin(), programs.end(),
                      [](const Program& a, const Program& b) { return a.distance < b.distance; });
-    values->clear();
-    for (size_t i = 0; i < programs.size() && values->size() < count; ++i)
-        values->append(programs[i].values);
-    return true;
+    QVector<QVector<float>> values;
+    for (size_t i = 0; i < programs.size() && values.size() < count; ++i)
+        values.append(programs[i].values);
+    return values;
 }

@@ -43,16 +43,18 @@ void addMove(std::vector<Move>* moves, size_t point, const std::vector<double>& 
     moves->push_back(std::move(m));
 }
 
-bool evaluateMoves(const std::vector<Move>& moves, const MatchSearch::Evaluate& evaluate,
-                   MatchSearch::Result* r, std::vector<double>* distances, QString* error) {
+Status evaluateMoves(const std::vector<Move>& moves, const MatchEvaluate& evaluate, MatchStanding* r,
+                     std::vector<double>* distances) {
     std::vector<std::vector<double>> xs;
     xs.reserve(moves.size());
     for (const Move& m : moves)
         xs.push_back(m.x);
-    if (!evaluate(xs, distances, error))
-        return false;
+    Result<std::vector<double>> answered = evaluate(xs);
+    if (!answered)
+        return answered.status();
+    *distances = std::move(answered.value());
     r->renders += int(moves.size());
-    return true;
+    return Status::success();
 }
 
 // Before the polish: the best with each parameter alone at either end of its range, one batch, the best
@@ -60,9 +62,8 @@ bool evaluateMoves(const std::vector<Move>& moves, const MatchSearch::Evaluate& 
 // (a waveform, a filter's type) that its first generations left on the wrong side. Workers the ends leave
 // idle try each parameter at points between them (the middle, the quarters, the eighths and so on). The
 // moves and their distances are answered for the held polish.
-bool probeEnds(int budget, int parallel, const MatchSearch::Evaluate& evaluate,
-               const MatchPolish::Report& report, MatchSearch::Result* r, std::vector<Move>* moves,
-               std::vector<double>* distances, bool* improved, QString* error) {
+Status probeEnds(int budget, int parallel, const MatchEvaluate& evaluate, const MatchPolish::Report& report,
+                 MatchStanding* r, std::vector<Move>* moves, std::vector<double>* distances, bool* improved) {
     moves->clear();
     *improved = false;
     const size_t n = r->best.size();
@@ -72,7 +73,7 @@ bool probeEnds(int budget, int parallel, const MatchSearch::Evaluate& evaluate,
                 addMove(moves, 0, r->best, j, end, 1.0);
     if (moves->empty() || r->renders + int(moves->size()) > budget) {
         moves->clear();
-        return true;
+        return Status::success();
     }
     const int wanted = filledSize(moves->size(), parallel, budget - r->renders);
     for (int parts = 2; parts <= kProbeFinestParts && int(moves->size()) < wanted; parts *= 2)
@@ -80,8 +81,8 @@ bool probeEnds(int budget, int parallel, const MatchSearch::Evaluate& evaluate,
             for (size_t j = 0; j < n && int(moves->size()) < wanted; ++j)
                 if (std::fabs(r->best[j] - double(k) / parts) > kPolishStep)
                     addMove(moves, 0, r->best, j, double(k) / parts, 1.0);
-    if (!evaluateMoves(*moves, evaluate, r, distances, error))
-        return false;
+    if (const Status done = evaluateMoves(*moves, evaluate, r, distances); !done)
+        return done;
     const size_t nearest =
         size_t(std::min_element(distances->begin(), distances->end()) - distances->begin());
     if ((*distances)[nearest] < r->bestDistance) {
@@ -89,8 +90,8 @@ bool probeEnds(int budget, int parallel, const MatchSearch::Evaluate& evaluate,
         r->bestDistance = (*distances)[nearest];
         *improved = true;
     }
-    report(int(moves->size()), true);
-    return true;
+    report(*r, int(moves->size()));
+    return Status::success();
 }
 
 // A point the polish moves from, with its step along each parameter; held is a parameter it never moves
@@ -114,9 +115,8 @@ constexpr double kFactors[] = {1.0,  2.0,      0.5,  4.0,      0.25,     8.0,   
 // round, from each point, the best move is taken if it improves, and its parameter's step becomes twice the
 // step that moved it, while the steps of the parameters none of whose moves improved halve; the other
 // parameters' improving moves are tried together in the next round, when the batch has room.
-bool polishPoints(std::vector<Polished>* points, int budget, int parallel, bool stopAtBest,
-                  const MatchSearch::Evaluate& evaluate, const MatchPolish::Report& report,
-                  MatchSearch::Result* r, QString* error) {
+Status polishPoints(std::vector<Polished>* points, int budget, int parallel, bool stopAtBest,
+                    const MatchEvaluate& evaluate, const MatchPolish::Report& report, MatchStanding* r) {
     std::vector<double> distances;
     while (true) {
         std::vector<Move> moves;
@@ -134,7 +134,7 @@ bool polishPoints(std::vector<Polished>* points, int budget, int parallel, bool 
             }
             if (factor == kFactors[0]) {
                 if (moves.empty() || r->renders >= budget)
-                    return true;
+                    return Status::success();
                 // The last of the budget goes to the parameters whose steps are the longest, those still
                 // moving.
                 if (r->renders + int(moves.size()) > budget) {
@@ -162,8 +162,8 @@ bool polishPoints(std::vector<Polished>* points, int budget, int parallel, bool 
         }
         if (wanted > 0)
             moves.resize(std::min(moves.size(), wanted));
-        if (!evaluateMoves(moves, evaluate, r, &distances, error))
-            return false;
+        if (const Status done = evaluateMoves(moves, evaluate, r, &distances); !done)
+            return done;
         bool better = false;
         for (size_t p = 0; p < points->size(); ++p) {
             Polished& point = (*points)[p];
@@ -214,9 +214,9 @@ bool polishPoints(std::vector<Polished>* points, int budget, int parallel, bool 
                 better = true;
             }
         }
-        report(int(moves.size()), true);
+        report(*r, int(moves.size()));
         if (better && stopAtBest)
-            return true;
+            return Status::success();
     }
 }
 
@@ -225,10 +225,9 @@ bool polishPoints(std::vector<Polished>* points, int budget, int parallel, bool 
 // what it left of the budget, a few of the points the probe tried that changed the sound (by its best,
 // probedBest) are polished together with their moved parameter held, from coarse steps; the first to
 // come below the best is taken.
-bool polishHeld(int budget, int parallel, const std::vector<Move>& probed,
-                const std::vector<double>& distances, double probedBest,
-                const MatchSearch::Evaluate& evaluate, const MatchPolish::Report& report,
-                MatchSearch::Result* r, QString* error) {
+Status polishHeld(int budget, int parallel, const std::vector<Move>& probed,
+                  const std::vector<double>& distances, double probedBest, const MatchEvaluate& evaluate,
+                  const MatchPolish::Report& report, MatchStanding* r) {
     const size_t n = r->best.size();
     std::vector<size_t> order;
     for (size_t i = 0; i < probed.size(); ++i)
@@ -250,35 +249,43 @@ bool polishHeld(int budget, int parallel, const std::vector<Move>& probed,
         const Move& m = probed[turns[k]];
         points.push_back({m.x, distances[turns[k]], std::vector<double>(n, kHeldStep), m.along, {}});
     }
-    return points.empty() || polishPoints(&points, budget, parallel, true, evaluate, report, r, error);
+    if (points.empty())
+        return Status::success();
+    return polishPoints(&points, budget, parallel, true, evaluate, report, r);
 }
 
 // The last of the budget: the best polished along each parameter alone.
-bool polish(int budget, int parallel, const MatchSearch::Evaluate& evaluate,
-            const MatchPolish::Report& report, MatchSearch::Result* r, QString* error) {
+Status polish(int budget, int parallel, const MatchEvaluate& evaluate, const MatchPolish::Report& report,
+              MatchStanding* r) {
     const size_t n = r->best.size();
     std::vector<Polished> points{{r->best, r->bestDistance, std::vector<double>(n, kPolishStep), n, {}}};
-    return polishPoints(&points, budget, parallel, false, evaluate, report, r, error);
+    return polishPoints(&points, budget, parallel, false, evaluate, report, r);
 }
 } // namespace
 
-bool MatchPolish::run(int budget, int parallel, const MatchSearch::Evaluate& evaluate, const Report& report,
-                      MatchSearch::Result* r, QString* error) {
+Result<MatchStanding> MatchPolish::run(const MatchStanding& from, int budget, int parallel,
+                                       const MatchEvaluate& evaluate, const Report& report) {
+    MatchStanding now = from;
     std::vector<Move> probed;
     std::vector<double> probedDistances;
     bool probeImproved = false;
-    if (!probeEnds(budget, parallel, evaluate, report, r, &probed, &probedDistances, &probeImproved, error))
-        return false;
-    const double probedBest = r->bestDistance;
-    if (!polish(budget, parallel, evaluate, report, r, error))
-        return false;
+    if (const Status done =
+            probeEnds(budget, parallel, evaluate, report, &now, &probed, &probedDistances, &probeImproved);
+        !done)
+        return done;
+    const double probedBest = now.bestDistance;
+    if (const Status done = polish(budget, parallel, evaluate, report, &now); !done)
+        return done;
     if (!probeImproved) {
-        const double polished = r->bestDistance;
-        if (!polishHeld(budget, parallel, probed, probedDistances, probedBest, evaluate, report, r, error))
-            return false;
+        const double polished = now.bestDistance;
+        if (const Status done =
+                polishHeld(budget, parallel, probed, probedDistances, probedBest, evaluate, report, &now);
+            !done)
+            return done;
         // A held point taken is polished along every parameter in its turn.
-        if (r->bestDistance < polished && !polish(budget, parallel, evaluate, report, r, error))
-            return false;
+        if (now.bestDistance < polished)
+            if (const Status done = polish(budget, parallel, evaluate, report, &now); !done)
+                return done;
     }
-    return true;
+    return now;
 }

@@ -99,13 +99,12 @@ int MatchSearch::spreadSize(int n, int budget, bool centre, int alternatives) {
     return std::clamp(budget / kSpreadShareDivisor, 0, budget - smallestBudget(n, centre, alternatives));
 }
 
-bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Progress& progress,
-                      Result* result, QString* error) {
+Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEvaluate& evaluate,
+                                     const MatchProgress& progress) {
     QElapsedTimer clock;
     clock.start();
     const size_t n = options.start.size();
-    Result r;
-    std::vector<double> distances;
+    MatchResult r;
     std::mt19937 draws(options.seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     // The start, its alternatives, the centre and the spread, one batch.
@@ -120,25 +119,28 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
             v = unit(draws);
         first.push_back(x);
     }
-    if (!evaluate(first, &distances, error))
-        return false;
-    r.startDistance = distances.at(0);
-    const size_t nearest = size_t(std::min_element(distances.begin(), distances.end()) - distances.begin());
+    const Result<std::vector<double>> firstAnswered = evaluate(first);
+    if (!firstAnswered)
+        return firstAnswered.status();
+    const std::vector<double>& firstDistances = firstAnswered.value();
+    r.startDistance = firstDistances.at(0);
+    const size_t nearest =
+        size_t(std::min_element(firstDistances.begin(), firstDistances.end()) - firstDistances.begin());
     r.best = first[nearest];
-    r.bestDistance = distances[nearest];
+    r.bestDistance = firstDistances[nearest];
     r.renders = int(first.size());
-    const auto report = [&](int population, bool polish = false) {
-        Generation g;
+    const auto report = [&](const MatchStanding& now, int population, bool polish) {
+        MatchGeneration g;
         g.polish = polish;
-        g.renders = r.renders;
-        g.best = r.bestDistance;
+        g.renders = now.renders;
+        g.best = now.bestDistance;
         g.seconds = double(clock.nsecsElapsed()) / 1e9;
         g.population = population;
         r.generations.push_back(g);
         if (progress)
             progress(g);
     };
-    report(1);
+    report(r, 1, false);
 
     int lambda = populationSize(int(n));
     // The polish's share, which never takes the room of the first generation.
@@ -179,16 +181,16 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
                 if (ledger->candidates.empty())
                     break; // converged: pagmo left before drawing
                 const std::vector<std::vector<double>> inside = ledger->candidates;
-                if (!evaluate(inside, &distances, error))
-                    return false;
+                const Result<std::vector<double>> answered = evaluate(inside);
+                if (!answered)
+                    return answered.status();
+                const std::vector<double>& distances = answered.value();
                 ledger->recording = false;
                 ledger->distances = distances;
                 ledger->next = 0;
                 population = algorithm.evolve(population);
-                if (ledger->mismatch) {
-                    *error = QStringLiteral("the optimiser did not repeat its generation");
-                    return false;
-                }
+                if (ledger->mismatch)
+                    return Status::failure(QStringLiteral("the optimiser did not repeat its generation"));
                 r.renders += int(distances.size());
                 double generationBest = std::numeric_limits<double>::infinity();
                 for (size_t i = 0; i < distances.size(); ++i) {
@@ -205,15 +207,17 @@ bool MatchSearch::run(const Options& options, const Evaluate& evaluate, const Pr
                 } else {
                     ++stalled;
                 }
-                report(lambda);
+                report(r, lambda, false);
             }
         }
-        if (!MatchPolish::run(options.budget, options.parallel, evaluate, report, &r, error))
-            return false;
+        const Result<MatchStanding> polished =
+            MatchPolish::run(r, options.budget, options.parallel, evaluate,
+                             [&](const MatchStanding& now, int batch) { report(now, batch, true); });
+        if (!polished)
+            return polished.status();
+        static_cast<MatchStanding&>(r) = polished.value();
     } catch (const std::exception& e) {
-        *error = QStringLiteral("the optimiser refused: %1").arg(QString::fromUtf8(e.what()));
-        return false;
+        return Status::failure(QStringLiteral("the optimiser refused: %1").arg(QString::fromUtf8(e.what())));
     }
-    *result = r;
-    return true;
+    return r;
 }

@@ -26,13 +26,17 @@ private slots:
 #ifndef OXL_NO_MATCH
 namespace {
 // The search on the bowl, each of its parameters started at start.
-bool searchBowl(int parameters, double start, int budget, int parallel, MatchSearch::Result* result,
-                QString* error) {
-    MatchSearch::Options options;
+Result<MatchResult> searchBowl(int parameters, double start, int budget, int parallel) {
+    MatchOptions options;
     options.start.assign(size_t(parameters), start);
     options.budget = budget;
     options.parallel = parallel;
-    return MatchSearch::run(options, distanceBowl, {}, result, error);
+    return MatchSearch::run(options, distanceBowl, {});
+}
+
+// The bowl's own distance of a point, computed apart from the search.
+double bowlDistance(const std::vector<double>& x) {
+    return distanceBowl({x}).value().at(0);
 }
 } // namespace
 #endif
@@ -59,20 +63,21 @@ void TestMatchSearch::keepsTheBudgetAndAGeneration_data() {
 }
 
 // Whatever the spread and the polish take, the renders stay within the budget and the first CMA-ES
-// generation always has its room.
+// generation always has its room; the distances it gives are the bowl's own at its points.
 void TestMatchSearch::keepsTheBudgetAndAGeneration() {
 #ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
     QFETCH(int, budget);
     QFETCH(int, parallel);
-    MatchSearch::Result result;
-    QString error;
-    QVERIFY2(searchBowl(parameters, 0.5, budget, parallel, &result, &error), qPrintable(error));
+    const Result<MatchResult> searched = searchBowl(parameters, 0.5, budget, parallel);
+    QVERIFY2(searched, qPrintable(searched.message()));
+    const MatchResult& result = searched.value();
     QVERIFY(result.renders <= budget);
     QVERIFY(result.generations.size() >= 2);
     QVERIFY(!result.generations.at(1).polish);
     QVERIFY(result.generations.at(1).population >= MatchSearch::populationSize(parameters));
-    QVERIFY(result.bestDistance <= result.startDistance);
+    QCOMPARE(result.startDistance, bowlDistance(std::vector<double>(size_t(parameters), 0.5)));
+    QCOMPARE(result.bestDistance, bowlDistance(result.best));
 #endif
 }
 
@@ -81,21 +86,20 @@ void TestMatchSearch::keepsTheBudgetAndAGeneration() {
 // switch: trying each parameter at its ends before the polish turns it on.
 void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
 #ifndef OXL_NO_MATCH
-    MatchSearch::Options options;
+    MatchOptions options;
     options.start = {0.3, 0.5};
     options.sigma = 0.02;
     options.centre = false;
     options.budget = 200;
-    const MatchSearch::Evaluate switched = [](const std::vector<std::vector<double>>& xs,
-                                              std::vector<double>* ds, QString*) {
-        ds->clear();
+    const MatchEvaluate switched = [](const std::vector<std::vector<double>>& xs) {
+        std::vector<double> ds;
         for (const auto& x : xs)
-            ds->push_back((x[1] - 0.7) * (x[1] - 0.7) + (x[0] >= 0.97 ? 0.0 : 1.0));
-        return true;
+            ds.push_back((x[1] - 0.7) * (x[1] - 0.7) + (x[0] >= 0.97 ? 0.0 : 1.0));
+        return Result<std::vector<double>>(ds);
     };
-    MatchSearch::Result result;
-    QString error;
-    QVERIFY2(MatchSearch::run(options, switched, {}, &result, &error), qPrintable(error));
+    const Result<MatchResult> searched = MatchSearch::run(options, switched, {});
+    QVERIFY2(searched, qPrintable(searched.message()));
+    const MatchResult& result = searched.value();
     QVERIFY2(result.best[0] >= 0.97, qPrintable(QString::number(result.best[0])));
     QVERIFY2(result.bestDistance < 0.01, qPrintable(QString::number(result.bestDistance)));
     QVERIFY(result.renders <= options.budget);
@@ -108,25 +112,24 @@ void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
 // time does it match. On six workers the run and its restarts miss it.
 void TestMatchSearch::turnsASwitchCoupledToAnotherParameter() {
 #ifndef OXL_NO_MATCH
-    MatchSearch::Options options;
+    MatchOptions options;
     options.start = {0.9, 0.2, 0.6};
     options.sigma = 0.02;
     options.centre = false;
     options.budget = 1000;
     options.parallel = 6;
-    const MatchSearch::Evaluate coupled = [](const std::vector<std::vector<double>>& xs,
-                                             std::vector<double>* ds, QString*) {
-        ds->clear();
+    const MatchEvaluate coupled = [](const std::vector<std::vector<double>>& xs) {
+        std::vector<double> ds;
         for (const auto& x : xs) {
             const double level = (x[2] - 0.6) * (x[2] - 0.6);
-            ds->push_back(x[0] > 0.03 ? 0.1 + (x[1] - 0.2) * (x[1] - 0.2) + level
-                                      : 4.0 * (x[1] - 0.8) * (x[1] - 0.8) + level);
+            ds.push_back(x[0] > 0.03 ? 0.1 + (x[1] - 0.2) * (x[1] - 0.2) + level
+                                     : 4.0 * (x[1] - 0.8) * (x[1] - 0.8) + level);
         }
-        return true;
+        return Result<std::vector<double>>(ds);
     };
-    MatchSearch::Result result;
-    QString error;
-    QVERIFY2(MatchSearch::run(options, coupled, {}, &result, &error), qPrintable(error));
+    const Result<MatchResult> searched = MatchSearch::run(options, coupled, {});
+    QVERIFY2(searched, qPrintable(searched.message()));
+    const MatchResult& result = searched.value();
     QVERIFY2(result.best[0] <= 0.03, qPrintable(QString::number(result.best[0])));
     QVERIFY2(result.bestDistance < 0.01, qPrintable(QString::number(result.bestDistance)));
     QVERIFY(result.renders <= options.budget);
@@ -147,30 +150,29 @@ void TestMatchSearch::batchesFillTheWorkers_data() {
 }
 
 // Every batch of the probe and the polish is a multiple of the workers, unless it takes the last of the
-// budget, and what the polish finds is kept.
+// budget, and the best the search returns is a point near the floor with its own distance.
 void TestMatchSearch::batchesFillTheWorkers() {
 #ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
     QFETCH(int, budget);
     QFETCH(int, parallel);
-    MatchSearch::Result result;
-    QString error;
-    QVERIFY2(searchBowl(parameters, 0.9, budget, parallel, &result, &error), qPrintable(error));
+    const Result<MatchResult> searched = searchBowl(parameters, 0.9, budget, parallel);
+    QVERIFY2(searched, qPrintable(searched.message()));
+    const MatchResult& result = searched.value();
     int polished = 0;
-    double before = 0.0;
-    for (const MatchSearch::Generation& g : result.generations) {
-        if (!g.polish) {
-            before = g.best;
+    for (const MatchGeneration& g : result.generations) {
+        if (!g.polish)
             continue;
-        }
         ++polished;
         QVERIFY2(g.population % parallel == 0 || g.renders == budget,
                  qPrintable(QStringLiteral("%1 at %2").arg(g.population).arg(g.renders)));
     }
     QVERIFY(polished >= 2);
     QVERIFY(result.renders <= budget);
-    QCOMPARE(result.bestDistance, result.generations.back().best);
-    QVERIFY(result.bestDistance <= before);
+    QCOMPARE(result.bestDistance, bowlDistance(result.best));
+    // Started far from the floor, the search ends near it.
+    QVERIFY2(result.bestDistance < 0.01 * result.startDistance,
+             qPrintable(QStringLiteral("%1 from %2").arg(result.bestDistance).arg(result.startDistance)));
 #endif
 }
 

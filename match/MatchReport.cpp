@@ -1,0 +1,61 @@
+#include "match/MatchReport.h"
+
+#include "render/MfccDistance.h"
+#include "render/RenderedAudio.h"
+#include "render/SpectralDistance.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+constexpr int kVersion = 1;
+
+QJsonArray jsonValues(const QVector<float>& values) {
+    QJsonArray array;
+    for (float v : values)
+        array.append(double(v));
+    return array;
+}
+} // namespace
+
+QByteArray MatchReport::json(const Options& options, const MatchResult& result,
+                             const MatchPrograms& evaluated, double seconds, const QVector<float>& best,
+                             const RenderedAudio& target, const RenderedAudio& bestSound) {
+    QJsonArray generations;
+    for (const MatchGeneration& g : result.generations)
+        generations.append(QJsonObject{{"renders", g.renders},
+                                       {"best", g.best},
+                                       {"seconds", g.seconds},
+                                       {"population", g.population},
+                                       {"polish", g.polish}});
+    const QJsonObject opts{{"library", options.library},
+                           {"target", options.target},
+                           {"budget", options.budget},
+                           {"jobs", options.jobs},
+                           {"seed", options.seed},
+                           {"rate", options.rate},
+                           {"locks", QJsonArray::fromStringList(options.locks)},
+                           {"around", options.around},
+                           {"sigma", options.sigma},
+                           {"moving", options.moving},
+                           {"from", options.from}};
+    SpectralDistance spectral;
+    const QJsonObject report{
+        {"format", "oxlumen-match"},
+        {"version", kVersion},
+        {"options", opts},
+        {"generations", generations},
+        {"renders", result.renders},
+        {"restarts", result.restarts},
+        {"lost", evaluated.lost()},
+        {"seconds", seconds},
+        {"start_distance", result.startDistance},
+        {"distance", result.bestDistance},
+        {"values", jsonValues(best)},
+        {"measures", QJsonObject{{"stft", spectral.distance(target, bestSound)},
+                                 {"mfcc_mae", MfccDistance::between(target, bestSound)},
+                                 {"log_spectral_db", spectral.logSpectral(target, bestSound)}}},
+    };
+    return QJsonDocument(report).toJson();
+}

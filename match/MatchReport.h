@@ -1,0 +1,35 @@
+#pragma once
+
+#include "match/MatchPrograms.h"
+#include "match/MatchTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct RenderedAudio;
+
+// The JSON document of a match (--report): its options, the search's course, and the best program's values
+// and measures against the target.
+class MatchReport {
+public:
+    // What the report says of the command line.
+    struct Options {
+        QString library; // absolute paths
+        QString target;
+        int budget = 0;
+        int jobs = 0;
+        int seed = 0;
+        int rate = 0;
+        QStringList locks;
+        QString around;
+        double sigma = 0.0;
+        int moving = 0;
+        QString from;
+    };
+
+    static QByteArray json(const Options& options, const MatchResult& result, const MatchPrograms& evaluated,
+                           double seconds, const QVector<float>& best, const RenderedAudio& target,
+                           const RenderedAudio& bestSound);
+};
