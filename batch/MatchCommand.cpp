@@ -46,6 +46,7 @@ const QString kReport = QStringLiteral("report");
 const QString kFrom = QStringLiteral("from");
 // --from: the dataset's programs nearest the target by fingerprint that are rendered to choose the start.
 constexpr int kFromPrograms = 8;
+constexpr double kMsPerSecond = 1000.0;
 
 // A whole number option from low to high, or its default when not given; false with the error.
 bool readCount(const CommandLine& parser, const QString& name, int low, int high, int* value,
@@ -135,96 +136,168 @@ const CommandSpec& MatchCommand::spec() {
     return spec;
 }
 
-int MatchCommand::run(const CommandLine& parser, Console& console) {
-    const auto fail = [&console](const QString& text) { return console.fail(text); };
-    Options a;
-    QString error;
-    if (!Options::read(parser, &a, &error))
-        return fail(error);
-    RenderSettings& settings = a.render.settings;
-
-    // The target, rendered at its own rate.
+namespace {
+// The target, and the render settings made to render at its rate.
+Result<RenderedAudio> readTarget(const QString& path, RenderSettings* settings) {
     RenderedAudio target;
-    if (!WavReader::read(a.target, &target, &error))
-        return fail(error);
+    QString error;
+    if (!WavReader::read(path, &target, &error))
+        return Status::failure(error);
     if (target.frames() == 0)
-        return fail(QStringLiteral("%1: holds no samples").arg(a.target));
-    settings.rate = target.rate;
-    const QString rateProblem = settings.problem();
-    if (!rateProblem.isEmpty())
-        return fail(QStringLiteral("%1: its rate of %2 Hz cannot be rendered: %3")
-                        .arg(a.target)
-                        .arg(target.rate)
-                        .arg(rateProblem));
+        return Status::failure(QStringLiteral("%1: holds no samples").arg(path));
+    settings->rate = target.rate;
+    const QString problem = settings->problem();
+    if (!problem.isEmpty())
+        return Status::failure(QStringLiteral("%1: its rate of %2 Hz cannot be rendered: %3")
+                                   .arg(path)
+                                   .arg(target.rate)
+                                   .arg(problem));
+    return target;
+}
 
-    VstPluginHost host;
-    const Result<FxHeaderStruct> described = PluginSource::usableLibrary(host, a.library);
-    if (!described)
-        return fail(described.message());
-    const FxHeaderStruct& description = described.value();
+// Which parameters move and where they start: the recipe options, as generate takes them, from the
+// plug-in's current values.
+Result<MatchStart> startOf(Console& console, VstPluginHost& host, const FxHeaderStruct& description,
+                           const MatchCommand::Options& options) {
+    QString error;
     {
-        Renderer renderer(host, settings);
+        Renderer renderer(host, options.render.settings);
         if (!renderer.start(&error))
-            return fail(QStringLiteral("%1 at %2 Hz: %3").arg(a.library).arg(target.rate).arg(error));
+            return Status::failure(QStringLiteral("%1 at %2 Hz: %3")
+                                       .arg(options.library)
+                                       .arg(options.render.settings.rate)
+                                       .arg(error));
     }
-
-    // Which parameters move and where they start: the recipe options, as generate takes them.
-    RecipeBuilder builder(description, a.library, host);
-    const Result<Recipe> recipe = builder.build(a.recipe);
+    RecipeBuilder builder(description, options.library, host);
+    const Result<Recipe> recipe = builder.build(options.recipe);
     if (!recipe)
-        return fail(recipe.message());
+        return recipe.status();
     console.note(builder.learntNote());
     QVector<float> current(recipe.value().parameters.size());
     for (const RecipeParameter& p : recipe.value().parameters)
         current[p.index] = host.getParameter(p.index);
-    const Result<MatchStart> start = MatchStart::of(recipe.value(), current);
-    if (!start)
-        return fail(start.message());
-    const int moving = start.value().moving().size();
+    return MatchStart::of(recipe.value(), current);
+}
 
-    MatchOptions options;
-    options.start = start.value().start();
-    // A dataset's nearest programs by fingerprint, rendered with the start; the nearest of them by the
-    // distance is where the search goes on from.
-    if (!a.from.isEmpty()) {
-        const Result<std::vector<std::vector<double>>> alternatives = start.value().alternatives(
-            a.from, description, Fingerprint::take(target.channels, target.rate), kFromPrograms);
+// The search's options: the start, a dataset's nearest programs by fingerprint (rendered with the start;
+// the nearest of them by the distance is where the search goes on from), and the budget checked.
+Result<MatchOptions> searchOptions(const MatchStart& start, const FxHeaderStruct& description,
+                                   const RenderedAudio& target, const MatchCommand::Options& options) {
+    MatchOptions search;
+    search.start = start.start();
+    if (!options.from.isEmpty()) {
+        const Result<std::vector<std::vector<double>>> alternatives = start.alternatives(
+            options.from, description, Fingerprint::take(target.channels, target.rate), kFromPrograms);
         if (!alternatives)
-            return fail(alternatives.message());
-        options.alternatives = alternatives.value();
+            return alternatives.status();
+        search.alternatives = alternatives.value();
     }
-    options.centre = a.recipe.around.isEmpty() && options.alternatives.empty();
-    const int smallest =
-        MatchSearch::smallestBudget(moving, options.centre, int(options.alternatives.size()));
-    if (a.budget < smallest)
-        return fail(QStringLiteral("--budget %1: below one generation; %2 parameters move, which needs at "
-                                   "least %3 renders")
-                        .arg(a.budget)
-                        .arg(moving)
-                        .arg(smallest));
+    search.centre = options.recipe.around.isEmpty() && search.alternatives.empty();
+    const int moving = start.moving().size();
+    const int smallest = MatchSearch::smallestBudget(moving, search.centre, int(search.alternatives.size()));
+    if (options.budget < smallest)
+        return Status::failure(
+            QStringLiteral(
+                "--budget %1: below one generation; %2 parameters move, which needs at least %3 renders")
+                .arg(options.budget)
+                .arg(moving)
+                .arg(smallest));
+    search.sigma = options.recipe.hasAmount ? double(options.recipe.amount) : kDefaultSigma;
+    search.budget = options.budget;
+    search.seed = unsigned(options.seed.value);
+    return search;
+}
+
+// The programs written: the best, or the best distinct ones for a bank.
+QVector<QVector<float>> programsToWrite(Console& console, const MatchStart& start, const MatchResult& result,
+                                        const MatchPrograms& evaluated, int bankPrograms) {
+    const QVector<float> best = start.valuesOf(result.best);
+    if (bankPrograms == 0)
+        return {best};
+    QVector<QVector<float>> programs;
+    for (const MatchProgram& p : evaluated.bestDistinct(bankPrograms))
+        programs.append(p.values);
+    if (programs.isEmpty())
+        programs.append(best);
+    if (programs.size() < bankPrograms)
+        console.note(QStringLiteral("only %1 mutually distinct programs found; the bank holds them")
+                         .arg(programs.size()));
+    return programs;
+}
+
+// --report: the search's course, and the best program rendered once more, its sound kept, for the
+// measures that are compared with published ones.
+Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& options,
+                   const MatchOptions& search, const MatchResult& result, double seconds,
+                   const QVector<float>& best, const RenderedAudio& target) {
+    QTemporaryDir scratch;
+    const Result<RenderedAudio> sound =
+        scratch.isValid() ? evaluator.sound(best, scratch.filePath(QStringLiteral("best.wav")))
+                          : Result<RenderedAudio>(Status::failure(scratch.errorString()));
+    if (!sound)
+        return Status::failure(QStringLiteral("%1: the best program could not be rendered again: %2")
+                                   .arg(options.report, sound.message()));
+    MatchReport::Options reported;
+    reported.library = QFileInfo(options.library).absoluteFilePath();
+    reported.target = QFileInfo(options.target).absoluteFilePath();
+    reported.budget = options.budget;
+    reported.jobs = options.jobs;
+    reported.seed = options.seed.value;
+    reported.rate = target.rate;
+    reported.locks = options.recipe.locks;
+    reported.around = options.recipe.around;
+    reported.sigma = search.sigma;
+    reported.moving = int(search.start.size());
+    reported.from = options.from;
+    const QByteArray json =
+        MatchReport::json(reported, result, evaluator.programs(), seconds, best, target, sound.value());
+    QSaveFile file(options.report);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        return Status::failure(
+            QStringLiteral("%1: could not be written (%2)").arg(options.report, file.errorString()));
+    return Status::success();
+}
+} // namespace
+
+int MatchCommand::run(const CommandLine& line, Console& console) {
+    Options options;
+    QString error;
+    if (!Options::read(line, &options, &error))
+        return console.fail(error);
+    const Result<RenderedAudio> target = readTarget(options.target, &options.render.settings);
+    if (!target)
+        return console.fail(target.message());
+    VstPluginHost host;
+    const Result<FxHeaderStruct> described = PluginSource::usableLibrary(host, options.library);
+    if (!described)
+        return console.fail(described.message());
+    const FxHeaderStruct& description = described.value();
+    const Result<MatchStart> start = startOf(console, host, description, options);
+    if (!start)
+        return console.fail(start.message());
+    Result<MatchOptions> search = searchOptions(start.value(), description, target.value(), options);
+    if (!search)
+        return console.fail(search.message());
 
     const WorkerLaunch launch =
-        WorkerExecutable::launch(a.library, a.render,
-                                 {QStringLiteral("--rate"), QString::number(target.rate),
-                                  QStringLiteral("--target"), QFileInfo(a.target).absoluteFilePath()});
-    MatchEvaluator evaluator(description, host, launch, a.jobs, start.value());
+        WorkerExecutable::launch(options.library, options.render,
+                                 {QStringLiteral("--rate"), QString::number(target.value().rate),
+                                  QStringLiteral("--target"), QFileInfo(options.target).absoluteFilePath()});
+    MatchEvaluator evaluator(description, host, launch, options.jobs, start.value());
+    search.value().parallel = evaluator.workers();
     TerminalProgress bar(console.err());
     const MatchProgress progress = [&](const MatchGeneration& g) {
         if (console.showsProgress())
-            bar.show(g.renders, a.budget, QStringLiteral("best %1").arg(g.best, 0, 'f', 3));
+            bar.show(g.renders, options.budget, QStringLiteral("best %1").arg(g.best, 0, 'f', 3));
     };
-    options.sigma = a.recipe.hasAmount ? double(a.recipe.amount) : kDefaultSigma;
-    options.budget = a.budget;
-    options.seed = unsigned(a.seed.value);
-    options.parallel = evaluator.workers();
     QElapsedTimer clock;
     clock.start();
-    const Result<MatchResult> searched = MatchSearch::run(options, std::ref(evaluator), progress);
+    const Result<MatchResult> searched = MatchSearch::run(search.value(), std::ref(evaluator), progress);
     bar.finish();
     if (!searched)
-        return fail(searched.message());
+        return console.fail(searched.message());
     const MatchResult& result = searched.value();
-    const double seconds = double(clock.elapsed()) / 1000.0;
+    const double seconds = double(clock.elapsed()) / kMsPerSecond;
     const MatchPrograms& evaluated = evaluator.programs();
     if (evaluated.lost() > 0)
         console.note(
@@ -239,53 +312,19 @@ int MatchCommand::run(const CommandLine& parser, Console& console) {
                      .arg(result.bestDistance, 0, 'f', 2)
                      .arg(result.startDistance, 0, 'f', 2));
 
-    // The programs written: the best, or the best distinct ones.
-    QVector<QVector<float>> programs{start.value().valuesOf(result.best)};
-    if (a.bankPrograms > 0) {
-        programs.clear();
-        for (const MatchProgram& p : evaluated.bestDistinct(a.bankPrograms))
-            programs.append(p.values);
-        if (programs.isEmpty())
-            programs.append(start.value().valuesOf(result.best));
-        if (programs.size() < a.bankPrograms)
-            console.note(QStringLiteral("only %1 mutually distinct programs found; the bank holds them")
-                             .arg(programs.size()));
+    const QVector<QVector<float>> programs =
+        programsToWrite(console, start.value(), result, evaluated, options.bankPrograms);
+    if (!options.report.isEmpty()) {
+        const Status reported = writeReport(evaluator, options, search.value(), result, seconds,
+                                            programs.first(), target.value());
+        if (!reported)
+            return console.fail(reported.message());
     }
-
-    if (!a.report.isEmpty()) {
-        // The best program once more, its sound kept, for the measures that are compared with published ones.
-        QTemporaryDir scratch;
-        const Result<RenderedAudio> best =
-            scratch.isValid()
-                ? evaluator.sound(programs.first(), scratch.filePath(QStringLiteral("best.wav")))
-                : Result<RenderedAudio>(Status::failure(scratch.errorString()));
-        if (!best)
-            return fail(QStringLiteral("%1: the best program could not be rendered again: %2")
-                            .arg(a.report, best.message()));
-        MatchReport::Options reported;
-        reported.library = QFileInfo(a.library).absoluteFilePath();
-        reported.target = QFileInfo(a.target).absoluteFilePath();
-        reported.budget = a.budget;
-        reported.jobs = a.jobs;
-        reported.seed = a.seed.value;
-        reported.rate = target.rate;
-        reported.locks = a.recipe.locks;
-        reported.around = a.recipe.around;
-        reported.sigma = options.sigma;
-        reported.moving = moving;
-        reported.from = a.from;
-        const QByteArray json =
-            MatchReport::json(reported, result, evaluated, seconds, programs.first(), target, best.value());
-        QSaveFile file(a.report);
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-            return fail(QStringLiteral("%1: could not be written (%2)").arg(a.report, file.errorString()));
-    }
-
     TerminalProgress writing(console.err());
     const Result<QStringList> written = PresetOutput::write(
-        description, host, a.output, a.bankPrograms > 0 ? programs.size() : 0,
+        description, host, options.output, options.bankPrograms > 0 ? programs.size() : 0,
         [&programs](int program, QVector<float>* values) { *values = programs.value(program); },
         writing.follower(console.showsProgress()));
     writing.finish();
-    return CommandReport::presetsWritten(console, written, a.output, a.seed.value);
+    return CommandReport::presetsWritten(console, written, options.output, options.seed.value);
 }
