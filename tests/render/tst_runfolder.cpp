@@ -1,7 +1,7 @@
 #include "FileBytes.h"
 
-#include "batch/FolderRender.h"
 #include "dataset/DatasetFolder.h"
+#include "render/RenderRun.h"
 #include "render/RunFolder.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 // The output folder of a run, judged on what it leaves on disk: which folders it takes, refuses and clears.
-// Render's own predicate (FolderRender::runFolder) and the dataset's (DatasetFolder::owns) say what a run
+// Render's own predicate (RenderRun::runFolder) and the dataset's (DatasetFolder::owns) say what a run
 // owns.
 namespace {
 using Listing = QMap<QString, QByteArray>;
@@ -225,7 +225,7 @@ void TestRunFolder::checkRefuses() {
         QVERIFY(writeFileBytes(out() + QStringLiteral("/run.json"), manifest));
     QVERIFY(populate(out(), names));
     const Listing before = listing(out());
-    RunFolder folder = FolderRender::runFolder(out());
+    RunFolder folder = RenderRun::runFolder(out());
     QString error;
     QVERIFY(!folder.check(&error));
     QCOMPARE(error, QString(expected).replace(QLatin1Char('@'), out()));
@@ -270,7 +270,7 @@ void TestRunFolder::checkTakes() {
     QStringList paths;
     for (const QString& name : allowed)
         paths << out() + QLatin1Char('/') + name;
-    RunFolder folder = FolderRender::runFolder(out());
+    RunFolder folder = RenderRun::runFolder(out());
     QString error;
     QVERIFY2(folder.check(&error, paths), qPrintable(error));
     QCOMPARE(QFileInfo::exists(out()), exists);
@@ -300,7 +300,7 @@ void TestRunFolder::checkRefusesAnEarlierRunsFolderItCannotWrite() {
 void TestRunFolder::aRefusalForgetsTheEarlierRun() {
     QVERIFY(populate(out(), {"0000.wav", "programs.jsonl"}));
     QVERIFY(writeFileBytes(out() + QStringLiteral("/run.json"), kRenderManifest));
-    RunFolder folder = FolderRender::runFolder(out());
+    RunFolder folder = RenderRun::runFolder(out());
     QString error;
     QVERIFY2(folder.check(&error), qPrintable(error));
     QVERIFY(!folder.earlier().isEmpty());
@@ -317,7 +317,7 @@ void TestRunFolder::removeEarlierLeavesOnlyTheUsersFiles() {
                              "preset.fxp", "in/mine.fxp"}));
     QVERIFY(writeFileBytes(out() + QStringLiteral("/run.json"), kRenderManifest));
     const Listing users{{"preset.fxp", "preset.fxp"}, {"in", "/"}, {"in/mine.fxp", "in/mine.fxp"}};
-    RunFolder folder = FolderRender::runFolder(out());
+    RunFolder folder = RenderRun::runFolder(out());
     QString error;
     QVERIFY2(folder.check(&error, {out() + QStringLiteral("/preset.fxp"), out() + QStringLiteral("/in"),
                                    out() + QStringLiteral("/in/mine.fxp")}),
@@ -372,7 +372,7 @@ void TestRunFolder::writeManifest() {
     const QString path = base->filePath(dir);
     const Listing before = listing(base->path());
     QJsonObject manifest{{"format", "oxlumen-render"}, {"programs", 2}, {"version", 1}};
-    RunFolder folder = FolderRender::runFolder(path);
+    RunFolder folder = RenderRun::runFolder(path);
     QString error;
     const bool written = folder.writeManifest(manifest, &error);
     QCOMPARE(outcome(written, error), QString(expected).replace(QLatin1Char('@'), path));
@@ -387,7 +387,7 @@ void TestRunFolder::writeManifest() {
     const QStringList expectedNames =
         made.isEmpty() ? QStringList{"run.json"} : QStringList{"0000.wav", "run.json"};
     QCOMPARE(names, expectedNames);
-    RunFolder next = FolderRender::runFolder(path);
+    RunFolder next = RenderRun::runFolder(path);
     QVERIFY2(next.check(&error), qPrintable(error));
     QCOMPARE(next.earlier(), manifest);
 }
