@@ -1,6 +1,4 @@
-#ifndef OXL_NO_MATCH
 #include "match/DatasetNeighbours.h"
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -43,12 +41,7 @@ const QVector<float> kTarget = {0, 0, 0, 0};
 class TestDatasetNeighbours : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-#ifdef OXL_NO_MATCH
-        QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
-#endif
-        QVERIFY(dir.isValid());
-    }
+    void initTestCase() { QVERIFY(dir.isValid()); }
 
     void nearestByFingerprintFirst_data() {
         QTest::addColumn<int>("count");
@@ -58,7 +51,6 @@ private slots:
             << 8 << QVector<QVector<float>>{{0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f}, {0.3f, 0.3f, 0.3f}};
     }
     void nearestByFingerprintFirst() {
-#ifndef OXL_NO_MATCH
         QFETCH(int, count);
         QFETCH(QVector<QVector<float>>, expected);
         const QString folder = dir.filePath(QStringLiteral("set"));
@@ -67,7 +59,6 @@ private slots:
             DatasetNeighbours::find(folder, kId, kParameters, kTarget, count);
         QVERIFY2(found, qPrintable(found.message()));
         QCOMPARE(found.value(), expected);
-#endif
     }
 
     void refused_data() {
@@ -87,7 +78,6 @@ private slots:
             << QStringLiteral("holds no program");
     }
     void refused() {
-#ifndef OXL_NO_MATCH
         QFETCH(QString, id);
         QFETCH(int, parameters);
         QFETCH(QByteArray, lines);
@@ -98,17 +88,14 @@ private slots:
             DatasetNeighbours::find(folder, kId, kParameters, kTarget, 1);
         QVERIFY(!found);
         QCOMPARE(found.message(), QStringLiteral("--from %1: %2").arg(folder, message));
-#endif
     }
 
     void refusesAFolderThatIsNoDataset() {
-#ifndef OXL_NO_MATCH
         const Result<QVector<QVector<float>>> found =
             DatasetNeighbours::find(dir.path(), kId, kParameters, kTarget, 1);
         QVERIFY(!found);
         QCOMPARE(found.message(),
                  QStringLiteral("--from %1: not a dataset folder (no readable run.json)").arg(dir.path()));
-#endif
     }
 
 private:

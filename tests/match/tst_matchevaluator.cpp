@@ -3,14 +3,12 @@
 
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
+#include "match/MatchEvaluator.h"
 #include "recipe/Recipe.h"
 #include "render/RenderedAudio.h"
 #include "render/WavFile.h"
 #include "worker/FreshRender.h"
 #include "worker/WorkerLaunch.h"
-#ifndef OXL_NO_MATCH
-#include "match/MatchEvaluator.h"
-#endif
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,7 +36,6 @@ std::vector<double> point(double freq, double level, double corner = 0.0) {
     return {freq, level, corner};
 }
 
-#ifndef OXL_NO_MATCH
 // Every parameter moves, so a point is the whole program.
 MatchStart everyParameterMoves() {
     Recipe recipe;
@@ -49,7 +46,6 @@ MatchStart everyParameterMoves() {
     }
     return MatchStart::of(recipe, QVector<float>(kParameters, 0.0f)).value();
 }
-#endif
 } // namespace
 
 class TestMatchEvaluator : public QObject {
@@ -64,7 +60,6 @@ private slots:
     void theSoundIsReadBackOrSaysWhy();
 
 private:
-#ifndef OXL_NO_MATCH
     std::unique_ptr<MatchEvaluator> evaluator() {
         const WorkerLaunch launch{BatchProcess::program(),
                                   {"worker", synth(), "--length", "0.2", "--tail", "0.1", "--rate",
@@ -73,7 +68,6 @@ private:
         return std::make_unique<MatchEvaluator>(PluginDescription::fromLoadedPlugin(host, synth()), host,
                                                 launch, kWorkers, everyParameterMoves());
     }
-#endif
 
     QTemporaryDir dir;
     QString target;
@@ -81,9 +75,6 @@ private:
 };
 
 void TestMatchEvaluator::initTestCase() {
-#ifdef OXL_NO_MATCH
-    QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
-#endif
     // The sanitizer build would catch the crashing fixture's SIGSEGV itself; let it kill the worker.
     const BatchProcess tool({BatchProcess::LeakCheck::On, true, BatchProcess::kDefaultTimeoutMs});
     qputenv("ASAN_OPTIONS", tool.environment({}).value(QStringLiteral("ASAN_OPTIONS")).toLocal8Bit());
@@ -102,7 +93,6 @@ void TestMatchEvaluator::initTestCase() {
 
 // The same points in reverse order on fresh workers: each distance moves with its point.
 void TestMatchEvaluator::distancesLandAtTheirPoints() {
-#ifndef OXL_NO_MATCH
     std::vector<std::vector<double>> points;
     for (int i = 0; i < 7; ++i)
         points.push_back(point(0.1 + 0.1 * i, 0.3 + 0.05 * i));
@@ -127,7 +117,6 @@ void TestMatchEvaluator::distancesLandAtTheirPoints() {
         QVERIFY(!kept[i].fingerprint.isEmpty());
     }
     QCOMPARE(second->programs().lost(), 0);
-#endif
 }
 
 void TestMatchEvaluator::aLostRenderCostsItsPointAlone_data() {
@@ -138,7 +127,6 @@ void TestMatchEvaluator::aLostRenderCostsItsPointAlone_data() {
 }
 
 void TestMatchEvaluator::aLostRenderCostsItsPointAlone() {
-#ifndef OXL_NO_MATCH
     QFETCH(int, batches);
     QFETCH(int, lostAt);
     const auto evaluate = evaluator();
@@ -160,7 +148,6 @@ void TestMatchEvaluator::aLostRenderCostsItsPointAlone() {
     QCOMPARE(evaluate->programs().lost(), 1);
     QCOMPARE(evaluate->programs().firstLoss(), kCrashed);
     QCOMPARE(evaluate->programs().all().size(), 5 * batches);
-#endif
 }
 
 void TestMatchEvaluator::aLostStartStops_data() {
@@ -170,7 +157,6 @@ void TestMatchEvaluator::aLostStartStops_data() {
 }
 
 void TestMatchEvaluator::aLostStartStops() {
-#ifndef OXL_NO_MATCH
     QFETCH(int, size);
     std::vector<std::vector<double>> points{point(0.3, 0.5, kCrashCorner)};
     for (int i = 1; i < size; ++i)
@@ -178,12 +164,10 @@ void TestMatchEvaluator::aLostStartStops() {
     const Result<std::vector<double>> answered = (*evaluator())(points);
     QVERIFY(!answered);
     QCOMPARE(answered.message(), QStringLiteral("the start program could not be rendered: ") + kCrashed);
-#endif
 }
 
 // For the report, the best program again with its sound; one that cannot be had says why.
 void TestMatchEvaluator::theSoundIsReadBackOrSaysWhy() {
-#ifndef OXL_NO_MATCH
     const auto evaluate = evaluator();
     const Result<RenderedAudio> sound = evaluate->sound({0.3f, 0.5f, 0.0f}, dir.filePath("best.wav"));
     QVERIFY2(sound, qPrintable(sound.message()));
@@ -196,7 +180,6 @@ void TestMatchEvaluator::theSoundIsReadBackOrSaysWhy() {
         evaluate->sound({0.3f, 0.5f, 0.0f}, dir.filePath(QStringLiteral("no-folder/best.wav")));
     QVERIFY(!unwritten);
     QVERIFY2(unwritten.message().contains(QStringLiteral("no-folder")), qPrintable(unwritten.message()));
-#endif
 }
 
 QTEST_MAIN(TestMatchEvaluator)

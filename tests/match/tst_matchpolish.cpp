@@ -1,6 +1,4 @@
-#ifndef OXL_NO_MATCH
 #include "match/MatchPolish.h"
-#endif
 
 #include "DistanceBowl.h"
 
@@ -20,19 +18,13 @@ private slots:
     void stopsAtTheEvaluatorsFailure();
 };
 
-#ifndef OXL_NO_MATCH
 namespace {
 MatchStanding standingAt(const std::vector<double>& x, int renders) {
     return {x, distanceBowl({x}).value().at(0), renders};
 }
 } // namespace
-#endif
 
-void TestMatchPolish::initTestCase() {
-#ifdef OXL_NO_MATCH
-    QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
-#endif
-}
+void TestMatchPolish::initTestCase() {}
 
 void TestMatchPolish::findsTheBowlsFloor_data() {
     QTest::addColumn<int>("parameters");
@@ -47,7 +39,6 @@ void TestMatchPolish::findsTheBowlsFloor_data() {
 // From far off, every parameter alone reaches the floor; the renders stay within the budget, every batch
 // but the budget's last fills the workers, and what is reported adds up to what is returned.
 void TestMatchPolish::findsTheBowlsFloor() {
-#ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
     QFETCH(double, from);
     QFETCH(int, budget);
@@ -72,13 +63,11 @@ void TestMatchPolish::findsTheBowlsFloor() {
     QCOMPARE(last.bestDistance, end.bestDistance);
     QCOMPARE(end.bestDistance, distanceBowl({end.best}).value().at(0));
     QVERIFY2(end.bestDistance < 1e-3 * start.bestDistance, qPrintable(QString::number(end.bestDistance)));
-#endif
 }
 
 // The first parameter is a switch that only its last few hundredths turn on, far from where the point has
 // it; a small step never gets there, the ends of its range do.
 void TestMatchPolish::turnsASwitchAtTheEndOfItsRange() {
-#ifndef OXL_NO_MATCH
     const MatchEvaluate switched = [](const std::vector<std::vector<double>>& xs) {
         std::vector<double> ds;
         for (const auto& x : xs)
@@ -91,12 +80,10 @@ void TestMatchPolish::turnsASwitchAtTheEndOfItsRange() {
     QVERIFY2(polished, qPrintable(polished.message()));
     QVERIFY2(polished.value().best[0] >= 0.97, qPrintable(QString::number(polished.value().best[0])));
     QVERIFY(polished.value().bestDistance < 0.01);
-#endif
 }
 
 // A failing render stops the polish with its message, after the batches that were answered.
 void TestMatchPolish::stopsAtTheEvaluatorsFailure() {
-#ifndef OXL_NO_MATCH
     int calls = 0;
     const MatchEvaluate failsSecond = [&calls](const std::vector<std::vector<double>>& xs) {
         if (++calls == 2)
@@ -111,7 +98,6 @@ void TestMatchPolish::stopsAtTheEvaluatorsFailure() {
     QCOMPARE(polished.message(), QStringLiteral("the worker went away"));
     QCOMPARE(calls, 2);
     QCOMPARE(reported, 1);
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestMatchPolish)

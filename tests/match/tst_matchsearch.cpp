@@ -1,6 +1,4 @@
-#ifndef OXL_NO_MATCH
 #include "match/MatchSearch.h"
-#endif
 
 #include "DistanceBowl.h"
 
@@ -23,7 +21,6 @@ private slots:
     void batchesFillTheWorkers();
 };
 
-#ifndef OXL_NO_MATCH
 namespace {
 // The search on the bowl, each of its parameters started at start.
 Result<MatchResult> searchBowl(int parameters, double start, int budget, int parallel) {
@@ -39,16 +36,10 @@ double bowlDistance(const std::vector<double>& x) {
     return distanceBowl({x}).value().at(0);
 }
 } // namespace
-#endif
 
-void TestMatchSearch::initTestCase() {
-#ifdef OXL_NO_MATCH
-    QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
-#endif
-}
+void TestMatchSearch::initTestCase() {}
 
 void TestMatchSearch::keepsTheBudgetAndAGeneration_data() {
-#ifndef OXL_NO_MATCH
     QTest::addColumn<int>("parameters");
     QTest::addColumn<int>("budget");
     QTest::addColumn<int>("parallel");
@@ -59,13 +50,11 @@ void TestMatchSearch::keepsTheBudgetAndAGeneration_data() {
     QTest::newRow("41 parameters, one more") << 41 << smallest(41) + 1 << 6;
     QTest::newRow("41 parameters, 100 renders") << 41 << 100 << 6;
     QTest::newRow("8 parameters, 1000 renders") << 8 << 1000 << 6;
-#endif
 }
 
 // Whatever the spread and the polish take, the renders stay within the budget and the first CMA-ES
 // generation always has its room; the distances it gives are the bowl's own at its points.
 void TestMatchSearch::keepsTheBudgetAndAGeneration() {
-#ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
     QFETCH(int, budget);
     QFETCH(int, parallel);
@@ -78,14 +67,12 @@ void TestMatchSearch::keepsTheBudgetAndAGeneration() {
     QVERIFY(result.generations.at(1).population >= MatchSearch::populationSize(parameters));
     QCOMPARE(result.startDistance, bowlDistance(std::vector<double>(size_t(parameters), 0.5)));
     QCOMPARE(result.bestDistance, bowlDistance(result.best));
-#endif
 }
 
 // The first parameter is a switch that only its last few hundredths turn on; the second a level to find.
 // Started around a program with the switch off and small steps, the run finds the level but never the
 // switch: trying each parameter at its ends before the polish turns it on.
 void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
-#ifndef OXL_NO_MATCH
     MatchOptions options;
     options.start = {0.3, 0.5};
     options.sigma = 0.02;
@@ -103,7 +90,6 @@ void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
     QVERIFY2(result.best[0] >= 0.97, qPrintable(QString::number(result.best[0])));
     QVERIFY2(result.bestDistance < 0.01, qPrintable(QString::number(result.bestDistance)));
     QVERIFY(result.renders <= options.budget);
-#endif
 }
 
 // The first parameter is a switch that only its first few hundredths turn off; the second's best value is
@@ -111,7 +97,6 @@ void TestMatchSearch::turnsASwitchLeftOnTheWrongSide() {
 // it off alone sounds further off than the start: only with the second parameter moved far at the same
 // time does it match. On six workers the run and its restarts miss it.
 void TestMatchSearch::turnsASwitchCoupledToAnotherParameter() {
-#ifndef OXL_NO_MATCH
     MatchOptions options;
     options.start = {0.9, 0.2, 0.6};
     options.sigma = 0.02;
@@ -133,11 +118,9 @@ void TestMatchSearch::turnsASwitchCoupledToAnotherParameter() {
     QVERIFY2(result.best[0] <= 0.03, qPrintable(QString::number(result.best[0])));
     QVERIFY2(result.bestDistance < 0.01, qPrintable(QString::number(result.bestDistance)));
     QVERIFY(result.renders <= options.budget);
-#endif
 }
 
 void TestMatchSearch::batchesFillTheWorkers_data() {
-#ifndef OXL_NO_MATCH
     QTest::addColumn<int>("parameters");
     QTest::addColumn<int>("budget");
     QTest::addColumn<int>("parallel");
@@ -146,13 +129,11 @@ void TestMatchSearch::batchesFillTheWorkers_data() {
     QTest::newRow("three parameters on 15") << 3 << 1000 << 15;
     QTest::newRow("eight parameters on 7") << 8 << 1000 << 7;
     QTest::newRow("41 parameters on 6") << 41 << 1000 << 6;
-#endif
 }
 
 // Every batch of the probe and the polish is a multiple of the workers, unless it takes the last of the
 // budget, and the best the search returns is a point near the floor with its own distance.
 void TestMatchSearch::batchesFillTheWorkers() {
-#ifndef OXL_NO_MATCH
     QFETCH(int, parameters);
     QFETCH(int, budget);
     QFETCH(int, parallel);
@@ -173,7 +154,6 @@ void TestMatchSearch::batchesFillTheWorkers() {
     // Started far from the floor, the search ends near it.
     QVERIFY2(result.bestDistance < 0.01 * result.startDistance,
              qPrintable(QStringLiteral("%1 from %2").arg(result.bestDistance).arg(result.startDistance)));
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestMatchSearch)

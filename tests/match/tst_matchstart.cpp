@@ -1,7 +1,5 @@
-#include "recipe/Recipe.h"
-#ifndef OXL_NO_MATCH
 #include "match/MatchStart.h"
-#endif
+#include "recipe/Recipe.h"
 
 #include <QtTest>
 
@@ -30,11 +28,7 @@ Q_DECLARE_METATYPE(std::vector<double>)
 class TestMatchStart : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-#ifdef OXL_NO_MATCH
-        QSKIP("this build has no match: pagmo, which it needs, has no package for this processor");
-#endif
-    }
+    void initTestCase() {}
 
     void fixesTheHeldAndStartsTheRest_data() {
         QTest::addColumn<QVector<RecipeParameter>>("parameters");
@@ -64,7 +58,6 @@ private slots:
             << std::vector<double>{0.0, 0.5, 1.0};
     }
     void fixesTheHeldAndStartsTheRest() {
-#ifndef OXL_NO_MATCH
         QFETCH(QVector<RecipeParameter>, parameters);
         QFETCH(QVector<float>, current);
         QFETCH(QVector<float>, fixed);
@@ -93,17 +86,14 @@ private slots:
             else
                 QCOMPARE(values[i], fixed[i]);
         }
-#endif
     }
 
     void refusesWhenNothingMoves() {
-#ifndef OXL_NO_MATCH
         Recipe recipe;
         recipe.parameters = {parameter(0, Method::Locked, 0.2f), parameter(1, Method::Constant, 0.4f)};
         const Result<MatchStart> made = MatchStart::of(recipe, {0.5f, 0.5f});
         QVERIFY(!made);
         QCOMPARE(made.message(), QStringLiteral("every parameter is locked: nothing to search"));
-#endif
     }
 };
 
