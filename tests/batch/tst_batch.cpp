@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -74,6 +75,8 @@ private slots:
     void failures();
     void unwritableOutput_data();
     void unwritableOutput();
+    void folderOfPrograms_data();
+    void folderOfPrograms();
 };
 
 void TestBatch::initTestCase() {
@@ -426,6 +429,12 @@ void TestBatch::unwritableOutput_data() {
     QTest::newRow("under a plain file") << fixturePlugin("fx_params") << path("plainfile/out.fxp") << false;
     QTest::newRow("a directory") << fixturePlugin("fx_params") << dir.path() << true;
     QTest::newRow("chunk, missing directory") << fixturePlugin("fx_chunk") << path("nowhere/out.fxb") << true;
+    // A folder of programs that cannot be made is named as it was given.
+    QTest::newRow("folder through a plain file")
+        << fixturePlugin("fx_params") << path("plainfile/programs/") << true;
+    QTest::newRow("folder that is a plain file") << fixturePlugin("fx_params") << path("plainfile/") << false;
+    QTest::newRow("chunk, folder through a plain file")
+        << fixturePlugin("fx_chunk") << path("plainfile/programs/") << true;
 }
 
 void TestBatch::unwritableOutput() {
@@ -444,6 +453,78 @@ void TestBatch::unwritableOutput() {
     QCOMPARE(fileBytes(path("plainfile")), QByteArray("x"));
     QVERIFY(QFileInfo(dir.path()).isDir());
     QCOMPARE(strayFiles(before), QStringList());
+}
+
+void TestBatch::folderOfPrograms_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("bank"); // 0: no --bank
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("numParams");
+
+    QTest::newRow("plug-in, bank of 3") << fixturePlugin("fx_params") << 3 << QByteArray("PaRm") << 1234 << 3;
+    QTest::newRow("plug-in, no bank") << fixturePlugin("fx_params") << 0 << QByteArray("PaRm") << 1234 << 3;
+    QTest::newRow("preset, bank of 3") << path("synth.fxp") << 3 << QByteArray("ABCD") << 1000 << 200;
+}
+
+// -o DIR/ writes the bank's programs, the same draws in the same order, each as a program file numbered 1;
+// without --bank, the one program -o FILE would write.
+void TestBatch::folderOfPrograms() {
+    QFETCH(QString, file);
+    QFETCH(int, bank);
+    QFETCH(QByteArray, id);
+    QFETCH(int, version);
+    QFETCH(int, numParams);
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',');
+    const QString folder = path(tag) + '/';
+    const QString single = path(tag + (bank > 0 ? ".fxb" : ".fxp"));
+    QStringList arguments{"generate", file, "--seed", "77"};
+    if (!file.endsWith(".so"))
+        arguments << "--name"
+                  << "Synth";
+    if (bank > 0)
+        arguments << "--bank" << QString::number(bank);
+    const BatchRun toFolder = kTool.run(arguments + QStringList{"-o", folder});
+    QCOMPARE(toFolder.err, QByteArray("seed: 77\n"));
+    QCOMPARE(toFolder.exitCode, 0);
+    const int programs = std::max(bank, 1);
+    const QString last = QStringLiteral("%1.fxp").arg(programs - 1, 3, 10, QLatin1Char('0'));
+    QCOMPARE(
+        toFolder.out,
+        QStringLiteral("wrote %1 programs to %2 (000.fxp to %3)\n").arg(programs).arg(folder, last).toUtf8());
+    QStringList names;
+    for (int p = 0; p < programs; ++p)
+        names << QStringLiteral("%1.fxp").arg(p, 3, 10, QLatin1Char('0'));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+
+    // The rebuilt table: one uniform draw per value, program after program.
+    ExpectedDraws draws(77);
+    for (int p = 0; p < programs; ++p) {
+        PresetBytes expected =
+            programHeader(id, std::uint32_t(version), std::uint32_t(numParams)).name("OXL 1");
+        for (int i = 0; i < numParams; ++i)
+            expected.f32(draws.uniform01());
+        QVERIFY2(fileBytes(folder + names.at(p)) == expected.bytes, qPrintable(names.at(p)));
+    }
+
+    // The same run to one file holds the same values.
+    const BatchRun toFile = kTool.run(arguments + QStringList{"-o", single});
+    QCOMPARE(toFile.exitCode, 0);
+    const QByteArray whole = fileBytes(single);
+    if (bank == 0) {
+        QCOMPARE(fileBytes(folder + names.first()), whole);
+        return;
+    }
+    const int programSize = 56 + 4 * numParams;
+    QCOMPARE(whole.size(), 156 + bank * programSize);
+    for (int p = 0; p < bank; ++p) {
+        const QByteArray inBank = whole.mid(156 + p * programSize, programSize);
+        const QByteArray own = fileBytes(folder + names.at(p));
+        // Only the name differs: the bank numbers its programs from 0, a program file is number 1.
+        QVERIFY2(own.left(28) == inBank.left(28), qPrintable(names.at(p)));
+        QVERIFY2(own.mid(56) == inBank.mid(56), qPrintable(names.at(p)));
+    }
 }
 
 QTEST_MAIN(TestBatch)

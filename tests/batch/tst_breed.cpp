@@ -5,6 +5,7 @@
 #include "ValuePreset.h"
 
 #include "host/VstPluginHost.h"
+#include "preset/FxHeaderStruct.h"
 
 #include <QDir>
 #include <QLibrary>
@@ -57,6 +58,40 @@ QVector<int> indicesNamed(const QString& library, const QString& pattern) {
 int parentBank(const QString& library) {
     return library == kAmsynth ? 0 : 3;
 }
+
+quint32 be32At(const QByteArray& bytes, int offset) {
+    quint32 v = 0;
+    for (int k = 0; k < 4; ++k)
+        v = (v << 8) | quint8(bytes.at(offset + k));
+    return v;
+}
+
+// Why the header of a program file of library falls short, or empty: its kind's magic, program number 1 in
+// the name, the plug-in's ID, version and parameter count, and sizes that match the file.
+QString programFileProblem(const QByteArray& bytes, const QString& library) {
+    VstPluginHost host;
+    if (host.load(library) != 0)
+        return library + QStringLiteral(": does not load");
+    char id[5];
+    idToChars(host.uniqueId(), id);
+    const bool chunk = host.programsAreChunks();
+    const int count = host.numParams();
+    if (bytes.size() < 60)
+        return QStringLiteral("%1 bytes").arg(bytes.size());
+    const QByteArray name = chunk ? QByteArray("Oxlumen 1") : QByteArray("OXL 1");
+    const QByteArray expected = QByteArray("CcnK") + bytes.mid(4, 4) + (chunk ? "FPCh" : "FxCk") +
+                                QByteArray("\0\0\0\1", 4) + QByteArray(id, 4);
+    if (bytes.left(20) != expected || be32At(bytes, 4) != quint32(bytes.size() - 8))
+        return QStringLiteral("header %1").arg(QString::fromLatin1(bytes.left(20).toHex()));
+    if (be32At(bytes, 20) != quint32(host.vendorVersion()) || be32At(bytes, 24) != quint32(count))
+        return QStringLiteral("version %1, %2 parameters").arg(be32At(bytes, 20)).arg(be32At(bytes, 24));
+    if (bytes.mid(28, 28) != name + QByteArray(28 - name.size(), '\0'))
+        return QStringLiteral("name %1").arg(QString::fromLatin1(bytes.mid(28, 28)));
+    const quint32 rest = chunk ? be32At(bytes, 56) : quint32(4 * count);
+    if (bytes.size() != (chunk ? 60 : 56) + int(rest))
+        return QStringLiteral("%1 bytes after the header").arg(bytes.size() - 56);
+    return QString();
+}
 } // namespace
 
 class TestBreed : public QObject {
@@ -95,6 +130,10 @@ private slots:
     void auditionRendersTheChildren();
     void refusals_data();
     void refusals();
+    void folderHoldsTheBanksPrograms_data();
+    void folderHoldsTheBanksPrograms();
+    void folderRefusals_data();
+    void folderRefusals();
 };
 
 void TestBreed::initTestCase() {
@@ -380,6 +419,121 @@ void TestBreed::refusals() {
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
     QCOMPARE(r.err.count('\n'), 1);
     QVERIFY(!QFile::exists(path("out.fxp")) && !QFile::exists(path("out.fxb")));
+}
+
+void TestBreed::folderHoldsTheBanksPrograms_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<bool>("bankHoldsThem");
+    QTest::newRow("breed, values") << "breed" << values() << 3 << true;
+    QTest::newRow("breed, chunks") << "breed" << chunks() << 3 << true;
+    QTest::newRow("morph, values") << "morph" << values() << 4 << true;
+    QTest::newRow("morph, chunks") << "morph" << chunks() << 4 << true;
+    // The fixture's bank holds 4 programs; the folder holds all 7 steps.
+    QTest::newRow("morph, chunks beyond the plug-in's programs") << "morph" << chunks() << 7 << false;
+}
+
+// -o DIR/ writes the programs -o BANK would hold, the same draws, each as a program file of its own; a morph
+// runs from A's program in 000.fxp to B's in the last.
+void TestBreed::folderHoldsTheBanksPrograms() {
+    QFETCH(QString, command);
+    QFETCH(QString, library);
+    QFETCH(int, bank);
+    QFETCH(bool, bankHoldsThem);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',');
+    const QString a = path(tag + "-a.fxb");
+    const QString b = path(tag + "-b.fxp");
+    QVERIFY(generate(library, a, 41, 3));
+    QVERIFY(generate(library, b, 42));
+    QStringList args{command, library, a};
+    if (command == "morph")
+        args << b << "--program-a"
+             << "1";
+    else
+        args << b << "--seed"
+             << "8";
+    args << "--bank" << QString::number(bank);
+
+    const QString folder = path(tag) + '/';
+    const BatchRun toFolder = kTool.run(args + QStringList{"-o", folder});
+    QVERIFY2(toFolder.exitCode == 0, toFolder.err.constData());
+    QStringList names;
+    for (int p = 0; p < bank; ++p)
+        names << QStringLiteral("%1.fxp").arg(p, 3, 10, QLatin1Char('0'));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+    QCOMPARE(toFolder.out, QStringLiteral("wrote %1 programs to %2 (000.fxp to %3)\n")
+                               .arg(bank)
+                               .arg(folder, names.last())
+                               .toUtf8());
+    QVector<QVector<float>> programs;
+    for (const QString& name : names) {
+        const QString problem = programFileProblem(fileBytes(folder + name), library);
+        QVERIFY2(problem.isEmpty(), qPrintable(name + ": " + problem));
+        const QVector<QVector<float>> one = programsOf(folder + name, library);
+        QCOMPARE(one.size(), 1);
+        programs.append(one.first());
+    }
+
+    if (bankHoldsThem) {
+        const QString whole = path(tag + ".fxb");
+        const BatchRun toBank = kTool.run(args + QStringList{"-o", whole});
+        QVERIFY2(toBank.exitCode == 0, toBank.err.constData());
+        QCOMPARE(programs, programsOf(whole, library));
+    }
+    if (command == "morph") {
+        QCOMPARE(programs.first(), programsOf(a, library).value(1));
+        QCOMPARE(programs.last(), programsOf(b, library).value(0));
+        // Evenly stepped in between.
+        for (int k = 1; k + 1 < bank; ++k)
+            for (int i = 0; i < programs.first().size(); ++i) {
+                const double t = double(k) / (bank - 1);
+                const double expected =
+                    programs.first().at(i) + (programs.last().at(i) - programs.first().at(i)) * t;
+                QVERIFY2(std::fabs(programs.at(k).at(i) - expected) <= 1e-6,
+                         qPrintable(QStringLiteral("%1, parameter %2").arg(names.at(k)).arg(i)));
+            }
+    } else {
+        QVERIFY(programs.at(0) != programs.at(1));
+    }
+}
+
+void TestBreed::folderRefusals_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString keep = QStringLiteral("--keep writes a program or a bank, not a folder: -o ");
+    const QString audition = QStringLiteral("--audition renders one preset file, not a folder: -o ");
+    QTest::newRow("generate --keep") << QStringList{"generate", values(), "--bank", "2", "--keep", "audible"}
+                                     << keep;
+    QTest::newRow("generate --audition")
+        << QStringList{"generate", values(), "--bank", "2", "--audition", "HEARD"} << audition;
+    QTest::newRow("generate --audition, chunks")
+        << QStringList{"generate", chunks(), "--audition", "HEARD"} << audition;
+    QTest::newRow("breed --keep") << QStringList{"breed", values(), "OWN", "--bank", "2", "--keep", "audible"}
+                                  << keep;
+    QTest::newRow("breed --audition")
+        << QStringList{"breed", values(), "OWN", "--bank", "2", "--audition", "HEARD"} << audition;
+    QTest::newRow("morph --audition")
+        << QStringList{"morph", values(), "OWN", "OWN", "--bank", "3", "--audition", "HEARD"} << audition;
+}
+
+// A folder output is refused on one line with status 1 where the programs would be rendered; nothing is
+// written, neither the folder nor the renders.
+void TestBreed::folderRefusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QVERIFY(generate(values(), path("own.fxp"), 1));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',');
+    const QString folder = path("refused-" + tag) + '/';
+    const QString heard = path("heard-" + tag);
+    arguments.replaceInStrings(QRegularExpression("^OWN$"), path("own.fxp"));
+    arguments.replaceInStrings(QRegularExpression("^HEARD$"), heard);
+    const BatchRun r = kTool.run(arguments + QStringList{"-o", folder});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.err, (message + folder + '\n').toUtf8());
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFileInfo::exists(heard));
 }
 
 QTEST_GUILESS_MAIN(TestBreed)

@@ -1,4 +1,5 @@
 #include "BatchProcess.h"
+#include "ExpectedDraws.h"
 #include "FileBytes.h"
 #include "ForeignLeaks.h"
 #include "PresetPrograms.h"
@@ -66,6 +67,30 @@ QVector<float> reportedAfterPush(const QString& library, bool recipe) {
         values.append(host.getParameter(i));
     }
     return values;
+}
+
+// What a fresh instance reports once each program's values are pushed into it, program after program.
+QVector<QVector<float>> reportedAfterPushing(const QString& library, const QVector<QVector<float>>& pushed) {
+    VstPluginHost host;
+    QVector<QVector<float>> reported;
+    if (host.load(library) != 0)
+        return reported;
+    for (const QVector<float>& program : pushed) {
+        QVector<float> values;
+        for (int i = 0; i < program.size(); ++i) {
+            host.setParameter(i, program.at(i));
+            values.append(host.getParameter(i));
+        }
+        reported.append(values);
+    }
+    return reported;
+}
+
+quint32 be32At(const QByteArray& bytes, int offset) {
+    quint32 v = 0;
+    for (int k = 0; k < 4; ++k)
+        v = (v << 8) | quint8(bytes.at(offset + k));
+    return v;
 }
 } // namespace
 
@@ -206,8 +231,93 @@ private slots:
             run.err.startsWith("the plug-in's bank chunk gives back 0 of the 4 programs filled, so the bank "
                                "would not hold them; nothing written"),
             run.err.constData());
+        // It names the way out.
+        QVERIFY2(run.err.endsWith(" (write them as single programs: -o DIR/)\n"), run.err.constData());
         QCOMPARE(fileBytes(output), original);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"bank.fxb"}));
+    }
+
+    void folderOfProgramsLoadsBack_data() {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("recipe");
+        QTest::addColumn<float>("tolerance");
+        QTest::newRow("factory fixture, table") << fixturePlugin("fx_chunk_factory") << false << 0.0f;
+        // amsynth keeps a value as text with six digits in its chunk.
+        QTest::newRow("amsynth, table") << kAmsynth << false << 1e-5f;
+        QTest::newRow("amsynth, recipe") << kAmsynth << true << 1e-5f;
+    }
+
+    // Where the bank cannot hold the programs, -o DIR/ writes each as a program file of its own: every one
+    // is a chunk program numbered 1 and loads back into a fresh instance as the values drawn for it.
+    void folderOfProgramsLoadsBack() {
+        QFETCH(QString, library);
+        QFETCH(bool, recipe);
+        QFETCH(float, tolerance);
+        std::optional<ForeignLeaks> ignored;
+        if (!library.startsWith(OXL_PLUGIN_DIR "/"))
+            ignored.emplace();
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString folder = out.filePath("programs/");
+        // The table road draws every value uniformly, as the window's table does.
+        QStringList args = recipe ? generate(library, true, folder)
+                                  : QStringList{"generate", library, "-o", folder, "--seed", "1"};
+        QVERIFY(!args.isEmpty());
+        const BatchRun run = kTool.run(args << "--bank"
+                                            << "5");
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.out, ("wrote 5 programs to " + folder + " (000.fxp to 004.fxp)\n").toUtf8());
+        const QStringList names{"000.fxp", "001.fxp", "002.fxp", "003.fxp", "004.fxp"};
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+
+        VstPluginHost probe;
+        QCOMPARE(probe.load(library), 0);
+        const int count = probe.numParams();
+        char id[5];
+        idToChars(probe.uniqueId(), id);
+        const int version = probe.vendorVersion();
+        probe.unload();
+        QVector<QVector<float>> pushed;
+        ExpectedDraws draws(1);
+        for (int p = 0; p < names.size(); ++p) {
+            QVector<float> program;
+            for (int i = 0; i < count; ++i)
+                program.append(recipe ? recipeValue(i, count) : draws.uniform01());
+            pushed.append(program);
+        }
+        const QVector<QVector<float>> expected = reportedAfterPushing(library, pushed);
+        QCOMPARE(expected.size(), names.size());
+
+        for (int p = 0; p < names.size(); ++p) {
+            const QString file = folder + names.at(p);
+            const QByteArray bytes = fileBytes(file);
+            QVERIFY2(bytes.size() > 60, qPrintable(file));
+            QCOMPARE(bytes.left(4), QByteArray("CcnK"));
+            QCOMPARE(be32At(bytes, 4), quint32(bytes.size() - 8));
+            QCOMPARE(bytes.mid(8, 4), QByteArray("FPCh"));
+            QCOMPARE(be32At(bytes, 12), 1u);
+            QCOMPARE(bytes.mid(16, 4), QByteArray(id, 4));
+            QCOMPARE(be32At(bytes, 20), quint32(version));
+            QCOMPARE(be32At(bytes, 24), quint32(count));
+            QCOMPARE(bytes.mid(28, 28), QByteArray("Oxlumen 1") + QByteArray(19, '\0'));
+            QCOMPARE(be32At(bytes, 56), quint32(bytes.size() - 60));
+
+            QVector<QVector<float>> loaded;
+            QString error;
+            QVERIFY2(presetPrograms(file, library, &loaded, &error), qPrintable(error));
+            QCOMPARE(loaded.size(), 1);
+            QCOMPARE(loaded.first().size(), count);
+            for (int i = 0; i < count; ++i)
+                QVERIFY2(std::fabs(loaded.first().at(i) - expected.at(p).at(i)) <= tolerance,
+                         qPrintable(QStringLiteral("%1, parameter %2: %3 loaded, %4 pushed")
+                                        .arg(names.at(p))
+                                        .arg(i)
+                                        .arg(loaded.first().at(i))
+                                        .arg(expected.at(p).at(i))));
+        }
+        // The draws differ from program to program, and the files show it.
+        if (!recipe)
+            QVERIFY(fileBytes(folder + names.at(0)) != fileBytes(folder + names.at(1)));
     }
 
     // A bank that holds its programs is written, and gives them back.
