@@ -22,6 +22,7 @@
 #include <deque>
 #include <future>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -149,6 +150,252 @@ QString nothingRendered(int crashed, int timedOut, int lastNumber, const WorkerC
                      : QString());
 }
 
+Status readPreset(const QString& path, PresetContents* preset) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("Cannot read %1.").arg(path));
+    const QString unreadable = presetProblem(PresetContents::parse(file.readAll(), preset), path);
+    return unreadable.isEmpty() ? Status::success() : Status::failure(unreadable);
+}
+
+// Refuses a preset the plug-in cannot play, or settings it cannot render with.
+Status checkPlayable(const RenderRun& run, VstPluginHost& host, const PresetContents& preset) {
+    const QString wrong = mismatch(host, preset, run.presetPath);
+    if (!wrong.isEmpty())
+        return Status::failure(wrong);
+    const QString problem = run.settings.problem();
+    if (!problem.isEmpty())
+        return Status::failure(problem);
+    const QString refusal = Renderer::cannotRender(host);
+    if (!refusal.isEmpty())
+        return Status::failure(refusal);
+    if (programCount(preset) == 0)
+        return Status::failure(QStringLiteral("%1 holds no programs.").arg(run.presetPath));
+    return Status::success();
+}
+
+// One render into a folder already checked: the requests sent ahead to the worker, each answer taken in
+// order, its loudness measured a few programs behind, its line and sheet cell written, and the folder left
+// as the outcome says.
+class RenderPass {
+public:
+    RenderPass(const RenderRun& run, const PresetContents& preset, RunFolder& folder)
+        : run(run), preset(preset), folder(folder), count(programCount(preset)),
+          out(QFileInfo(run.dir).absoluteFilePath()), records(out.filePath(kRecordsName)),
+          runner(run.worker, runnerOptions()), absolutePreset(QFileInfo(run.presetPath).absoluteFilePath()) {}
+
+    Result<RenderRun::Counts> render() {
+        clock.start();
+        madeFolder = !QFileInfo::exists(run.dir);
+        const Status prepared = prepareFolder();
+        if (!prepared)
+            return prepared;
+        // The worker starts and loads the plug-in while the sheet is prepared (its fonts are found then).
+        runner.launch();
+        sheet.emplace(count);
+        // Compressed as its rows fill, while the worker renders; it appears with programs.jsonl at the end.
+        QString error;
+        if (!sheet->startWriting(out.filePath(kSheetName), &error))
+            return Status::failure(error);
+        renderPrograms();
+        runner.finish();
+        counts.crashed = runner.crashed();
+        counts.timedOut = runner.timedOut();
+        return counts.rendered == 0 ? leaveNothing() : writeLast();
+    }
+
+private:
+    static WorkerRunner::Options runnerOptions() {
+        WorkerRunner::Options options;
+        options.queuedPerWorker = kRequestsAhead + 1;
+        return options;
+    }
+
+    Status prepareFolder() {
+        QJsonObject manifest;
+        manifest.insert(QStringLiteral("format"), folder.format());
+        manifest.insert(QStringLiteral("version"), kManifestVersion);
+        manifest.insert(kProgramsKey, count);
+        QString error;
+        if (!folder.removeEarlier(&error) || !folder.writeManifest(manifest, &error))
+            return Status::failure(error);
+        if (!records.open(QIODevice::WriteOnly))
+            return Status::failure(QStringLiteral("%1: cannot be written").arg(records.fileName()));
+        return Status::success();
+    }
+
+    void renderPrograms() {
+        for (int i = 0; i < count && stopped.isEmpty(); ++i) {
+            submitUpTo(i + kRequestsAhead);
+            const WorkerClient::Outcome outcome = runner.take(i);
+            if (outcome.kind == WorkerClient::Outcome::Kind::Failed) {
+                stopped = outcome.problem();
+                break;
+            }
+            judged.push_back(outcome.kind == WorkerClient::Outcome::Kind::Rendered
+                                 ? rendered(i, outcome.reply)
+                                 : lost(i, outcome));
+            while (int(judged.size()) > kLoudnessAhead && finishOldest()) {
+            }
+            if (counts.rendered > 0)
+                tellLosses();
+            run.progress(i + 1, count);
+        }
+        while (stopped.isEmpty() && !judged.empty() && finishOldest()) {
+        }
+    }
+
+    void submitUpTo(int last) {
+        for (; submitted < count && submitted <= last; ++submitted) {
+            WorkerRequest request;
+            request.presetPath = absolutePreset;
+            request.wavPath = out.filePath(RenderRun::wavName(submitted));
+            request.program = submitted;
+            request.freshLoad = false;
+            request.fingerprint = false;
+            request.thumbnail = true;
+            request.loudness = !loudnessHere;
+            runner.submit(submitted, request);
+        }
+    }
+
+    Judged rendered(int number, const RenderReply& reply) {
+        Judged program;
+        ProgramRecord& record = program.record;
+        record.number = number;
+        record.wav = RenderRun::wavName(number);
+        record.name = reply.name;
+        record.values = reply.values;
+        record.measures = reply.measures();
+        program.cellName = record.name;
+        program.levels = reply.spectrogram;
+        program.rate = reply.rate;
+        program.rendered = true;
+        const QString wavPath = out.filePath(record.wav);
+        const auto measure = [wavPath] {
+            WavLoudness loudness;
+            loudness.read = LoudnessMeter::ofWav(wavPath, &loudness.lufs, &loudness.error);
+            return loudness;
+        };
+        try {
+            if (loudnessHere)
+                program.loudness = std::async(std::launch::async, measure);
+        } catch (const std::system_error&) {
+            // No thread to spare: measured when its line is due.
+            program.loudness = std::async(std::launch::deferred, measure);
+        }
+        ++counts.rendered;
+        return program;
+    }
+
+    Judged lost(int number, const WorkerClient::Outcome& outcome) {
+        lossLines.append(QStringLiteral("program %1: %2").arg(number).arg(outcome.problem()));
+        Judged program;
+        ProgramRecord& record = program.record;
+        record.number = number;
+        record.name = preset.programs.value(number).name;
+        record.timedOut = outcome.kind == WorkerClient::Outcome::Kind::Timeout;
+        record.crashed = record.timedOut ? QString() : outcome.error;
+        // Whatever the worker left of its WAV is not a program's sound.
+        const QString wavPath = out.filePath(RenderRun::wavName(number));
+        QFile::remove(wavPath);
+        QFile::remove(wavPath + kPartSuffix);
+        program.cellName =
+            record.name + (record.timedOut ? QStringLiteral(" (timed out)") : QStringLiteral(" (crashed)"));
+        program.cell.loudnessLufs = -std::numeric_limits<double>::infinity();
+        program.rate = run.settings.rate;
+        lastLostNumber = number;
+        lastLoss = outcome;
+        if (runner.lostTooOften())
+            stopped = WorkerRunner::lostTooOftenText();
+        return program;
+    }
+
+    // Writes the line and the sheet cell of the oldest program taken; false when the run must stop.
+    bool finishOldest() {
+        Judged next = std::move(judged.front());
+        judged.pop_front();
+        if (next.loudness.valid()) {
+            const WavLoudness loudness = next.loudness.get();
+            if (!loudness.read) {
+                stopped = loudness.error;
+                return false;
+            }
+            next.record.measures.setLoudness(loudness.lufs);
+        }
+        if (next.rendered) {
+            next.cell = next.record.measures;
+            counts.silent += next.record.measures.silent ? 1 : 0;
+            counts.notFinite += next.record.measures.finite ? 0 : 1;
+            counts.clipped += next.record.measures.clipped ? 1 : 0;
+        }
+        sheet->add(next.record.number, next.cellName, next.cell, next.levels, next.rate);
+        const QByteArray line = next.record.toLine();
+        if (records.write(line) != line.size()) {
+            stopped = QStringLiteral("%1: cannot be written").arg(records.fileName());
+            return false;
+        }
+        return true;
+    }
+
+    void tellLosses() {
+        for (const QString& line : qAsConst(lossLines))
+            run.losses(line);
+        lossLines.clear();
+    }
+
+    // Nothing of a run that rendered nothing stays behind but the folder it may have found.
+    Status leaveNothing() {
+        records.cancelWriting();
+        QFile::remove(out.filePath(RunFolder::manifestFile()));
+        if (madeFolder)
+            QDir().rmdir(out.absolutePath());
+        if (counts.crashed + counts.timedOut > 0 && (stopped.isEmpty() || runner.lostTooOften()))
+            return Status::failure(nothingRendered(counts.crashed, counts.timedOut, lastLostNumber, lastLoss,
+                                                   runner.lostTooOften()));
+        return Status::failure(stopped);
+    }
+
+    Result<RenderRun::Counts> writeLast() {
+        if (!stopped.isEmpty())
+            return Status::failure(stopped);
+        QString error;
+        if (!sheet->finishWriting(&error))
+            return Status::failure(error);
+        if (!records.commit())
+            return Status::failure(QStringLiteral("%1: cannot be written").arg(records.fileName()));
+        counts.seconds = clock.elapsed() / kMsPerSecond;
+        return counts;
+    }
+
+    const RenderRun& run;
+    const PresetContents& preset;
+    RunFolder& folder;
+    const int count;
+    const QDir out;
+    QSaveFile records;
+    WorkerRunner runner;
+    // Made once the worker is launched.
+    std::optional<ContactSheet> sheet;
+    const QString absolutePreset;
+    // With processors to spare the loudness is measured here, from each finished WAV, a few programs at a
+    // time while the worker renders the next ones: it costs as much as a light synth's rendering. On one
+    // processor the worker measures it as it renders, which costs least there.
+    const bool loudnessHere = FrameFollower::severalProcessors();
+    QElapsedTimer clock;
+    bool madeFolder = false;
+    int submitted = 0;
+    RenderRun::Counts counts;
+    // The losses are told as they come once a program has rendered; until then they wait, so that a run in
+    // which nothing renders ends with its one line.
+    QStringList lossLines;
+    int lastLostNumber = 0;
+    WorkerClient::Outcome lastLoss;
+    QString stopped;
+    // Programs taken whose line and sheet cell wait for their loudness, in order.
+    std::deque<Judged> judged;
+};
+
 } // namespace
 
 QString RenderRun::wavName(int number) {
@@ -171,192 +418,16 @@ Status RenderRun::checkFolder(RunFolder& folder, const QString& presetPath, bool
 }
 
 Result<RenderRun::Counts> RenderRun::run(VstPluginHost& host) const {
-    QFile file(presetPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("Cannot read %1.").arg(presetPath));
     PresetContents preset;
-    const QString unreadable = presetProblem(PresetContents::parse(file.readAll(), &preset), presetPath);
-    if (!unreadable.isEmpty())
-        return Status::failure(unreadable);
-    const QString wrong = mismatch(host, preset, presetPath);
-    if (!wrong.isEmpty())
-        return Status::failure(wrong);
-    const QString problem = settings.problem();
-    if (!problem.isEmpty())
-        return Status::failure(problem);
-    const QString refusal = Renderer::cannotRender(host);
-    if (!refusal.isEmpty())
-        return Status::failure(refusal);
-    const int count = programCount(preset);
-    if (count == 0)
-        return Status::failure(QStringLiteral("%1 holds no programs.").arg(presetPath));
+    const Status read = readPreset(presetPath, &preset);
+    if (!read)
+        return read;
+    const Status playable = checkPlayable(*this, host, preset);
+    if (!playable)
+        return playable;
     RunFolder folder = runFolder(dir);
     const Status usable = checkFolder(folder, presetPath, overwrite);
     if (!usable)
         return usable;
-
-    QElapsedTimer clock;
-    clock.start();
-    const bool madeFolder = !QFileInfo::exists(dir);
-    QJsonObject manifest;
-    manifest.insert(QStringLiteral("format"), folder.format());
-    manifest.insert(QStringLiteral("version"), kManifestVersion);
-    manifest.insert(kProgramsKey, count);
-    QString error;
-    if (!folder.removeEarlier(&error) || !folder.writeManifest(manifest, &error))
-        return Status::failure(error);
-    const QDir out(QFileInfo(dir).absoluteFilePath());
-    QSaveFile records(out.filePath(kRecordsName));
-    if (!records.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("%1: cannot be written").arg(records.fileName()));
-
-    WorkerRunner::Options options;
-    options.queuedPerWorker = kRequestsAhead + 1;
-    WorkerRunner runner(worker, options);
-    // The worker starts and loads the plug-in while the sheet is prepared (its fonts are found then).
-    runner.launch();
-    // The losses are told as they come once a program has rendered; until then they wait, so that a run in
-    // which nothing renders ends with its one line.
-    QStringList lossLines;
-    const QString absolutePreset = QFileInfo(presetPath).absoluteFilePath();
-    // With processors to spare the loudness is measured here, from each finished WAV, a few programs at a
-    // time while the worker renders the next ones: it costs as much as a light synth's rendering. On one
-    // processor the worker measures it as it renders, which costs least there.
-    const bool loudnessHere = FrameFollower::severalProcessors();
-    int submitted = 0;
-    const auto submitUpTo = [&](int last) {
-        for (; submitted < count && submitted <= last; ++submitted) {
-            WorkerRequest request;
-            request.presetPath = absolutePreset;
-            request.wavPath = out.filePath(wavName(submitted));
-            request.program = submitted;
-            request.freshLoad = false;
-            request.fingerprint = false;
-            request.thumbnail = true;
-            request.loudness = !loudnessHere;
-            runner.submit(submitted, request);
-        }
-    };
-
-    ContactSheet sheet(count);
-    // Compressed as its rows fill, while the worker renders; it appears with programs.jsonl at the end.
-    if (!sheet.startWriting(out.filePath(kSheetName), &error))
-        return Status::failure(error);
-    Counts counts;
-    int lastLostNumber = 0;
-    WorkerClient::Outcome lastLoss;
-    QString stopped;
-    // Programs taken whose line and sheet cell wait for their loudness, in order.
-    std::deque<Judged> judged;
-    const auto finishOldest = [&] {
-        Judged next = std::move(judged.front());
-        judged.pop_front();
-        if (next.loudness.valid()) {
-            const WavLoudness loudness = next.loudness.get();
-            if (!loudness.read) {
-                stopped = loudness.error;
-                return false;
-            }
-            next.record.measures.setLoudness(loudness.lufs);
-        }
-        if (next.rendered) {
-            next.cell = next.record.measures;
-            counts.silent += next.record.measures.silent ? 1 : 0;
-            counts.notFinite += next.record.measures.finite ? 0 : 1;
-            counts.clipped += next.record.measures.clipped ? 1 : 0;
-        }
-        sheet.add(next.record.number, next.cellName, next.cell, next.levels, next.rate);
-        const QByteArray line = next.record.toLine();
-        if (records.write(line) != line.size()) {
-            stopped = QStringLiteral("%1: cannot be written").arg(records.fileName());
-            return false;
-        }
-        return true;
-    };
-    for (int i = 0; i < count && stopped.isEmpty(); ++i) {
-        submitUpTo(i + kRequestsAhead);
-        const WorkerClient::Outcome outcome = runner.take(i);
-        if (outcome.kind == WorkerClient::Outcome::Kind::Failed) {
-            stopped = outcome.problem();
-            break;
-        }
-        Judged program;
-        ProgramRecord& record = program.record;
-        record.number = i;
-        record.wav = wavName(i);
-        const QString wavPath = out.filePath(record.wav);
-        if (outcome.kind == WorkerClient::Outcome::Kind::Rendered) {
-            const RenderReply& reply = outcome.reply;
-            record.name = reply.name;
-            record.values = reply.values;
-            record.measures = reply.measures();
-            program.cellName = record.name;
-            program.levels = reply.spectrogram;
-            program.rate = reply.rate;
-            program.rendered = true;
-            const auto measure = [wavPath] {
-                WavLoudness loudness;
-                loudness.read = LoudnessMeter::ofWav(wavPath, &loudness.lufs, &loudness.error);
-                return loudness;
-            };
-            try {
-                if (loudnessHere)
-                    program.loudness = std::async(std::launch::async, measure);
-            } catch (const std::system_error&) {
-                // No thread to spare: measured when its line is due.
-                program.loudness = std::async(std::launch::deferred, measure);
-            }
-            ++counts.rendered;
-        } else {
-            lossLines.append(QStringLiteral("program %1: %2").arg(i).arg(outcome.problem()));
-            record.name = preset.programs.value(i).name;
-            record.timedOut = outcome.kind == WorkerClient::Outcome::Kind::Timeout;
-            record.crashed = record.timedOut ? QString() : outcome.error;
-            record.wav.clear();
-            // Whatever the worker left of its WAV is not a program's sound.
-            QFile::remove(wavPath);
-            QFile::remove(wavPath + kPartSuffix);
-            program.cellName = record.name + (record.timedOut ? QStringLiteral(" (timed out)")
-                                                              : QStringLiteral(" (crashed)"));
-            program.cell.loudnessLufs = -std::numeric_limits<double>::infinity();
-            program.rate = settings.rate;
-            lastLostNumber = i;
-            lastLoss = outcome;
-            if (runner.lostTooOften())
-                stopped = WorkerRunner::lostTooOftenText();
-        }
-        judged.push_back(std::move(program));
-        while (int(judged.size()) > kLoudnessAhead && finishOldest()) {
-        }
-        if (counts.rendered > 0) {
-            for (const QString& line : qAsConst(lossLines))
-                losses(line);
-            lossLines.clear();
-        }
-        progress(i + 1, count);
-    }
-    while (stopped.isEmpty() && !judged.empty() && finishOldest()) {
-    }
-    runner.finish();
-    counts.crashed = runner.crashed();
-    counts.timedOut = runner.timedOut();
-    if (counts.rendered == 0) {
-        // Nothing of the run stays behind but the folder it may have found.
-        records.cancelWriting();
-        QFile::remove(out.filePath(RunFolder::manifestFile()));
-        if (madeFolder)
-            QDir().rmdir(out.absolutePath());
-        if (counts.crashed + counts.timedOut > 0 && (stopped.isEmpty() || runner.lostTooOften()))
-            return Status::failure(nothingRendered(counts.crashed, counts.timedOut, lastLostNumber, lastLoss,
-                                                   runner.lostTooOften()));
-        return Status::failure(stopped);
-    }
-    if (!stopped.isEmpty())
-        return Status::failure(stopped);
-    if (!sheet.finishWriting(&error))
-        return Status::failure(error);
-    if (!records.commit())
-        return Status::failure(QStringLiteral("%1: cannot be written").arg(records.fileName()));
-    counts.seconds = clock.elapsed() / kMsPerSecond;
-    return counts;
+    return RenderPass(*this, preset, folder).render();
 }
