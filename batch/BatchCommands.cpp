@@ -20,12 +20,15 @@ constexpr int kIndent = 6;
 
 const QList<Command>& BatchCommands::all() {
     static const QList<Command> commands = {
-        {&InfoCommand::spec, &InfoCommand::run},       {&GenerateCommand::spec, &GenerateCommand::run},
-        {&RecipeCommand::spec, &RecipeCommand::run},   {&RenderCommand::spec, &RenderCommand::run},
-        {&BreedCommand::spec, &BreedCommand::run},     {&MorphCommand::spec, &MorphCommand::run},
-        {&DatasetCommand::spec, &DatasetCommand::run},
+        Command::of<InfoCommand>(),
+        Command::of<GenerateCommand>(),
+        Command::of<RecipeCommand>(),
+        Command::of<RenderCommand>(),
+        Command::of<BreedCommand>(),
+        Command::of<MorphCommand>(),
+        Command::of<DatasetCommand>(),
 #ifndef OXL_NO_MATCH
-        {&MatchCommand::spec, &MatchCommand::run},
+        Command::of<MatchCommand>(),
 #endif
         {&WorkerCommand::spec, &WorkerCommand::run},
     };

@@ -79,11 +79,8 @@ bool BreedCommand::Options::read(const CommandLine& line, Options* options, QStr
     return true;
 }
 
-int BreedCommand::run(const CommandLine& line, Console& console) {
-    Options options;
+int BreedCommand::run(const Options& options, Console& console) {
     QString error;
-    if (!Options::read(line, &options, &error))
-        return console.fail(error);
     VstPluginHost host;
     const Result<FxHeaderStruct> described = PluginSource::usableAny(host, options.library, QString());
     if (!described)

@@ -133,11 +133,8 @@ bool DatasetCommand::Options::read(const CommandLine& line, Options* options, QS
     return true;
 }
 
-int DatasetCommand::run(const CommandLine& line, Console& console) {
-    Options options;
+int DatasetCommand::run(const Options& options, Console& console) {
     QString error;
-    if (!Options::read(line, &options, &error))
-        return console.fail(error);
     if (!RunFolder::checkWritable(options.dir, &error))
         return console.fail(error);
     if (options.merge) {

@@ -35,5 +35,5 @@ public:
     };
 
     static const CommandSpec& spec();
-    static int run(const CommandLine& line, Console& console);
+    static int run(const Options& options, Console& console);
 };

@@ -243,11 +243,7 @@ bool GenerateCommand::Options::read(const CommandLine& line, Options* options, Q
     return true;
 }
 
-int GenerateCommand::run(const CommandLine& line, Console& console) {
-    Options options;
-    QString error;
-    if (!Options::read(line, &options, &error))
-        return console.fail(error);
+int GenerateCommand::run(const Options& options, Console& console) {
     VstPluginHost host;
     const Result<FxHeaderStruct> described = PluginSource::usableAny(host, options.file, options.name);
     if (!described)

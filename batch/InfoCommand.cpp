@@ -42,11 +42,7 @@ bool InfoCommand::Options::read(const CommandLine& line, Options* options, QStri
     return true;
 }
 
-int InfoCommand::run(const CommandLine& line, Console& console) {
-    Options options;
-    QString error;
-    if (!Options::read(line, &options, &error))
-        return console.fail(error);
+int InfoCommand::run(const Options& options, Console& console) {
     VstPluginHost host;
     const Result<FxHeaderStruct> described = PluginSource::any(host, options.file, options.name);
     if (!described)

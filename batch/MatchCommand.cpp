@@ -259,11 +259,9 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
 }
 } // namespace
 
-int MatchCommand::run(const CommandLine& line, Console& console) {
-    Options options;
-    QString error;
-    if (!Options::read(line, &options, &error))
-        return console.fail(error);
+int MatchCommand::run(const Options& given, Console& console) {
+    // The render settings take the target's rate.
+    Options options = given;
     const Result<RenderedAudio> target = readTarget(options.target, &options.render.settings);
     if (!target)
         return console.fail(target.message());

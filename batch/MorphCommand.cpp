@@ -101,11 +101,8 @@ bool MorphCommand::Options::read(const CommandLine& line, Options* options, QStr
     return true;
 }
 
-int MorphCommand::run(const CommandLine& line, Console& console) {
-    Options options;
+int MorphCommand::run(const Options& options, Console& console) {
     QString error;
-    if (!Options::read(line, &options, &error))
-        return console.fail(error);
     VstPluginHost host;
     const Result<FxHeaderStruct> described = PluginSource::usableAny(host, options.library, QString());
     if (!described)

@@ -49,11 +49,7 @@ bool RecipeCommand::Options::read(const CommandLine& line, Options* options, QSt
     return true;
 }
 
-int RecipeCommand::run(const CommandLine& line, Console& console) {
-    Options options;
-    QString error;
-    if (!Options::read(line, &options, &error))
-        return console.fail(error);
+int RecipeCommand::run(const Options& options, Console& console) {
     VstPluginHost host;
     const Result<FxHeaderStruct> described = PluginSource::usableAny(host, options.file, options.name);
     if (!described)

@@ -57,11 +57,7 @@ bool RenderCommand::Options::read(const CommandLine& line, Options* options, QSt
     return true;
 }
 
-int RenderCommand::run(const CommandLine& line, Console& console) {
-    Options options;
-    QString error;
-    if (!Options::read(line, &options, &error))
-        return console.fail(error);
+int RenderCommand::run(const Options& options, Console& console) {
     VstPluginHost host;
     const Result<FxHeaderStruct> loaded = PluginSource::library(host, options.library);
     if (!loaded)
