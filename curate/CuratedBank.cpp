@@ -16,28 +16,49 @@
 
 #include <algorithm>
 
+int CuratedBank::drawsAllowed() const {
+    return attempts > 0 ? attempts : kDefaultAttemptsPerProgram * std::max(1, bankPrograms);
+}
+
 Status CuratedBank::run(VstPluginHost& host, const Draw& draw, const Notes& notes) const {
     const int wanted = std::max(1, bankPrograms);
-    const int draws = attempts > 0 ? attempts : kDefaultAttemptsPerProgram * wanted;
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return Status::failure(QStringLiteral("no temporary directory for the programs to audition"));
-    // The draw being judged and the next one, which waits in the worker meanwhile.
-    const QString presetPaths[2] = {scratch.filePath(QStringLiteral("program-0.fxp")),
-                                    scratch.filePath(QStringLiteral("program-1.fxp"))};
     ProgramWriter writer(description, host);
     if (bankPrograms > 0 && description.isChunk && writer.bankCount(wanted) < wanted)
         return Status::failure(
             QStringLiteral("the plug-in's bank has room for %1 programs, not %2; nothing written")
                 .arg(writer.bankCount(wanted))
                 .arg(wanted));
+    const Result<QVector<QVector<float>>> kept = keptDraws(writer, draw, notes);
+    if (!kept)
+        return kept.status();
+    const int count = kept.value().size();
+    if (count == 0 || (count < wanted && !allowShort))
+        return Status::failure(
+            QStringLiteral("only %1 of %2 programs passed --keep %3 in %4 draws; nothing written")
+                .arg(count)
+                .arg(wanted)
+                .arg(rules.toString())
+                .arg(drawsAllowed()));
+    const Status written = write(writer, kept.value());
+    if (written && count < wanted)
+        notes(
+            QStringLiteral("short: the bank holds the %1 programs of %2 that passed").arg(count).arg(wanted));
+    return written;
+}
+
+Result<QVector<QVector<float>>> CuratedBank::keptDraws(ProgramWriter& writer, const Draw& draw,
+                                                       const Notes& notes) const {
+    const int wanted = std::max(1, bankPrograms);
+    const int draws = drawsAllowed();
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return Status::failure(QStringLiteral("no temporary directory for the programs to audition"));
+    // The draw being judged and the next one, which waits in the worker meanwhile.
+    const QString presetPaths[2] = {scratch.filePath(QStringLiteral("program-0.fxp")),
+                                    scratch.filePath(QStringLiteral("program-1.fxp"))};
     WorkerRunner runner(worker, WorkerRunner::Options());
     RunSummary summary;
     Audition audition(runner, rules, summary, notes);
-    QString error;
-
-    QVector<QVector<float>> values;
-    FingerprintSet fingerprints;
     QQueue<QVector<float>> submitted;
     const auto submit = [&](int d) {
         QVector<float> drawn;
@@ -47,21 +68,23 @@ Status CuratedBank::run(VstPluginHost& host, const Draw& draw, const Notes& note
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             writer.writeProgram(&file, PresetFormat::kProgramFileNumber, drawn) !=
                 ProgramWriter::Result::Written ||
-            !file.flush()) {
-            error = QStringLiteral("%1: cannot be written").arg(path);
-            return false;
-        }
+            !file.flush())
+            return Status::failure(QStringLiteral("%1: cannot be written").arg(path));
         WorkerRequest request;
         request.presetPath = path;
         runner.submit(d, request);
         submitted.enqueue(drawn);
-        return true;
+        return Status::success();
     };
-    if (!submit(0))
-        return Status::failure(error);
-    for (int d = 0; d < draws && values.size() < wanted; ++d) {
-        if (d + 1 < draws && !submit(d + 1))
-            return Status::failure(error);
+    QVector<QVector<float>> kept;
+    FingerprintSet fingerprints;
+    if (const Status first = submit(0); !first)
+        return first;
+    for (int d = 0; d < draws && kept.size() < wanted; ++d) {
+        if (d + 1 < draws) {
+            if (const Status next = submit(d + 1); !next)
+                return next;
+        }
         const QVector<float> drawn = submitted.dequeue();
         const Audition::Verdict verdict = audition.judge(d, QStringLiteral("draw %1").arg(d), fingerprints);
         if (verdict == Audition::Verdict::Stop) {
@@ -69,40 +92,33 @@ Status CuratedBank::run(VstPluginHost& host, const Draw& draw, const Notes& note
             return Status::failure(audition.error());
         }
         if (verdict == Audition::Verdict::Kept) {
-            values.append(drawn);
+            kept.append(drawn);
             fingerprints.append(audition.reply().fingerprint);
         }
     }
     runner.finish();
     notes(summary.line());
+    return kept;
+}
 
-    const int kept = values.size();
-    if (kept == 0 || (kept < wanted && !allowShort))
-        return Status::failure(
-            QStringLiteral("only %1 of %2 programs passed --keep %3 in %4 draws; nothing written")
-                .arg(kept)
-                .arg(wanted)
-                .arg(rules.toString())
-                .arg(draws));
-
+Status CuratedBank::write(ProgramWriter& writer, const QVector<QVector<float>>& values) const {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     ProgramWriter::Result result;
-    int held = kept;
+    const int count = values.size();
+    int held = count;
     if (bankPrograms > 0) {
         result = writer.writeBank(
-            &bytes, kept, [&values](int p, QVector<float>* out) { *out = values.at(p); }, {}, &held);
+            &bytes, count, [&values](int p, QVector<float>* out) { *out = values.at(p); }, {}, &held);
     } else {
         result = writer.writeProgram(&bytes, PresetFormat::kProgramFileNumber, values.first());
     }
     if (result != ProgramWriter::Result::Written)
         return Status::failure(QStringLiteral("%1: cannot be written").arg(output));
-    if (held < kept)
-        return Status::failure(ChunkReadBack::refusal(held, kept));
+    if (held < count)
+        return Status::failure(ChunkReadBack::refusal(held, count));
+    QString error;
     if (!writeWholeFile(output, bytes.data(), &error))
         return Status::failure(error);
-    if (kept < wanted)
-        notes(
-            QStringLiteral("short: the bank holds the %1 programs of %2 that passed").arg(kept).arg(wanted));
     return Status::success();
 }

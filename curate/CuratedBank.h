@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class ProgramWriter;
 class VstPluginHost;
 
 // generate --keep: draws programs one after another, renders each in a worker and keeps those that pass
@@ -34,4 +35,12 @@ struct CuratedBank {
 
     // Whether the file was written; after a failure the output is left as it was.
     Status run(VstPluginHost& host, const Draw& draw, const Notes& notes) const;
+
+private:
+    int drawsAllowed() const;
+    // The draws that passed, in the order drawn, until the bank is full or the draws run out.
+    Result<QVector<QVector<float>>> keptDraws(ProgramWriter& writer, const Draw& draw,
+                                              const Notes& notes) const;
+    // The program or bank of values, replacing the output only when whole.
+    Status write(ProgramWriter& writer, const QVector<QVector<float>>& values) const;
 };
