@@ -1,5 +1,7 @@
 #include "probe/ParameterSteps.h"
 
+#include <QJsonObject>
+
 std::vector<std::vector<double>> ParameterSteps::levelsOf(const QVector<int>& indices) const {
     std::vector<std::vector<double>> out;
     out.reserve(size_t(indices.size()));
@@ -8,4 +10,13 @@ std::vector<std::vector<double>> ParameterSteps::levelsOf(const QVector<int>& in
         out.emplace_back(values.begin(), values.end());
     }
     return out;
+}
+
+QJsonArray ParameterSteps::levelsJson(int index) const {
+    QJsonArray list;
+    const QVector<float> values = levels.value(index);
+    for (int k = 0; k < values.size(); ++k)
+        list.append(QJsonObject{{QStringLiteral("value"), double(values.at(k))},
+                                {QStringLiteral("text"), texts.value(index).value(k)}});
+    return list;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QStringList>
 #include <QVector>
 
@@ -16,4 +17,7 @@ struct ParameterSteps {
     // The level values of the given parameters, in their order (empty for a continuous one): what a search
     // over those parameters takes.
     std::vector<std::vector<double>> levelsOf(const QVector<int>& indices) const;
+    // A parameter's levels as JSON, one {"value", "text"} object each, as the cache, info and match's report
+    // give them.
+    QJsonArray levelsJson(int index) const;
 };

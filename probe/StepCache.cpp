@@ -80,11 +80,8 @@ Status StepCache::write(const QString& path, const Key& key, const ParameterStep
     for (int i = 0; i < steps.count(); ++i) {
         if (!steps.isStepped(i))
             continue;
-        QJsonArray levels;
-        for (int k = 0; k < steps.levels.at(i).size(); ++k)
-            levels.append(QJsonObject{{QStringLiteral("value"), double(steps.levels.at(i).at(k))},
-                                      {QStringLiteral("text"), steps.texts.at(i).value(k)}});
-        stepped.append(QJsonObject{{QStringLiteral("index"), i}, {QStringLiteral("levels"), levels}});
+        stepped.append(
+            QJsonObject{{QStringLiteral("index"), i}, {QStringLiteral("levels"), steps.levelsJson(i)}});
     }
     const QJsonObject o{{QStringLiteral("format"), kFormat},  {QStringLiteral("version"), kFormatVersion},
                         {QStringLiteral("id"), key.uniqueId}, {QStringLiteral("plugin_version"), key.version},
