@@ -9,7 +9,9 @@
 #include <QJsonObject>
 
 namespace {
-constexpr int kVersion = 1;
+// 2: start_distance is the best of the starting set; the render settings, the bank, the steps and the unspent
+// budget are given.
+constexpr int kVersion = 2;
 
 QJsonArray jsonValues(const QVector<float>& values) {
     QJsonArray array;
