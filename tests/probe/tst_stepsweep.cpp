@@ -68,11 +68,20 @@ private slots:
 };
 
 void TestStepSweep::initTestCase() {
-    for (const QString& real : {kZamTube, kAmsynth})
-        OXL_REQUIRE_REAL_PLUGIN(real);
+    if (!QFile::exists(kAmsynth))
+        return;
     pinned = std::make_unique<QLibrary>(kAmsynth);
     QVERIFY(pinned->load());
 }
+
+namespace {
+// Fails or skips the test function when library is one of Debian's that is missing.
+#define REQUIRE_IF_REAL(library)                                                                             \
+    do {                                                                                                     \
+        if (!(library).startsWith(QStringLiteral(OXL_PLUGIN_DIR "/")))                                       \
+            OXL_REQUIRE_REAL_PLUGIN(library);                                                                \
+    } while (false)
+} // namespace
 
 void TestStepSweep::levelsOfTexts_data() {
     QTest::addColumn<QStringList>("shown");
@@ -182,6 +191,7 @@ void TestStepSweep::findsThePluginsLevels() {
     QFETCH(int, index);
     QFETCH(int, count);
     QFETCH(QStringList, texts);
+    REQUIRE_IF_REAL(library);
     VstPluginHost host;
     QCOMPARE(host.load(library), 0);
     const ParameterSteps steps = StepSweep::sweep(host);
@@ -208,6 +218,7 @@ void TestStepSweep::findsThePluginsLevels() {
 // Every stepped parameter amsynth shows, with its count of levels; the other 31 are continuous (its
 // osc_mix_mode and portamento_mode show a number at every step).
 void TestStepSweep::amsynthShowsTenSteppedParameters() {
+    OXL_REQUIRE_REAL_PLUGIN(kAmsynth);
     VstPluginHost host;
     QCOMPARE(host.load(kAmsynth), 0);
     const ParameterSteps steps = StepSweep::sweep(host);
@@ -232,6 +243,7 @@ void TestStepSweep::setsEveryValueBack_data() {
 // Values off the sweep's grid come back to the very bits they held.
 void TestStepSweep::setsEveryValueBack() {
     QFETCH(QString, library);
+    REQUIRE_IF_REAL(library);
     VstPluginHost host;
     QCOMPARE(host.load(library), 0);
     const int count = host.numParams();
