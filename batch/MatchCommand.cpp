@@ -16,12 +16,14 @@
 #include "match/MatchReport.h"
 #include "match/MatchSearch.h"
 #include "match/MatchStart.h"
+#include "page/MatchPage.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/Renderer.h"
 #include "render/WavReader.h"
 #include "worker/WorkerLaunch.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -126,6 +128,9 @@ const CommandSpec& MatchCommand::spec() {
                   QStringLiteral("DATASET")});
         addRecipeOptions(made, RecipeOptionSet::Drawing);
         RenderOptions::add(made);
+        // The report's page shows the spectrograms in a contact sheet.
+        made.display = CommandSpec::Display::WithOption;
+        made.displayOption = kReport;
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(
             QStringLiteral("TARGET.wav"),
@@ -257,6 +262,31 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
             QStringLiteral("%1: could not be written (%2)").arg(options.report, file.errorString()));
     return Status::success();
 }
+// --report's page in the report's folder: the programs written, rendered there beside the target.
+Status writePage(MatchEvaluator& evaluator, VstPluginHost& host, const MatchStart& start,
+                 const QString& report, const QVector<QVector<float>>& programs,
+                 const RenderedAudio& target) {
+    const QString dir = QFileInfo(report).absolutePath();
+    QVector<MatchPage::Sound> sounds;
+    for (int i = 0; i < programs.size(); ++i) {
+        const QString wav = MatchPage::bestWav(i + 1);
+        const Result<RenderedAudio> sound = evaluator.sound(programs[i], dir + QLatin1Char('/') + wav);
+        if (!sound)
+            return Status::failure(QStringLiteral("%1: the best program could not be rendered again: %2")
+                                       .arg(wav, sound.message()));
+        sounds.append({QStringLiteral("best %1").arg(i + 1), wav, sound.value()});
+    }
+    const QVector<float> first = start.valuesOf(start.start());
+    QVector<MatchPage::Parameter> moved;
+    for (int index : start.moving()) {
+        if (first.value(index) != programs.first().value(index))
+            moved.append({host.paramName(index), first.value(index), programs.first().value(index)});
+    }
+    QFile written(report);
+    if (!written.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("%1: cannot be read").arg(report));
+    return MatchPage::write(dir, written.readAll(), target, sounds, moved);
+}
 } // namespace
 
 int MatchCommand::run(const Options& given, Console& console) {
@@ -317,6 +347,10 @@ int MatchCommand::run(const Options& given, Console& console) {
                                             programs.first(), target.value());
         if (!reported)
             return console.fail(reported.message());
+        const Status page =
+            writePage(evaluator, host, start.value(), options.report, programs, target.value());
+        if (!page)
+            return console.fail(page.message());
     }
     TerminalProgress writing(console.err());
     const Result<QStringList> written = PresetOutput::write(
