@@ -53,23 +53,6 @@ QJsonArray flagsOf(const QJsonObject& line, bool nearCopy) {
     return flags;
 }
 
-QJsonArray rectJson(const QRect& r) {
-    return QJsonArray{r.x(), r.y(), r.width(), r.height()};
-}
-
-// One sheet of capacity programs whose first cell is row first, with count of its cells in use.
-QJsonObject sheetJson(const QString& file, int capacity, int first, int count) {
-    const QSize size = ContactSheet::sizeFor(capacity);
-    QJsonArray cells;
-    for (int cell = 0; cell < count; ++cell)
-        cells.append(rectJson(ContactSheet::cellRect(cell, capacity)));
-    return QJsonObject{{"src", file},
-                       {"width", size.width()},
-                       {"height", size.height()},
-                       {"first", first},
-                       {"cells", cells}};
-}
-
 // The programs a dataset shard of manifest is to hold, which sized its sheets.
 int shardPrograms(const QJsonObject& manifest) {
     const int count = manifest.value(QStringLiteral("count")).toInt();
@@ -79,6 +62,20 @@ int shardPrograms(const QJsonObject& manifest) {
     return index < count ? (count - index + shards - 1) / shards : 0;
 }
 } // namespace
+
+QJsonObject FolderPage::sheetJson(const QString& file, int capacity, int first, int count) {
+    const QSize size = ContactSheet::sizeFor(capacity);
+    QJsonArray cells;
+    for (int cell = 0; cell < count; ++cell) {
+        const QRect r = ContactSheet::cellRect(cell, capacity);
+        cells.append(QJsonArray{r.x(), r.y(), r.width(), r.height()});
+    }
+    return QJsonObject{{"src", file},
+                       {"width", size.width()},
+                       {"height", size.height()},
+                       {"first", first},
+                       {"cells", cells}};
+}
 
 Status FolderPage::write(const QString& dir) {
     QFile manifestFile(dir + QLatin1Char('/') + RunFolder::manifestFile());

@@ -1,5 +1,6 @@
 #include "page/MatchPage.h"
 
+#include "page/FolderPage.h"
 #include "page/PageTemplate.h"
 #include "render/ContactSheet.h"
 #include "render/Measures.h"
@@ -9,12 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-QJsonArray rectJson(const QRect& r) {
-    return QJsonArray{r.x(), r.y(), r.width(), r.height()};
-}
-} // namespace
 
 QString MatchPage::targetWav() {
     return QStringLiteral("target.wav");
@@ -39,11 +34,9 @@ Status MatchPage::write(const QString& dir, const QByteArray& report, const Rend
     SpectralDistance spectral;
     ContactSheet sheet(all.size());
     QJsonArray soundsJson;
-    QJsonArray cells;
     for (int i = 0; i < all.size(); ++i) {
         RenderedAudio audio = all[i].audio;
         sheet.add(i, all[i].label, Measures::take(&audio), audio);
-        cells.append(rectJson(ContactSheet::cellRect(i, all.size())));
         QJsonObject sound{{"label", all[i].label}, {"wav", all[i].wav}};
         if (i > 0)
             sound.insert(QStringLiteral("distance"), spectral.distance(target, all[i].audio));
@@ -51,19 +44,13 @@ Status MatchPage::write(const QString& dir, const QByteArray& report, const Rend
     }
     if (!sheet.save(dir + QLatin1Char('/') + sheetFile(), &error))
         return Status::failure(error);
-    const QSize size = ContactSheet::sizeFor(all.size());
-    const QJsonObject sheetJson{{"src", sheetFile()},
-                                {"width", size.width()},
-                                {"height", size.height()},
-                                {"first", 0},
-                                {"cells", cells}};
-
     QJsonArray parameters;
     for (const Parameter& p : moved)
         parameters.append(QJsonObject{{"name", p.name}, {"start", p.start}, {"final", p.final}});
-    return PageTemplate::write(dir, QJsonObject{{"kind", "match"},
-                                                {"report", QJsonDocument::fromJson(report).object()},
-                                                {"sounds", soundsJson},
-                                                {"sheet", sheetJson},
-                                                {"parameters", parameters}});
+    return PageTemplate::write(
+        dir, QJsonObject{{"kind", "match"},
+                         {"report", QJsonDocument::fromJson(report).object()},
+                         {"sounds", soundsJson},
+                         {"sheet", FolderPage::sheetJson(sheetFile(), all.size(), 0, all.size())},
+                         {"parameters", parameters}});
 }
