@@ -15,10 +15,6 @@ const QString kTemplate = QStringLiteral(":/pages/index.html");
 const QByteArray kPlaceholder = QByteArrayLiteral("\"@OXL_DATA@\"");
 } // namespace
 
-QString PageTemplate::fileName() {
-    return QStringLiteral("index.html");
-}
-
 QByteArray PageTemplate::scriptSafeJson(const QJsonObject& data) {
     QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
     json.replace('<', "\\u003c").replace('>', "\\u003e").replace('&', "\\u0026");

@@ -11,7 +11,7 @@
 // needs no network and no server, and nothing a plug-in names can become markup or script there.
 class PageTemplate {
 public:
-    static QString fileName(); // index.html
+    static QString fileName() { return QStringLiteral("index.html"); }
 
     // The template with data in place; fails when the template is missing from the resources.
     static Result<QByteArray> fill(const QJsonObject& data);
