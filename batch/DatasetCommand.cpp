@@ -16,6 +16,7 @@
 #include "generate/PluginDescription.h"
 #include "generate/PluginSource.h"
 #include "host/VstPluginHost.h"
+#include "page/FolderPage.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/RenderSettings.h"
 #include "render/RunFolder.h"
@@ -140,6 +141,9 @@ int DatasetCommand::run(const Options& options, Console& console) {
     if (options.merge) {
         if (!ShardMerge::merge(options.shards, options.dir, &error))
             return console.fail(error);
+        const Status page = FolderPage::write(options.dir);
+        if (!page)
+            return console.fail(page.message());
         console.say(QStringLiteral("merged %1 shards into %2").arg(options.shards.size()).arg(options.dir));
         return ExitStatus::kSuccess;
     }
@@ -188,6 +192,9 @@ int DatasetCommand::run(const Options& options, Console& console) {
     }
     if (!status)
         return console.fail(status.message());
+    const Status page = FolderPage::write(options.dir);
+    if (!page)
+        return console.fail(page.message());
     console.say(QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), options.dir));
     return ExitStatus::kSuccess;
 }

@@ -8,6 +8,7 @@
 #include "batch/WorkerExecutable.h"
 #include "generate/PresetOutput.h"
 #include "host/VstPluginHost.h"
+#include "page/FolderPage.h"
 #include "render/RenderRun.h"
 #include "render/Renderer.h"
 #include "render/RunFolder.h"
@@ -53,6 +54,9 @@ int FolderRender::run(VstPluginHost& host, const QString& presetPath, const QStr
     bar.finish();
     if (!ran)
         return console.fail(ran.message());
+    const Status page = FolderPage::write(dir);
+    if (!page)
+        return console.fail(page.message());
     const RenderSettings& settings = options.settings;
     console.note(summary(ran.value(), double(settings.totalFrames()) / settings.rate));
     return ExitStatus::kSuccess;

@@ -17,6 +17,7 @@
 #include "match/MatchReport.h"
 #include "match/MatchSearch.h"
 #include "match/MatchStart.h"
+#include "page/MatchPage.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/Renderer.h"
 #include "render/SpectralDistance.h"
@@ -24,6 +25,7 @@
 #include "worker/WorkerLaunch.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -131,6 +133,9 @@ const CommandSpec& MatchCommand::spec() {
                   QStringLiteral("DATASET")});
         addRecipeOptions(made, RecipeOptionSet::Drawing);
         RenderOptions::add(made);
+        // The report's page shows the spectrograms in a contact sheet.
+        made.display = CommandSpec::Display::WithOption;
+        made.displayOption = kReport;
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(
             QStringLiteral("TARGET.wav"),
@@ -285,6 +290,32 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
             QStringLiteral("%1: could not be written (%2)").arg(options.report, file.errorString()));
     return Status::success();
 }
+
+// --report's page in the report's folder: the programs written, rendered there beside the target.
+Status writePage(MatchEvaluator& evaluator, VstPluginHost& host, const MatchStart& start,
+                 const QString& report, const QVector<MatchProgram>& programs, const RenderedAudio& target) {
+    const QString dir = QFileInfo(report).absolutePath();
+    QVector<MatchPage::Sound> sounds;
+    for (int i = 0; i < programs.size(); ++i) {
+        const QString wav = MatchPage::bestWav(i + 1);
+        const Result<RenderedAudio> sound = evaluator.sound(programs[i].values, dir + QLatin1Char('/') + wav);
+        if (!sound)
+            return Status::failure(QStringLiteral("%1: the best program could not be rendered again: %2")
+                                       .arg(wav, sound.message()));
+        sounds.append({QStringLiteral("best %1").arg(i + 1), wav, sound.value()});
+    }
+    const QVector<float> first = start.valuesOf(start.start());
+    QVector<MatchPage::Parameter> moved;
+    for (int index : start.moving()) {
+        const QVector<float>& best = programs.first().values;
+        if (first.value(index) != best.value(index))
+            moved.append({host.paramName(index), first.value(index), best.value(index)});
+    }
+    QFile written(report);
+    if (!written.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("%1: cannot be read").arg(report));
+    return MatchPage::write(dir, written.readAll(), target, sounds, moved);
+}
 } // namespace
 
 int MatchCommand::run(const Options& given, Console& console) {
@@ -359,6 +390,10 @@ int MatchCommand::run(const Options& given, Console& console) {
                                             programs.first().values, target.value());
         if (!reported)
             return console.fail(reported.message());
+        const Status page =
+            writePage(evaluator, host, start.value(), options.report, programs, target.value());
+        if (!page)
+            return console.fail(page.message());
     }
     TerminalProgress writing(console.err());
     const Result<QStringList> written = PresetOutput::write(

@@ -1,6 +1,7 @@
 #include "dataset/DatasetFolder.h"
 
 #include "generate/WholeFile.h"
+#include "page/PageTemplate.h"
 #include "render/RunFolder.h"
 
 #include <QDir>
@@ -73,7 +74,8 @@ bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest
 }
 
 bool DatasetFolder::owns(const QJsonObject& manifest, const QString& relative) {
-    if (relative == kLinesFile || relative == kPresetsDir || relative == kAudioDir)
+    if (relative == kLinesFile || relative == kPresetsDir || relative == kAudioDir ||
+        relative == PageTemplate::fileName())
         return true;
     const int count = manifest.value(QStringLiteral("count")).toInt();
     const int sheets = (count + kSheetPrograms - 1) / kSheetPrograms;

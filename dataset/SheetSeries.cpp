@@ -18,16 +18,18 @@ bool SheetSeries::add(int number, const RenderReply& reply, QString* error) {
     return add(number, reply.measures(), reply.spectrogram, reply.rate, error);
 }
 
+int SheetSeries::programsOn(int index, int total) {
+    return std::clamp(total - index * DatasetFolder::kSheetPrograms, 1, DatasetFolder::kSheetPrograms);
+}
+
 bool SheetSeries::addLine(const DatasetLine& line, const RenderedAudio& audio, QString* error) {
     return add(line.number, line.measures, spectrogram.levels(audio), audio.rate, error);
 }
 
 bool SheetSeries::add(int number, const Measures& measures, const QByteArray& levels, int rate,
                       QString* error) {
-    if (!sheet) {
-        const int left = total - index * DatasetFolder::kSheetPrograms;
-        sheet = std::make_unique<ContactSheet>(std::clamp(left, 1, DatasetFolder::kSheetPrograms));
-    }
+    if (!sheet)
+        sheet = std::make_unique<ContactSheet>(programsOn(index, total));
     sheet->add(number, DatasetFolder::programName(number), measures, levels, rate);
     return sheet->count() < sheet->capacity() || save(error);
 }

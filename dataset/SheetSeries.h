@@ -23,6 +23,9 @@ public:
     SheetSeries(const SheetSeries&) = delete;
     SheetSeries& operator=(const SheetSeries&) = delete;
 
+    // How many programs the index-th sheet of total is drawn for.
+    static int programsOn(int index, int total);
+
     // A program just rendered, from the worker's answer.
     bool add(int number, const RenderReply& reply, QString* error);
     // A program already in the directory, from its line of programs.jsonl and its WAV read back.

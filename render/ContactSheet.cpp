@@ -197,10 +197,15 @@ QSize ContactSheet::sizeFor(int programs) {
     return QSize(std::max(kLegendWidth, columns * kCellWidth), kLegendHeight + rows * kCellHeight);
 }
 
-QRect ContactSheet::thumbnailRect(int cell, int programs) {
+QRect ContactSheet::cellRect(int cell, int programs) {
     const int columns = columnsFor(programs);
-    return QRect((cell % columns) * kCellWidth + kMargin,
-                 kLegendHeight + (cell / columns) * kCellHeight + kMargin, kThumbWidth, kThumbHeight);
+    return QRect((cell % columns) * kCellWidth, kLegendHeight + (cell / columns) * kCellHeight, kCellWidth,
+                 kCellHeight);
+}
+
+QRect ContactSheet::thumbnailRect(int cell, int programs) {
+    return QRect(cellRect(cell, programs).topLeft() + QPoint(kMargin, kMargin),
+                 QSize(kThumbWidth, kThumbHeight));
 }
 
 QRect ContactSheet::frequencyAxisRect() {

@@ -57,7 +57,8 @@ public:
     static constexpr int kLegendWidth = 312;
     static int columnsFor(int programs);
     static QSize sizeFor(int programs);
-    // Where the thumbnail of the cell-th program is.
+    // Where the cell-th program's cell is (its thumbnail, frame and labels), and its thumbnail.
+    static QRect cellRect(int cell, int programs);
     static QRect thumbnailRect(int cell, int programs);
     // The column of the legend's frequency ticks, and the rows of its colour scale.
     static QRect frequencyAxisRect();

@@ -1,6 +1,7 @@
 #include "render/RenderRun.h"
 
 #include "host/VstPluginHost.h"
+#include "page/PageTemplate.h"
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"
 #include "render/ContactSheet.h"
@@ -119,10 +120,10 @@ QString mismatch(VstPluginHost& host, const PresetContents& preset, const QStrin
     return QString();
 }
 
-// The files a render of manifest["programs"] programs writes: the lines, the sheet and a WAV per program,
-// also under the temporary name it is written with.
+// The files a render of manifest["programs"] programs writes: the lines, the sheet, its page and a WAV per
+// program, also under the temporary name it is written with.
 bool rendersFile(const QJsonObject& manifest, const QString& relative) {
-    if (relative == kRecordsName || relative == kSheetName)
+    if (relative == kRecordsName || relative == kSheetName || relative == PageTemplate::fileName())
         return true;
     int number = -1;
     return (RunFolder::numberedName(relative, kNumberDigits, kWavSuffix, &number) ||

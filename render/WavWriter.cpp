@@ -2,12 +2,9 @@
 
 #include "render/RenderedAudio.h"
 
-#include <QFile>
-
-#include <sndfile.h>
+#include <QtEndian>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,8 +13,32 @@ constexpr int kWriteFrames = 4096;
 const char* const kPartSuffix = ".part";
 constexpr std::uint32_t kExponent = 0x7f800000u;
 
+// The chunks of the header, in order.
+constexpr std::uint32_t kFmtSize = 18;
+constexpr std::uint32_t kFactSize = 4;
+constexpr std::uint16_t kIeeeFloat = 3;
+constexpr std::uint16_t kBitsPerSample = 32;
+constexpr int kBytesPerSample = kBitsPerSample / 8;
+constexpr int kChunkHeader = 8;
+// RIFF's size field counts everything after it.
+constexpr std::uint32_t kRiffOverhead = 4 + kChunkHeader + kFmtSize + kChunkHeader + kFactSize + kChunkHeader;
+static_assert(kChunkHeader + kRiffOverhead == WavWriter::kHeaderSize, "the header's chunks add up");
+constexpr std::uint64_t kMaxDataBytes = 0xffffffffull - kRiffOverhead;
+
 QString partOf(const QString& path) {
     return path + QLatin1String(kPartSuffix);
+}
+
+void append16(QByteArray* bytes, std::uint16_t value) {
+    char le[2];
+    qToLittleEndian(value, le);
+    bytes->append(le, sizeof le);
+}
+
+void append32(QByteArray* bytes, std::uint32_t value) {
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes->append(le, sizeof le);
 }
 } // namespace
 
@@ -26,38 +47,60 @@ WavWriter::~WavWriter() {
 }
 
 void WavWriter::abandon() {
-    if (file == nullptr)
+    if (!file.isOpen())
         return;
-    sf_close(file);
-    file = nullptr;
-    QFile::remove(partOf(path));
+    file.close();
+    file.remove();
+}
+
+QByteArray WavWriter::header() const {
+    const std::uint32_t blockAlign = std::uint32_t(channels) * kBytesPerSample;
+    const std::uint32_t dataBytes = std::uint32_t(frames * blockAlign);
+    QByteArray bytes;
+    bytes.append("RIFF", 4);
+    append32(&bytes, kRiffOverhead + dataBytes);
+    bytes.append("WAVE", 4);
+    bytes.append("fmt ", 4);
+    append32(&bytes, kFmtSize);
+    append16(&bytes, kIeeeFloat);
+    append16(&bytes, std::uint16_t(channels));
+    append32(&bytes, std::uint32_t(rate));
+    append32(&bytes, std::uint32_t(rate) * blockAlign);
+    append16(&bytes, std::uint16_t(blockAlign));
+    append16(&bytes, kBitsPerSample);
+    append16(&bytes, 0); // the extension's size
+    bytes.append("fact", 4);
+    append32(&bytes, kFactSize);
+    append32(&bytes, std::uint32_t(frames));
+    bytes.append("data", 4);
+    append32(&bytes, dataBytes);
+    return bytes;
 }
 
 bool WavWriter::open(const QString& wavPath, const RenderedAudio& audio, QString* error) {
     abandon();
     path = wavPath;
     channels = audio.channels.size();
-    written = true;
-    if (channels == 0 || audio.rate <= 0) {
+    rate = audio.rate;
+    frames = 0;
+    failure.clear();
+    if (channels == 0 || rate <= 0) {
         *error = QStringLiteral("Nothing to write to %1.").arg(path);
         return false;
     }
-    SF_INFO info{};
-    info.samplerate = audio.rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    file = sf_open(QFile::encodeName(partOf(path)).constData(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(sf_strerror(nullptr)));
+    file.setFileName(partOf(path));
+    const QByteArray start = header();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(start) != start.size()) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        abandon();
         return false;
     }
-    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     interleaved.resize(static_cast<std::size_t>(kWriteFrames) * channels);
     return true;
 }
 
 void WavWriter::write(const RenderedAudio& audio, int from, int to) {
-    for (int start = from; start < to && written && file != nullptr; start += kWriteFrames) {
+    for (int start = from; start < to && failure.isEmpty() && file.isOpen(); start += kWriteFrames) {
         const int count = std::min(kWriteFrames, to - start);
         for (int c = 0; c < channels; ++c) {
             const float* source = audio.channels.at(c).constData() + start;
@@ -68,24 +111,39 @@ void WavWriter::write(const RenderedAudio& audio, int from, int to) {
                     (bits & kExponent) == kExponent ? 0.0f : source[i];
             }
         }
-        written = sf_writef_float(file, interleaved.data(), count) == count;
+        const std::size_t samples = std::size_t(count) * channels;
+        if ((frames + std::uint64_t(count)) * std::uint64_t(channels) * kBytesPerSample > kMaxDataBytes) {
+            failure = QStringLiteral("too long for a WAV");
+            break;
+        }
+        qToLittleEndian<float>(interleaved.data(), qsizetype(samples), interleaved.data());
+        const qint64 bytes = qint64(samples * sizeof(float));
+        if (file.write(reinterpret_cast<const char*>(interleaved.data()), bytes) != bytes)
+            failure = file.errorString();
+        frames += std::uint64_t(count);
     }
 }
 
 bool WavWriter::close(QString* error) {
-    if (file == nullptr) {
+    if (!file.isOpen()) {
         *error = QStringLiteral("Cannot write %1: it was not opened").arg(path);
         return false;
     }
-    const QString reason = QString::fromUtf8(sf_strerror(file));
-    const bool closed = sf_close(file) == 0;
-    file = nullptr;
+    // The sizes are known now.
+    QString reason = failure;
+    const QByteArray sizes = header();
+    if (reason.isEmpty() && (!file.seek(0) || file.write(sizes) != sizes.size() || !file.flush()))
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
+        abandon();
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
+        return false;
+    }
+    file.close();
     const QString part = partOf(path);
-    if (!written || !closed ||
-        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(part);
-        *error = QStringLiteral("Cannot write %1: %2")
-                     .arg(path, written && closed ? QStringLiteral("cannot rename") : reason);
+        *error = QStringLiteral("Cannot write %1: cannot rename").arg(path);
         return false;
     }
     return true;

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 struct RenderedAudio;
-typedef struct sf_private_tag SNDFILE;
 
-// Writes a 32-bit float WAV a span of frames at a time, one channel per output, without libsndfile's PEAK
-// chunk (it holds a time stamp), so the same samples always give the same bytes. A sample that is not
-// finite is written as silence. The file appears only complete: it is written beside its path and renamed
-// over it by close; a writer destroyed before then removes what it wrote.
+// Writes a 32-bit float WAV a span of frames at a time, one channel per output: the header float WAVs
+// need (an 18-byte fmt chunk of IEEE float samples, its extension empty, and a fact chunk with the frame
+// count), which libsndfile does not write, and no time stamp, so the same samples always give the same
+// bytes. A sample that is not finite is written as silence. The file appears only complete: it is
+// written beside its path and renamed over it by close; a writer destroyed before then removes what it
+// wrote.
 class WavWriter {
 public:
     WavWriter() = default;
@@ -25,12 +28,19 @@ public:
     // Finishes the file and puts it in place; false with a one-line error.
     bool close(QString* error);
 
+    // The bytes before the first sample.
+    static constexpr int kHeaderSize = 58;
+
 private:
     void abandon();
+    QByteArray header() const;
 
-    SNDFILE* file = nullptr;
+    QFile file;
     QString path;
     int channels = 0;
-    bool written = true;
+    int rate = 0;
+    std::uint64_t frames = 0;
+    // Why a write failed; empty while none did.
+    QString failure;
     std::vector<float> interleaved;
 };

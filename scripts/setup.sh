@@ -19,7 +19,7 @@ packages=(
   libbenchmark-dev g++-multilib
   clang-14 libfuzzer-14-dev
   dpf-plugins-vst amsynth zynaddsubfx-vst
-  util-linux parallel
+  util-linux parallel sox chromium
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin
   libsndfile1-dev libebur128-dev libfftw3-dev libaubio-dev libpng-dev
   libpagmo-dev libboost-serialization-dev libeigen3-dev libtbb-dev
@@ -98,5 +98,15 @@ if [ "$arch" = "i386" ]; then
   options+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-linux-gnu.cmake" -DOXL_BUILD_BENCH=OFF)
   unpack_plugins_i386 "$build/plugins-i386"
 fi
+# The browser tests' runner, puppeteer-core, at the version package-lock.json pins; it drives Debian's
+# Chromium and downloads no browser. Debian's npm is installed only where the machine has none.
+if ! command -v npm >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends npm
+fi
+if [ ! -f tests/browser/node_modules/.package-lock.json ] ||
+  [ tests/browser/package-lock.json -nt tests/browser/node_modules/.package-lock.json ]; then
+  (cd tests/browser && npm ci --no-audit --no-fund)
+fi
+
 cmake -S . -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -154,12 +154,13 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::newRow("render of 6, then of 3")
             << "render" << QStringList{"render", synth(), path("three.fxb"), "-o", "@DIR", "--overwrite"}
-            << QStringList{"0000.wav", "0001.wav", "0002.wav", "programs.jsonl", "run.json", "sheet.png"};
+            << QStringList{"0000.wav",       "0001.wav", "0002.wav", "index.html",
+                           "programs.jsonl", "run.json", "sheet.png"};
         QTest::newRow("dataset of 3, then of 2 from another seed")
             << "dataset"
             << QStringList{"dataset", synth(), "-o", "@DIR", "--count", "2", "--seed", "8", "--overwrite"}
-            << QStringList{"audio/000000.wav", "audio/000001.wav", "presets/000000.fxp", "presets/000001.fxp",
-                           "programs.jsonl",   "run.json",         "sheet-000.png"};
+            << QStringList{"audio/000000.wav",   "audio/000001.wav", "index.html", "presets/000000.fxp",
+                           "presets/000001.fxp", "programs.jsonl",   "run.json",   "sheet-000.png"};
     }
     void overwriteReplacesTheEarlierRun() {
         QFETCH(QString, earlier);
@@ -187,7 +188,8 @@ private slots:
         QTest::addColumn<QStringList>("files"); // none: the earlier run is whole and stays as it was
         QTest::newRow("render of 6, then of 3 --overwrite")
             << "render" << QStringList{"render", synth(), path("three.fxb"), "-o", "out", "--overwrite"}
-            << QStringList{"0000.wav", "0001.wav", "0002.wav", "programs.jsonl", "run.json", "sheet.png"};
+            << QStringList{"0000.wav",       "0001.wav", "0002.wav", "index.html",
+                           "programs.jsonl", "run.json", "sheet.png"};
         QTest::newRow("dataset resumed")
             << "dataset" << QStringList{"dataset", synth(), "-o", "out", "--count", "3", "--seed", "4"}
             << QStringList();
@@ -218,8 +220,8 @@ private slots:
             QStringList{"generate", synth(), "--bank", "2", "--seed", "1", "-o", preset, "--audition", out} +
             kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        QCOMPARE(tree(out).keys(), (QStringList{"0000.wav", "0001.wav", "bank.fxb", "programs.jsonl",
-                                                "run.json", "sheet.png"}));
+        QCOMPARE(tree(out).keys(), (QStringList{"0000.wav", "0001.wav", "bank.fxb", "index.html",
+                                                "programs.jsonl", "run.json", "sheet.png"}));
         const BatchRun again =
             kTool.run(QStringList{"render", synth(), preset, "-o", out, "--overwrite"} + kShort);
         QVERIFY2(again.exitCode == 0, again.err.constData());

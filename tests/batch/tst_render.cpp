@@ -132,8 +132,8 @@ void TestRender::rendersEveryProgramOfAValueBank() {
         kTool.run(QStringList{"render", fixturePlugin("fx_synth"), path("bank.fxb"), "-o", out} + kShort);
     QCOMPARE(r.exitCode, 0);
     const QStringList expectedFiles =
-        wavNames(6) + QStringList{QStringLiteral("programs.jsonl"), QStringLiteral("run.json"),
-                                  QStringLiteral("sheet.png")};
+        wavNames(6) + QStringList{QStringLiteral("index.html"), QStringLiteral("programs.jsonl"),
+                                  QStringLiteral("run.json"), QStringLiteral("sheet.png")};
     QCOMPARE(QDir(out).entryList(QDir::Files), expectedFiles);
     QVERIFY2(
         QRegularExpression(QStringLiteral("^rendered 6 programs, 0.8 s of audio each, in [0-9]+\\.[0-9] s; "

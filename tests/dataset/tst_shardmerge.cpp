@@ -60,7 +60,9 @@ void TestShardMerge::shardsJoinIntoTheWholeRun() {
                                path(QStringLiteral("out")), &error),
              qPrintable(error));
     const QString reference = kData + QStringLiteral("/dataset-merge");
-    const QStringList files = filesUnder(reference);
+    // The page is the command's, written after the merge.
+    QStringList files = filesUnder(reference);
+    QVERIFY(files.removeOne(QStringLiteral("index.html")));
     QCOMPARE(filesUnder(path(QStringLiteral("out"))), files);
     for (const QString& file : files)
         QVERIFY2(fileBytes(path(QStringLiteral("out/")) + file) ==

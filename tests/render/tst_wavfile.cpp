@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sndfile.h>
@@ -36,6 +38,9 @@ private slots:
     void floatSamplesReadBack();
     void sameSamplesSameBytes();
     void unwritablePathLeavesNothing();
+    void headerIsTheFloatOne_data();
+    void headerIsTheFloatOne();
+    void soxReadsItWithoutAWarning();
 };
 
 void TestWavFile::floatSamplesReadBack_data() {
@@ -94,6 +99,87 @@ void TestWavFile::unwritablePathLeavesNothing() {
     QVERIFY(error.contains(QLatin1String("0001.wav")));
     QVERIFY(!error.contains(QLatin1Char('\n')));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("file")});
+}
+
+// The header of a WAV of IEEE float samples: an 18-byte fmt chunk whose extension is empty, then a fact
+// chunk with the frame count, then the samples.
+QByteArray floatHeader(int channels, int rate, int frames) {
+    QByteArray h;
+    const auto u32 = [&h](quint32 v) {
+        char le[4];
+        qToLittleEndian(v, le);
+        h.append(le, 4);
+    };
+    const auto u16 = [&h](quint16 v) {
+        char le[2];
+        qToLittleEndian(v, le);
+        h.append(le, 2);
+    };
+    const quint32 data = quint32(frames * channels * 4);
+    h.append("RIFF");
+    u32(4 + 26 + 12 + 8 + data);
+    h.append("WAVEfmt ");
+    u32(18);
+    u16(3);
+    u16(quint16(channels));
+    u32(quint32(rate));
+    u32(quint32(rate * channels * 4));
+    u16(quint16(channels * 4));
+    u16(32);
+    u16(0);
+    h.append("fact");
+    u32(4);
+    u32(quint32(frames));
+    h.append("data");
+    u32(data);
+    return h;
+}
+
+void TestWavFile::headerIsTheFloatOne_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("mono") << 1 << 10;
+    QTest::newRow("stereo over several writes") << 2 << 10000;
+    QTest::newRow("six outputs") << 6 << 4097;
+    QTest::newRow("no frames") << 2 << 0;
+}
+
+void TestWavFile::headerIsTheFloatOne() {
+    QFETCH(int, channels);
+    QFETCH(int, frames);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const RenderedAudio audio = ramp(channels, frames);
+    const QString path = dir.filePath(QStringLiteral("h.wav"));
+    QString error;
+    QVERIFY2(writeWav(path, audio, &error), qPrintable(error));
+    const QByteArray bytes = bytesOf(path);
+    const QByteArray expected = floatHeader(channels, audio.rate, frames);
+    QCOMPARE(bytes.left(expected.size()), expected);
+    QCOMPARE(bytes.size(), expected.size() + frames * channels * 4);
+    // The first sample of the last channel, little-endian, right after the header.
+    if (frames > 0)
+        QCOMPARE(qFromLittleEndian<float>(bytes.constData() + expected.size() + (channels - 1) * 4),
+                 audio.channels[channels - 1][0]);
+}
+
+// sox warns of float WAVs whose fmt chunk lacks its extension; the set-up installs it.
+void TestWavFile::soxReadsItWithoutAWarning() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("s.wav"));
+    QString error;
+    // Within full scale, so that sox has nothing to say of the samples.
+    RenderedAudio audio = ramp(1, 4800);
+    audio.channels.append(audio.channels.first());
+    QVERIFY2(writeWav(path, audio, &error), qPrintable(error));
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), {path, QStringLiteral("-n"), QStringLiteral("stat")});
+    QVERIFY2(sox.waitForFinished(30000), "sox did not finish (is it installed?)");
+    QCOMPARE(sox.exitCode(), 0);
+    const QString said = QString::fromUtf8(sox.readAllStandardError());
+    QVERIFY2(!said.contains(QLatin1String("WARN")), qPrintable(said));
+    QVERIFY2(said.contains(QLatin1String("Length (seconds):      0.108844")), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestWavFile)
