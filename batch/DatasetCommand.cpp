@@ -5,6 +5,7 @@
 #include "batch/Console.h"
 #include "batch/ExitStatus.h"
 #include "batch/Interruption.h"
+#include "batch/JobsOption.h"
 #include "batch/KeepOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/RenderOptions.h"
@@ -74,6 +75,7 @@ const CommandSpec& DatasetCommand::spec() {
                                              "instead of resuming it.")});
         KeepOptions::add(made, QStringLiteral("At most M draws per program (default 10)."));
         addRecipeOptions(made, RecipeOptionSet::Drawing);
+        JobsOption::add(made);
         RenderOptions::add(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(QStringLiteral("SHARD"), QStringLiteral("With --merge: the shard folders to join."));
@@ -122,7 +124,8 @@ bool DatasetCommand::Options::read(const CommandLine& line, Options* options, QS
     if (line.isSet(kShard) && !readShard(line.value(kShard), &read.shardIndex, &read.shardCount, error))
         return false;
     if (!KeepOptions::read(line, &read.keep, error) || !readRecipeOptions(line, &read.recipe, error) ||
-        !RenderOptions::read(line, &read.render, error) || !readSeed(line, &read.seed, error))
+        !RenderOptions::read(line, &read.render, error) || !readSeed(line, &read.seed, error) ||
+        !JobsOption::read(line, &read.jobs, error))
         return false;
     if (!PluginDescription::isLibraryName(read.library)) {
         *error =
@@ -175,6 +178,7 @@ int DatasetCommand::run(const Options& options, Console& console) {
 
     run.worker = WorkerExecutable::launch(options.library, options.render);
     run.renderArguments = options.render.given;
+    run.jobs = options.jobs;
     // An interrupted run stops between programs with whole files, so that the same command resumes it.
     Interruption::watch();
     const Status status = run.run(
