@@ -152,7 +152,9 @@ bool readManifests(const QStringList& shardDirs, Shards* shards, QString* error)
     }
     for (int k = 0; k < shards->shardCount; ++k) {
         if (!shards->dirOfShard.contains(k)) {
-            *error = QStringLiteral("program %1 is missing (shard %1/%2)").arg(k).arg(shards->shardCount);
+            *error = QStringLiteral("shard %1/%2 is missing: none of the folders given holds it")
+                         .arg(k)
+                         .arg(shards->shardCount);
             return false;
         }
     }
@@ -221,10 +223,13 @@ bool checkLines(Shards* shards, QString* error) {
     }
     for (int i = 0; i < shards->count; ++i) {
         if (!seen[std::size_t(i)]) {
-            *error = QStringLiteral("program %1 is missing (shard %2/%3)")
-                         .arg(i)
-                         .arg(i % shards->shardCount)
-                         .arg(shards->shardCount);
+            const int shard = i % shards->shardCount;
+            *error =
+                QStringLiteral("%1: shard %2/%3 is not complete (program %4 is missing); resume it first")
+                    .arg(shards->dirOfShard.value(shard))
+                    .arg(shard)
+                    .arg(shards->shardCount)
+                    .arg(i);
             return false;
         }
     }

@@ -329,7 +329,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("another seed") << QStringList{"a0", "a1", "b2"} << "another run than";
         QTest::newRow("a shard twice") << QStringList{"a0", "a1", "a1"} << "are the same shard 1/3";
-        QTest::newRow("a shard missing") << QStringList{"a0", "a2"} << "program 1 is missing (shard 1/3)";
+        QTest::newRow("a shard missing")
+            << QStringList{"a0", "a2"} << "shard 1/3 is missing: none of the folders given holds it";
         QTest::newRow("other shard counts") << QStringList{"a0", "a1", "a2", "h1"} << "split into 2 shards";
         QTest::newRow("no dataset") << QStringList{"a0", "none"} << "not a dataset directory";
     }

@@ -71,19 +71,33 @@ void TestShardMerge::shardsJoinIntoTheWholeRun() {
 void TestShardMerge::refusals_data() {
     QTest::addColumn<QStringList>("shards");
     QTest::addColumn<QString>("changedManifest");
+    QTest::addColumn<bool>("cut");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a shard missing") << QStringList{"0"} << QString() << "program 1 is missing (shard 1/2)";
-    QTest::newRow("a shard twice") << QStringList{"0", "0", "1"} << QString() << "are the same shard 0/2";
-    QTest::newRow("another seed") << QStringList{"0", "1"} << QStringLiteral("\"seed\": 11")
+    QTest::newRow("a shard missing") << QStringList{"0"} << QString() << false
+                                     << "shard 1/2 is missing: none of the folders given holds it";
+    QTest::newRow("a shard twice") << QStringList{"0", "0", "1"} << QString() << false
+                                   << "are the same shard 0/2";
+    QTest::newRow("another seed") << QStringList{"0", "1"} << QStringLiteral("\"seed\": 11") << false
                                   << "another run than";
-    QTest::newRow("another count") << QStringList{"0", "1"} << QStringLiteral("\"count\": 6")
+    QTest::newRow("another count") << QStringList{"0", "1"} << QStringLiteral("\"count\": 6") << false
                                    << "another run than";
+    // Shard 1 holds programs 1 and 3; its run was cut before program 3's line.
+    QTest::newRow("a shard cut short")
+        << QStringList{"0", "1"} << QString() << true
+        << "/1: shard 1/2 is not complete (program 3 is missing); resume it first";
 }
 
 void TestShardMerge::refusals() {
     QFETCH(QStringList, shards);
     QFETCH(QString, changedManifest);
+    QFETCH(bool, cut);
     QFETCH(QString, message);
+    if (cut) {
+        const QString lines = path(QStringLiteral("1/programs.jsonl"));
+        QByteArray text = fileBytes(lines);
+        text.truncate(text.indexOf('\n') + 1);
+        QVERIFY(writeFileBytes(lines, text));
+    }
     if (!changedManifest.isEmpty()) {
         const QString manifest = path(QStringLiteral("1/run.json"));
         QString text = QString::fromUtf8(fileBytes(manifest));
