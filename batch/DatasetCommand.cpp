@@ -11,6 +11,7 @@
 #include "batch/RenderOptions.h"
 #include "batch/SeedOption.h"
 #include "batch/WorkerExecutable.h"
+#include "dataset/AudioFolderIndex.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
 #include "dataset/ShardMerge.h"
@@ -22,6 +23,7 @@
 #include "render/RunFolder.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -50,6 +52,21 @@ bool readShard(const QString& text, int* index, int* count, QString* error) {
         return false;
     }
     return true;
+}
+// The audiofolder index of a merged dataset, with the note its run.json's render options played.
+Status writeIndex(const QString& dir) {
+    QJsonObject manifest;
+    QString error;
+    if (!DatasetFolder::readManifest(dir, &manifest, &error))
+        return Status::failure(error);
+    QStringList arguments{QStringLiteral("oxlumen-batch"), DatasetCommand::spec().name};
+    for (const QJsonValue& given : manifest.value(QStringLiteral("render")).toArray())
+        arguments << given.toString();
+    CommandLine line(DatasetCommand::spec());
+    RenderOptions render;
+    if (!line.parse(arguments, &error) || !RenderOptions::read(line, &render, &error))
+        return Status::failure(QStringLiteral("%1: run.json's render options: %2").arg(dir, error));
+    return AudioFolderIndex::write(dir, render.settings.note);
 }
 } // namespace
 
@@ -143,6 +160,9 @@ int DatasetCommand::run(const Options& options, Console& console) {
     if (options.merge) {
         if (!ShardMerge::merge(options.shards, options.dir, &error))
             return console.fail(error);
+        const Status indexed = writeIndex(options.dir);
+        if (!indexed)
+            return console.fail(indexed.message());
         console.say(QStringLiteral("merged %1 shards into %2").arg(options.shards.size()).arg(options.dir));
         return ExitStatus::kSuccess;
     }
@@ -192,6 +212,9 @@ int DatasetCommand::run(const Options& options, Console& console) {
     }
     if (!status)
         return console.fail(status.message());
+    const Status indexed = AudioFolderIndex::write(options.dir, options.render.settings.note);
+    if (!indexed)
+        return console.fail(indexed.message());
     console.say(QStringLiteral("wrote %1 to %2").arg(DatasetFolder::linesFile(), options.dir));
     return ExitStatus::kSuccess;
 }

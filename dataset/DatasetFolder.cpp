@@ -1,5 +1,7 @@
 #include "dataset/DatasetFolder.h"
 
+#include "dataset/AudioFolderIndex.h"
+
 #include "generate/WholeFile.h"
 #include "render/RunFolder.h"
 
@@ -73,7 +75,8 @@ bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest
 }
 
 bool DatasetFolder::owns(const QJsonObject& manifest, const QString& relative) {
-    if (relative == kLinesFile || relative == kPresetsDir || relative == kAudioDir)
+    if (relative == kLinesFile || relative == kPresetsDir || relative == kAudioDir ||
+        AudioFolderIndex::owns(relative))
         return true;
     const int count = manifest.value(QStringLiteral("count")).toInt();
     const int sheets = (count + kSheetPrograms - 1) / kSheetPrograms;

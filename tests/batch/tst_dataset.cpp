@@ -270,7 +270,8 @@ private slots:
             kTool.run(QStringList{"dataset", "--merge", "-o", dir.filePath("merged")} + shards);
         QVERIFY2(merged.exitCode == 0, merged.err.constData());
         const QMap<QString, QByteArray> whole = tree(dir.filePath("whole"));
-        QCOMPARE(whole.size(), 12 * 2 + 3); // presets, WAVs, programs.jsonl, run.json, one sheet
+        // Presets, WAVs, programs.jsonl, run.json, one sheet, metadata.jsonl and dataset.json.
+        QCOMPARE(whole.size(), 12 * 2 + 5);
         QCOMPARE(tree(dir.filePath("merged")).keys(), whole.keys());
         QVERIFY(tree(dir.filePath("merged")) == whole);
 

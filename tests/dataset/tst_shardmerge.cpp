@@ -1,12 +1,15 @@
 #include "FileBytes.h"
 #include "TestPaths.h"
 
+#include "dataset/AudioFolderIndex.h"
 #include "dataset/ShardMerge.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 // Joining a dataset's shards, judged on the files: the two shards of a five-program run that the batch
 // tool wrote (tests/data/samebytes) join into what the tool's own merge of them wrote.
@@ -60,7 +63,9 @@ void TestShardMerge::shardsJoinIntoTheWholeRun() {
                                path(QStringLiteral("out")), &error),
              qPrintable(error));
     const QString reference = kData + QStringLiteral("/dataset-merge");
-    const QStringList files = filesUnder(reference);
+    // The command writes the audiofolder index after the merge.
+    QStringList files = filesUnder(reference);
+    files.erase(std::remove_if(files.begin(), files.end(), &AudioFolderIndex::owns), files.end());
     QCOMPARE(filesUnder(path(QStringLiteral("out"))), files);
     for (const QString& file : files)
         QVERIFY2(fileBytes(path(QStringLiteral("out/")) + file) ==
