@@ -40,16 +40,6 @@ QVector<QPair<QString, QStringList>> cases() {
     return found;
 }
 
-// The files under folder, as paths relative to it, sorted.
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 // Empty when the bytes agree; else where they first part.
 QString difference(const QByteArray& written, const QByteArray& reference) {
     if (written == reference)

@@ -16,15 +16,6 @@
 namespace {
 const QString kData = sourcePath(QStringLiteral("tests/data/samebytes"));
 
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 // A copy of the reference folder name at to.
 bool copyFolder(const QString& name, const QString& to) {
     const QString from = kData + QLatin1Char('/') + name;

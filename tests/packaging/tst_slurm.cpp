@@ -55,15 +55,6 @@ int freePort() {
     return port;
 }
 
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 // A Slurm of one node of kNodeCpus processors, up from start() to the end of the object.
 class OneNodeSlurm {
 public:
