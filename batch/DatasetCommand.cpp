@@ -5,11 +5,13 @@
 #include "batch/Console.h"
 #include "batch/ExitStatus.h"
 #include "batch/Interruption.h"
+#include "batch/JobsOption.h"
 #include "batch/KeepOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/RenderOptions.h"
 #include "batch/SeedOption.h"
 #include "batch/WorkerExecutable.h"
+#include "dataset/AudioFolderIndex.h"
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetRun.h"
 #include "dataset/ShardMerge.h"
@@ -22,6 +24,7 @@
 #include "render/RunFolder.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -51,6 +54,21 @@ bool readShard(const QString& text, int* index, int* count, QString* error) {
     }
     return true;
 }
+// The audiofolder index of a merged dataset, with the note its run.json's render options played.
+Status writeIndex(const QString& dir) {
+    QJsonObject manifest;
+    QString error;
+    if (!DatasetFolder::readManifest(dir, &manifest, &error))
+        return Status::failure(error);
+    QStringList arguments{QStringLiteral("oxlumen-batch"), DatasetCommand::spec().name};
+    for (const QJsonValue& given : manifest.value(QStringLiteral("render")).toArray())
+        arguments << given.toString();
+    CommandLine line(DatasetCommand::spec());
+    RenderOptions render;
+    if (!line.parse(arguments, &error) || !RenderOptions::read(line, &render, &error))
+        return Status::failure(QStringLiteral("%1: run.json's render options: %2").arg(dir, error));
+    return AudioFolderIndex::write(dir, render.settings.note);
+}
 } // namespace
 
 const CommandSpec& DatasetCommand::spec() {
@@ -75,6 +93,7 @@ const CommandSpec& DatasetCommand::spec() {
                                              "instead of resuming it.")});
         KeepOptions::add(made, QStringLiteral("At most M draws per program (default 10)."));
         addRecipeOptions(made, RecipeOptionSet::Drawing);
+        JobsOption::add(made);
         RenderOptions::add(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(QStringLiteral("SHARD"), QStringLiteral("With --merge: the shard folders to join."));
@@ -123,7 +142,8 @@ bool DatasetCommand::Options::read(const CommandLine& line, Options* options, QS
     if (line.isSet(kShard) && !readShard(line.value(kShard), &read.shardIndex, &read.shardCount, error))
         return false;
     if (!KeepOptions::read(line, &read.keep, error) || !readRecipeOptions(line, &read.recipe, error) ||
-        !RenderOptions::read(line, &read.render, error) || !readSeed(line, &read.seed, error))
+        !RenderOptions::read(line, &read.render, error) || !readSeed(line, &read.seed, error) ||
+        !JobsOption::read(line, &read.jobs, error))
         return false;
     if (!PluginDescription::isLibraryName(read.library)) {
         *error =
@@ -141,6 +161,9 @@ int DatasetCommand::run(const Options& options, Console& console) {
     if (options.merge) {
         if (!ShardMerge::merge(options.shards, options.dir, &error))
             return console.fail(error);
+        const Status indexed = writeIndex(options.dir);
+        if (!indexed)
+            return console.fail(indexed.message());
         const Status page = FolderPage::write(options.dir);
         if (!page)
             return console.fail(page.message());
@@ -179,6 +202,7 @@ int DatasetCommand::run(const Options& options, Console& console) {
 
     run.worker = WorkerExecutable::launch(options.library, options.render);
     run.renderArguments = options.render.given;
+    run.jobs = options.jobs;
     // An interrupted run stops between programs with whole files, so that the same command resumes it.
     Interruption::watch();
     const Status status = run.run(
@@ -192,6 +216,9 @@ int DatasetCommand::run(const Options& options, Console& console) {
     }
     if (!status)
         return console.fail(status.message());
+    const Status indexed = AudioFolderIndex::write(options.dir, options.render.settings.note);
+    if (!indexed)
+        return console.fail(indexed.message());
     const Status page = FolderPage::write(options.dir);
     if (!page)
         return console.fail(page.message());

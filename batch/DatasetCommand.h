@@ -30,6 +30,7 @@ public:
         KeepOptions keep;
         RecipeOptions recipe;
         RenderOptions render;
+        int jobs = 1;
 
         static bool read(const CommandLine& line, Options* options, QString* error);
     };

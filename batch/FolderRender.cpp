@@ -33,7 +33,7 @@ QString summary(const RenderRun::Counts& c, double secondsEach) {
 FolderRender::FolderRender(Console& console) : console(console) {}
 
 int FolderRender::run(VstPluginHost& host, const QString& presetPath, const QString& dir,
-                      const RenderOptions& options, const WorkerLaunch& worker, bool overwrite) {
+                      const RenderOptions& options, const WorkerLaunch& worker, bool overwrite, int jobs) {
     TerminalProgress bar(console.err());
     RenderRun render;
     render.presetPath = presetPath;
@@ -41,6 +41,7 @@ int FolderRender::run(VstPluginHost& host, const QString& presetPath, const QStr
     render.settings = options.settings;
     render.worker = worker;
     render.overwrite = overwrite;
+    render.jobs = jobs;
     const bool showProgress = console.showsProgress();
     render.progress = [showProgress, &bar](int done, int count) {
         if (showProgress)
@@ -80,6 +81,7 @@ Status FolderRender::canAudition(VstPluginHost& host, const QString& library, co
 
 int FolderRender::audition(VstPluginHost& host, const QString& library, const AuditionOptions& audition,
                            const QString& output, const RenderOptions& options) {
+    // An audition renders the bank the command just wrote, on one worker as before.
     return run(host, output, audition.dir, options, WorkerExecutable::launch(library, options),
-               audition.overwrite);
+               audition.overwrite, 1);
 }

@@ -18,9 +18,9 @@ public:
     explicit FolderRender(Console& console);
 
     // The exit status. The plug-in is loaded in host, to check the preset against it; overwrite lets the
-    // run replace an earlier render in dir.
+    // run replace an earlier render in dir; jobs workers share the bank.
     int run(VstPluginHost& host, const QString& presetPath, const QString& dir, const RenderOptions& options,
-            const WorkerLaunch& worker, bool overwrite);
+            const WorkerLaunch& worker, bool overwrite, int jobs);
     // Whether --audition could render the preset at output (which may lie in its folder) with the plug-in
     // library loaded in host; checked before the preset is written.
     static Status canAudition(VstPluginHost& host, const QString& library, const AuditionOptions& audition,

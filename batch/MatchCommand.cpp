@@ -4,6 +4,7 @@
 #include "batch/CommandReport.h"
 #include "batch/CommandSpec.h"
 #include "batch/Console.h"
+#include "batch/JobsOption.h"
 #include "batch/PluginSteps.h"
 #include "batch/PresetOptions.h"
 #include "batch/RecipeArguments.h"
@@ -30,7 +31,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -41,10 +41,8 @@ constexpr int kMaxBudget = 100000000;
 // The first step when the search does not start around a preset: about a third of every range, so that
 // the first run explores the box before it narrows down.
 constexpr double kDefaultSigma = 0.3;
-constexpr int kMaxJobs = 256;
 const QString kOutput = QStringLiteral("output");
 const QString kBudget = QStringLiteral("budget");
-const QString kJobs = QStringLiteral("jobs");
 const QString kBank = QStringLiteral("bank");
 const QString kReport = QStringLiteral("report");
 const QString kFrom = QStringLiteral("from");
@@ -88,9 +86,8 @@ bool MatchCommand::Options::read(const CommandLine& line, Options* options, QStr
         *error = QStringLiteral("match needs an output file: -o BEST.");
         return false;
     }
-    read.jobs = std::clamp(QThread::idealThreadCount(), 1, kMaxJobs);
     if (!readCount(line, kBudget, 1, kMaxBudget, &read.budget, error) ||
-        !readCount(line, kJobs, 1, kMaxJobs, &read.jobs, error) ||
+        !JobsOption::read(line, &read.jobs, error) ||
         !readCount(line, kBank, 1, PresetOptions::kMaxBankPrograms, &read.bankPrograms, error) ||
         !readSeed(line, &read.seed, error) || !readRecipeOptions(line, &read.recipe, error))
         return false;
@@ -116,8 +113,7 @@ const CommandSpec& MatchCommand::spec() {
                   QStringLiteral("BEST")});
         made.add({kBudget, QStringLiteral("Renders to spend, the start's included (default 2000)."),
                   QStringLiteral("N")});
-        made.add({kJobs, QStringLiteral("Worker processes rendering at once (default: the machine's cores)."),
-                  QStringLiteral("P")});
+        JobsOption::add(made);
         addSeedOption(made, QStringLiteral("Seed of the search, %1; without it, the seconds since midnight.")
                                 .arg(seedRange()));
         made.add({kBank,

@@ -5,6 +5,7 @@
 #include "batch/Console.h"
 #include "batch/FileArguments.h"
 #include "batch/FolderRender.h"
+#include "batch/JobsOption.h"
 #include "batch/WorkerExecutable.h"
 #include "generate/PluginSource.h"
 #include "host/VstPluginHost.h"
@@ -27,6 +28,7 @@ const CommandSpec& RenderCommand::spec() {
                                  "with --overwrite."),
                   QStringLiteral("DIR")});
         made.add({kOverwrite, QStringLiteral("Replace an earlier render in DIR (only its own files).")});
+        JobsOption::add(made);
         RenderOptions::add(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(QStringLiteral("PRESET"),
@@ -51,7 +53,7 @@ bool RenderCommand::Options::read(const CommandLine& line, Options* options, QSt
         return false;
     }
     read.overwrite = line.isSet(kOverwrite);
-    if (!RenderOptions::read(line, &read.render, error))
+    if (!RenderOptions::read(line, &read.render, error) || !JobsOption::read(line, &read.jobs, error))
         return false;
     *options = read;
     return true;
@@ -64,5 +66,5 @@ int RenderCommand::run(const Options& options, Console& console) {
         return console.fail(loaded.message());
     return FolderRender(console).run(host, options.preset, options.dir, options.render,
                                      WorkerExecutable::launch(options.library, options.render),
-                                     options.overwrite);
+                                     options.overwrite, options.jobs);
 }

@@ -18,6 +18,7 @@ public:
         QString dir;
         bool overwrite = false;
         RenderOptions render;
+        int jobs = 1;
 
         static bool read(const CommandLine& line, Options* options, QString* error);
     };

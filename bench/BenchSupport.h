@@ -71,6 +71,19 @@ inline void reportAgainstBaseline(benchmark::State& state, const std::string& si
     }
 }
 
+// Processor time (user + system of every process of a side): of the measured side, its bare baseline and
+// the floor (the baseline doing the measuring it cannot skip), and the measured side against the floor.
+inline void reportProcessorTime(benchmark::State& state, const std::string& side, const Samples& measured,
+                                const Samples& baseline, const Samples& floor) {
+    state.counters[side + "_cpu_median_s"] = measured.median();
+    state.counters["baseline_cpu_median_s"] = baseline.median();
+    state.counters["floor_cpu_median_s"] = floor.median();
+    if (baseline.median() > 0.0)
+        state.counters[side + "/baseline_cpu_median"] = measured.median() / baseline.median();
+    if (floor.median() > 0.0)
+        state.counters[side + "/floor_cpu_median"] = measured.median() / floor.median();
+}
+
 // A path in dir that no earlier timed write has used, so that every timed write goes to a fresh file.
 class FreshFiles {
 public:

@@ -1,12 +1,12 @@
 #include "BenchSupport.h"
 #include "TestPaths.h"
 
-#include "worker/FreshRender.h"
-#include "worker/WorkerClient.h"
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
 #include "recipe/ProgramWriter.h"
 #include "render/RenderSettings.h"
+#include "worker/FreshRender.h"
+#include "worker/WorkerClient.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,8 +49,9 @@ const char kRecipe[] = R"({"format": "oxlumen-recipe", "version": 1,
                 {"index": 1, "name": "Level", "method": "uniform", "min": 0.1, "max": 1},
                 {"index": 2, "name": "Corner", "method": "constant", "value": 0}]})";
 
-// Runs the shards of one dataset as processes at the same time; the seconds until the last one ended, or -1.
-double runShards(const QString& dir, int count, int processes) {
+// Runs the shards of one dataset as processes at the same time, each on `jobs` workers; the seconds until
+// the last one ended, or -1.
+double runShards(const QString& dir, int count, int processes, int jobs = 1) {
     const QString recipe = dir + QStringLiteral("/recipe.json");
     QFile file(recipe);
     if (!file.open(QIODevice::WriteOnly) || file.write(kRecipe) != qint64(sizeof kRecipe - 1))
@@ -66,7 +67,8 @@ double runShards(const QString& dir, int count, int processes) {
                               "--seed",   "1",
                               "--recipe", recipe,
                               "--length", programSeconds(),
-                              "--tail",   programSeconds()};
+                              "--tail",   programSeconds(),
+                              "--jobs",   QString::number(jobs)};
         if (processes > 1)
             arguments << "--shard" << QStringLiteral("%1/%2").arg(k).arg(processes);
         process->start(tool(), arguments);
@@ -79,8 +81,11 @@ double runShards(const QString& dir, int count, int processes) {
     return ok ? bench::secondsSince(start) : -1.0;
 }
 
+// P shard processes of one worker each (state.range(1) 0), or one process of P workers (--jobs P, 1),
+// against one process of one worker.
 void BM_ShardScaling(benchmark::State& state) {
     const int processes = int(state.range(0));
+    const bool jobs = state.range(1) != 0;
     const int count = shortRun() ? 4 * processes : 16 * processes;
     // The two sides alternate which goes first; the median of the rounds' speedups is reported, with the
     // machine's own ceiling measured in the same rounds.
@@ -97,9 +102,11 @@ void BM_ShardScaling(benchmark::State& state) {
             double sharded = 0.0;
             if (round % 2 == 0) {
                 single = runShards(one.path(), count, 1);
-                sharded = runShards(many.path(), count, processes);
+                sharded = jobs ? runShards(many.path(), count, 1, processes)
+                               : runShards(many.path(), count, processes);
             } else {
-                sharded = runShards(many.path(), count, processes);
+                sharded = jobs ? runShards(many.path(), count, 1, processes)
+                               : runShards(many.path(), count, processes);
                 single = runShards(one.path(), count, 1);
             }
             if (single <= 0.0 || sharded <= 0.0) {
@@ -317,11 +324,22 @@ void datasetSizes(benchmark::internal::Benchmark* benchmark) {
 } // namespace
 
 BENCHMARK(BM_DatasetMemory)->Apply(datasetSizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Shards and workers up to the machine's processors (the short pass: two of each).
+void scalingCounts(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"P", "jobs"});
+    const int processors = int(sysconf(_SC_NPROCESSORS_ONLN));
+    for (const int jobs : {0, 1}) {
+        if (shortRun()) {
+            benchmark->Args({2, jobs});
+            continue;
+        }
+        for (int p = 1; p < processors; p *= 2)
+            benchmark->Args({p, jobs});
+        benchmark->Args({processors, jobs});
+    }
+}
 BENCHMARK(BM_ShardScaling)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->Apply(scalingCounts)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <ebur128.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -320,9 +321,11 @@ void BM_RenderMemory(benchmark::State& state) {
 
 // What a bare host does for a bank, with no measures and no sheet: loads the plug-in, then for each
 // program sets its values while suspended, plays the note for the held time and the tail in blocks, and
-// writes the samples as a float WAV, one file per program.
+// writes the samples as a float WAV, one file per program. With loudness, also libebur128's integrated
+// loudness of each program's samples (the first two outputs), fed as they are rendered: the floor a
+// render that measures cannot go below.
 bool renderBareToWavs(const QString& library, const PresetContents& bank, const RenderSettings& settings,
-                      const QString& dir) {
+                      const QString& dir, bool loudness) {
     VstPluginHost host;
     if (host.load(library) != 0 || !QDir().mkpath(dir))
         return false;
@@ -340,7 +343,12 @@ bool renderBareToWavs(const QString& library, const PresetContents& bank, const 
     events.events[0] = &note;
     host.setSampleRate(float(settings.rate));
     host.setBlockSize(settings.block);
+    const int metered = std::min(outputs, 2);
+    std::vector<float> meterBlock(std::size_t(settings.block) * std::size_t(metered));
+    double lufsSum = 0.0;
     for (int p = 0; p < bank.programs.size(); ++p) {
+        ebur128_state* meter =
+            loudness ? ebur128_init(unsigned(metered), unsigned(settings.rate), EBUR128_MODE_I) : nullptr;
         const QVector<float>& values = bank.programs.at(p).values;
         for (int i = 0; i < values.size(); ++i)
             host.setParameter(i, values.at(i));
@@ -356,6 +364,19 @@ bool renderBareToWavs(const QString& library, const PresetContents& bank, const 
                     interleaved[std::size_t(frame + i) * std::size_t(outputs) + std::size_t(c)] =
                         buffers[c][i];
             }
+            if (meter != nullptr) {
+                for (int c = 0; c < metered; ++c) {
+                    for (int i = 0; i < frames; ++i)
+                        meterBlock[std::size_t(i) * std::size_t(metered) + std::size_t(c)] = buffers[c][i];
+                }
+                ebur128_add_frames_float(meter, meterBlock.data(), std::size_t(frames));
+            }
+        }
+        if (meter != nullptr) {
+            double lufs = 0.0;
+            if (ebur128_loudness_global(meter, &lufs) == EBUR128_SUCCESS && std::isfinite(lufs))
+                lufsSum += lufs;
+            ebur128_destroy(&meter);
         }
         host.stopProcess();
         host.setMainsOn(false);
@@ -372,6 +393,8 @@ bool renderBareToWavs(const QString& library, const PresetContents& bank, const 
             return false;
     }
     host.unload();
+    // Used, so that the measuring is not optimised away.
+    benchmark::DoNotOptimize(lufsSum);
     return true;
 }
 
@@ -415,18 +438,17 @@ double ownCpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Processors both sides of BM_RenderAgainstBareHost may run on: the render measures, draws and writes
-// each program on two threads beside the plug-in's, and its command reads the worker's answers, as it
-// does on a user's machine; the bare loop is one thread.
-constexpr int kRenderCores = 4;
-
 // The render command as a user runs it (its own process: the bank read, every program rendered, measured
 // and written, programs.jsonl, the contact sheet) against a bare host loop that sets the same programs and
 // writes the same WAVs, on Nekobi, a light real synth: 200 programs of 2 s (20 of 0.5 s in the short
-// pass). Both sides on the same four processors, the render's processes inheriting them, alternating
-// which goes first: wall time as the ratio, and the processor time of each side beside it (the render's
-// threads do not make its work smaller, only sooner done).
+// pass). All sides on the same processors (state.range(0): one, where a worker of a dataset on every core
+// stands, or four, where the render's threads have room), the render's processes inheriting them,
+// alternating which goes first: wall time as the ratio, and the processor time of each side beside it (the
+// render's threads do not make its work smaller, only sooner done). The third side is the bare loop that
+// also measures each program's loudness with libebur128: the render's processor time against it is the
+// goal's figure.
 void BM_RenderAgainstBareHost(benchmark::State& state) {
+    const int cores = int(state.range(0));
     const QString library = QStringLiteral("/usr/lib/vst/Nekobi-vst.so");
     const int programs = shortRun() ? 20 : 200;
     RenderSettings settings;
@@ -461,16 +483,20 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
     }
     const QStringList renderArguments{"--length", QString::number(settings.length), "--tail",
                                       QString::number(settings.tail)};
-    const SomeCores cores(kRenderCores);
+    const SomeCores held(cores);
     bench::Samples render;
     bench::Samples bare;
+    bench::Samples floor;
     bench::Samples renderCpu;
     bench::Samples bareCpu;
-    bool renderFirst = true;
+    bench::Samples floorCpu;
+    int first = 0;
     int round = 0;
     for (auto _ : state) {
-        for (int side = 0; side < 2; ++side) {
-            const bool isRender = (side == 0) == renderFirst;
+        for (int turn = 0; turn < 3; ++turn) {
+            // 0: the render, 1: the bare loop, 2: the bare loop with loudness; who goes first turns round.
+            const int side = (turn + first) % 3;
+            const bool isRender = side == 0;
             const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
             const bench::Clock::time_point start = bench::Clock::now();
             const double cpuStart = isRender ? childrenCpuSeconds() : ownCpuSeconds();
@@ -481,7 +507,7 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
                 ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
                      process.exitCode() == 0;
             } else {
-                ok = renderBareToWavs(library, bank, settings, out);
+                ok = renderBareToWavs(library, bank, settings, out, side == 2);
             }
             const double seconds = bench::secondsSince(start);
             const double cpu = (isRender ? childrenCpuSeconds() : ownCpuSeconds()) - cpuStart;
@@ -489,25 +515,25 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
                 state.SkipWithError(isRender ? "the render failed" : "the bare loop failed");
                 return;
             }
-            (isRender ? render : bare).add(seconds);
-            (isRender ? renderCpu : bareCpu).add(cpu);
+            (side == 0 ? render : side == 1 ? bare : floor).add(seconds);
+            (side == 0 ? renderCpu : side == 1 ? bareCpu : floorCpu).add(cpu);
             if (isRender)
                 state.SetIterationTime(seconds);
         }
-        renderFirst = !renderFirst;
+        first = (first + 1) % 3;
     }
     bench::reportAgainstBaseline(state, "render", render, bare);
-    state.counters["render_cpu_median_s"] = renderCpu.median();
-    state.counters["baseline_cpu_median_s"] = bareCpu.median();
-    if (bareCpu.median() > 0.0)
-        state.counters["render/baseline_cpu_median"] = renderCpu.median() / bareCpu.median();
-    state.counters["cores"] = kRenderCores;
+    bench::reportProcessorTime(state, "render", renderCpu, bareCpu, floorCpu);
+    state.counters["floor_median_s"] = floor.median();
+    state.counters["cores"] = cores;
     state.counters["programs"] = programs;
 }
 
 } // namespace
 
 BENCHMARK(BM_RenderAgainstBareHost)
+    ->Arg(1)
+    ->Arg(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(shortRun() ? 1 : 7);

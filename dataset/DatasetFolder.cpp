@@ -1,5 +1,7 @@
 #include "dataset/DatasetFolder.h"
 
+#include "dataset/AudioFolderIndex.h"
+
 #include "generate/WholeFile.h"
 #include "page/PageTemplate.h"
 #include "render/RunFolder.h"
@@ -75,7 +77,7 @@ bool DatasetFolder::readManifest(const QString& directory, QJsonObject* manifest
 
 bool DatasetFolder::owns(const QJsonObject& manifest, const QString& relative) {
     if (relative == kLinesFile || relative == kPresetsDir || relative == kAudioDir ||
-        relative == PageTemplate::fileName())
+        relative == PageTemplate::fileName() || AudioFolderIndex::owns(relative))
         return true;
     const int count = manifest.value(QStringLiteral("count")).toInt();
     const int sheets = (count + kSheetPrograms - 1) / kSheetPrograms;

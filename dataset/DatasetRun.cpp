@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <deque>
 #include <vector>
 
 namespace {
@@ -127,15 +128,17 @@ private:
     int resumed = 0;
 };
 
-// The draws of the programs still to make, in order: each program's draws until one is kept or attempts
-// were made, the next program's first draw waiting in the worker meanwhile; then the summary.
+// The draws of the programs still to make, judged in order: each program's draws until one is kept or
+// attempts were made, the next programs' first draws rendering on the workers meanwhile; then the summary.
+// Each draw renders from a fresh load and is judged in the program's turn, so what is kept does not depend
+// on the number of workers.
 class ShardDraws {
 public:
     ShardDraws(const DatasetRun& run, DatasetFolder& folder, ShardPrograms& programs, VstPluginHost& host,
                const DatasetRun::Notes& notes, const DatasetRun::StopRequest& stopRequest)
         : dataset(run), folder(folder), programs(programs), notes(notes),
-          runner(run.worker, options(stopRequest)), audition(runner, run.rules, summary, notes),
-          writer(run.recipe.plugin, host), left(run.count) {
+          runner(run.worker, options(run.jobs, stopRequest)), audition(runner, run.rules, summary, notes),
+          writer(run.recipe.plugin, host) {
         summary.setKeptBefore(programs.keptBefore());
     }
 
@@ -144,42 +147,49 @@ public:
         if (!drawn)
             return drawn;
         runner.finish();
-        // A run that stopped leaves the next program's draw behind.
-        if (left < dataset.count)
-            removeParts(left);
+        // A run that stopped leaves the draws of the programs after it behind.
+        for (const int i : ahead)
+            removeParts(i);
         return end();
     }
 
 private:
-    static WorkerRunner::Options options(const DatasetRun::StopRequest& stopRequest) {
+    static WorkerRunner::Options options(int workers, const DatasetRun::StopRequest& stopRequest) {
         WorkerRunner::Options options;
+        options.workers = workers;
         options.stopRequest = stopRequest;
         return options;
     }
 
+    // Submits the first draws of the programs after those ahead, until every worker holds its share.
+    bool fillAhead() {
+        const std::size_t window = std::size_t(runner.size()) * WorkerRunner::kQueuedPerWorker;
+        while (following < dataset.count && ahead.size() < window) {
+            if (!submit(following, 0))
+                return false;
+            ahead.push_back(following);
+            following = programs.nextTodo(following + dataset.shardCount);
+        }
+        return true;
+    }
+
     Status drawPrograms() {
-        int i = programs.nextTodo(dataset.shardIndex);
-        if (i < dataset.count && !submit(i, 0))
+        following = programs.nextTodo(dataset.shardIndex);
+        if (!fillAhead())
             return Status::failure(error);
-        while (i < dataset.count) {
-            if (runner.stopRequested()) {
-                left = i;
-                break;
-            }
-            // The next program's first draw waits in the worker, which renders it while this one's files
-            // are written; whatever becomes of this one, that draw is the next program's.
-            const int next = programs.nextTodo(i + dataset.shardCount);
-            if (next < dataset.count && !submit(next, 0))
-                return Status::failure(error);
+        while (!ahead.empty() && !runner.stopRequested()) {
+            // The next programs' first draws render while this one is judged and its files are written;
+            // whatever becomes of this one, those draws are theirs.
+            const int i = ahead.front();
             const Status drawn = drawProgram(i);
             if (!drawn)
                 return drawn;
             removeParts(i);
-            if (stopped) {
-                left = next;
+            ahead.pop_front();
+            if (stopped)
                 break;
-            }
-            i = next;
+            if (!fillAhead())
+                return Status::failure(error);
         }
         return Status::success();
     }
@@ -279,8 +289,10 @@ private:
     int missing = 0;
     int firstMissing = -1;
     bool stopped = false;
-    // The program whose draw the worker still holds when the loop ends early.
-    int left;
+    // The programs whose first draw was submitted and that are not finished, in order; the first program
+    // after them still to make.
+    std::deque<int> ahead;
+    int following = 0;
 };
 } // namespace
 

@@ -35,6 +35,8 @@ struct DatasetRun {
     bool overwrite = false;
     // The worker's command line (worker LIBRARY render options) and its limit per program.
     WorkerLaunch worker;
+    // Worker processes rendering the shard's programs at once; the programs' bytes do not depend on it.
+    int jobs = 1;
     // The render options as given, recorded in run.json.
     QStringList renderArguments;
 

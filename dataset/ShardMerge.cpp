@@ -2,6 +2,7 @@
 
 #include "dataset/DatasetFolder.h"
 #include "dataset/DatasetLine.h"
+#include "dataset/JsonLineReader.h"
 #include "dataset/SheetSeries.h"
 #include "render/RenderedAudio.h"
 #include "render/WavReader.h"
@@ -26,44 +27,6 @@ QJsonObject withoutShard(QJsonObject manifest) {
     manifest.remove(kShardKey);
     return manifest;
 }
-
-// Reads a programs.jsonl a line at a time; the last line must be finished.
-class LineReader {
-public:
-    explicit LineReader(const QString& path) : file(path) {}
-    bool open(QString* error) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1: cannot be read").arg(file.fileName());
-            return false;
-        }
-        return true;
-    }
-    // False at the end, or with error set for a line that is not a JSON object or is unfinished.
-    bool next(QJsonObject* object, QString* error) {
-        if (file.atEnd())
-            return false;
-        const QByteArray line = file.readLine();
-        ++number;
-        if (!line.endsWith('\n')) {
-            *error = QStringLiteral("%1: the last line is unfinished (resume that shard first)")
-                         .arg(file.fileName());
-            return false;
-        }
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (!document.isObject()) {
-            *error = QStringLiteral("%1: line %2 is not a JSON object").arg(file.fileName()).arg(number);
-            return false;
-        }
-        *object = document.object();
-        return true;
-    }
-    qint64 position() const { return file.pos(); }
-    bool seek(qint64 at) { return file.seek(at); }
-
-private:
-    QFile file;
-    int number = 0;
-};
 
 QString linesOf(const QString& dir) {
     return dir + QLatin1Char('/') + DatasetFolder::linesFile();
@@ -152,7 +115,9 @@ bool readManifests(const QStringList& shardDirs, Shards* shards, QString* error)
     }
     for (int k = 0; k < shards->shardCount; ++k) {
         if (!shards->dirOfShard.contains(k)) {
-            *error = QStringLiteral("program %1 is missing (shard %1/%2)").arg(k).arg(shards->shardCount);
+            *error = QStringLiteral("shard %1/%2 is missing: none of the folders given holds it")
+                         .arg(k)
+                         .arg(shards->shardCount);
             return false;
         }
     }
@@ -167,7 +132,7 @@ bool readManifests(const QStringList& shardDirs, Shards* shards, QString* error)
 }
 
 void indexLines(const QString& dir, QHash<int, qint64>* index, QString* error) {
-    LineReader reader(linesOf(dir));
+    JsonLineReader reader(linesOf(dir));
     if (!reader.open(error))
         return;
     QJsonObject line;
@@ -177,7 +142,7 @@ void indexLines(const QString& dir, QHash<int, qint64>* index, QString* error) {
 
 // Checks every line of one shard, marking its programs seen.
 bool checkShardLines(int shard, const QString& dir, Shards* shards, std::vector<bool>* seen, QString* error) {
-    LineReader reader(linesOf(dir));
+    JsonLineReader reader(linesOf(dir));
     if (!reader.open(error))
         return false;
     QJsonObject line;
@@ -221,10 +186,13 @@ bool checkLines(Shards* shards, QString* error) {
     }
     for (int i = 0; i < shards->count; ++i) {
         if (!seen[std::size_t(i)]) {
-            *error = QStringLiteral("program %1 is missing (shard %2/%3)")
-                         .arg(i)
-                         .arg(i % shards->shardCount)
-                         .arg(shards->shardCount);
+            const int shard = i % shards->shardCount;
+            *error =
+                QStringLiteral("%1: shard %2/%3 is not complete (program %4 is missing); resume it first")
+                    .arg(shards->dirOfShard.value(shard))
+                    .arg(shard)
+                    .arg(shards->shardCount)
+                    .arg(i);
             return false;
         }
     }
@@ -263,7 +231,7 @@ private:
         if (!out.open(manifest, error))
             return false;
         for (const QString& dir : shards.dirOfShard) {
-            readers.push_back(std::make_unique<LineReader>(linesOf(dir)));
+            readers.push_back(std::make_unique<JsonLineReader>(linesOf(dir)));
             if (!readers.back()->open(error))
                 return false;
         }
@@ -304,7 +272,7 @@ private:
     // The line of program number, from its shard's lines as the first pass found them.
     bool readLine(int number, QJsonObject* line, QString* error) {
         const int shard = number % shards.shardCount;
-        LineReader& reader = *readers[std::size_t(shard)];
+        JsonLineReader& reader = *readers[std::size_t(shard)];
         if ((shards.offsets.contains(shard) && !reader.seek(shards.offsets[shard].value(number))) ||
             !reader.next(line, error) || line->value(kNumberKey).toInt() != number) {
             if (error->isEmpty())
@@ -316,7 +284,7 @@ private:
 
     const Shards& shards;
     DatasetFolder out;
-    std::vector<std::unique_ptr<LineReader>> readers;
+    std::vector<std::unique_ptr<JsonLineReader>> readers;
     QSaveFile lines;
     SheetSeries sheets;
 };

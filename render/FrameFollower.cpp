@@ -1,6 +1,6 @@
 #include "render/FrameFollower.h"
 
-#include <sched.h>
+#include "core/ProcessorCount.h"
 
 #include <chrono>
 
@@ -41,9 +41,7 @@ template <typename Done> bool spinUntil(Done done, std::chrono::microseconds spi
 } // namespace
 
 bool FrameFollower::severalProcessors() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    return sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
+    return ProcessorCount::usable() > 1;
 }
 
 FrameFollower::FrameFollower() : spin(kSpin), threaded(severalProcessors()) {

@@ -5,8 +5,6 @@
 #include "preset/FxHeaderStruct.h"
 #include "preset/PresetContents.h"
 #include "render/ContactSheet.h"
-#include "render/FrameFollower.h"
-#include "render/LoudnessMeter.h"
 #include "render/ProgramRecord.h"
 #include "render/Renderer.h"
 #include "worker/WorkerClient.h"
@@ -20,11 +18,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <deque>
-#include <future>
 #include <limits>
 #include <optional>
-#include <system_error>
 
 namespace {
 constexpr int kNumberDigits = 4;
@@ -36,20 +31,14 @@ const QString kWavSuffix = QStringLiteral(".wav");
 const QString kPartSuffix = QStringLiteral(".part");
 const QString kProgramsKey = QStringLiteral("programs");
 constexpr int kManifestVersion = 1;
-// Requests waiting in the worker beyond the one being answered, so that it never waits for the client
-// while the client reads back, measures and draws the last program.
-constexpr int kRequestsAhead = 2;
+// The bank plays in runs of this many programs, each run on one instance loaded afresh for its first
+// program: what a program sounds like then depends on the programs before it in its run alone, not on how
+// many workers share the runs. A worker holds its whole run, rendering it ahead while the client takes the
+// programs in order.
+constexpr int kProgramsPerInstance = 32;
 constexpr double kMsPerSecond = 1000.0;
-// Programs whose loudness is measured at once beside the one being waited for.
-constexpr int kLoudnessAhead = 2;
 
-struct WavLoudness {
-    bool read = false;
-    double lufs = 0.0;
-    QString error;
-};
-
-// A program the worker has answered for, or lost, with what its line and sheet cell still wait for.
+// A program the worker has answered for, or lost, with what its line and sheet cell are made of.
 struct Judged {
     ProgramRecord record;
     QString cellName;
@@ -57,8 +46,6 @@ struct Judged {
     QByteArray levels;
     int rate = 0;
     bool rendered = false;
-    // Of a program rendered: its WAV's loudness, being measured (none when the worker measured it).
-    std::future<WavLoudness> loudness;
 };
 
 QString presetProblem(PresetContents::Status status, const QString& path) {
@@ -175,15 +162,17 @@ Status checkPlayable(const RenderRun& run, VstPluginHost& host, const PresetCont
     return Status::success();
 }
 
-// One render into a folder already checked: the requests sent ahead to the worker, each answer taken in
-// order, its loudness measured a few programs behind, its line and sheet cell written, and the folder left
-// as the outcome says.
+// One render into a folder already checked: the requests sent ahead to the workers, each answer taken in
+// order, its line and sheet cell written, and the folder left as the outcome says. Run r of the bank plays
+// on worker r mod P.
 class RenderPass {
 public:
     RenderPass(const RenderRun& run, const PresetContents& preset, RunFolder& folder)
         : run(run), preset(preset), folder(folder), count(programCount(preset)),
           out(QFileInfo(run.dir).absoluteFilePath()), records(out.filePath(kRecordsName)),
-          runner(run.worker, runnerOptions()), absolutePreset(QFileInfo(run.presetPath).absoluteFilePath()) {}
+          workers(std::clamp(run.jobs, 1, (count + kProgramsPerInstance - 1) / kProgramsPerInstance)),
+          runner(run.worker, runnerOptions(workers)),
+          absolutePreset(QFileInfo(run.presetPath).absoluteFilePath()) {}
 
     Result<RenderRun::Counts> render() {
         clock.start();
@@ -206,9 +195,10 @@ public:
     }
 
 private:
-    static WorkerRunner::Options runnerOptions() {
+    static WorkerRunner::Options runnerOptions(int workers) {
         WorkerRunner::Options options;
-        options.queuedPerWorker = kRequestsAhead + 1;
+        options.workers = workers;
+        options.queuedPerWorker = kProgramsPerInstance;
         return options;
     }
 
@@ -227,22 +217,20 @@ private:
 
     void renderPrograms() {
         for (int i = 0; i < count && stopped.isEmpty(); ++i) {
-            submitUpTo(i + kRequestsAhead);
+            submitUpTo(i + workers * kProgramsPerInstance - 1);
             const WorkerClient::Outcome outcome = runner.take(i);
             if (outcome.kind == WorkerClient::Outcome::Kind::Failed) {
                 stopped = outcome.problem();
                 break;
             }
-            judged.push_back(outcome.kind == WorkerClient::Outcome::Kind::Rendered
-                                 ? rendered(i, outcome.reply)
-                                 : lost(i, outcome));
-            while (int(judged.size()) > kLoudnessAhead && finishOldest()) {
-            }
+            const bool written =
+                finish(outcome.kind == WorkerClient::Outcome::Kind::Rendered ? rendered(i, outcome.reply)
+                                                                             : lost(i, outcome));
+            if (!written)
+                break;
             if (counts.rendered > 0)
                 tellLosses();
             run.progress(i + 1, count);
-        }
-        while (stopped.isEmpty() && !judged.empty() && finishOldest()) {
         }
     }
 
@@ -252,11 +240,10 @@ private:
             request.presetPath = absolutePreset;
             request.wavPath = out.filePath(RenderRun::wavName(submitted));
             request.program = submitted;
-            request.freshLoad = false;
+            request.freshLoad = submitted % kProgramsPerInstance == 0;
             request.fingerprint = false;
             request.thumbnail = true;
-            request.loudness = !loudnessHere;
-            runner.submit(submitted, request);
+            runner.submit(submitted, request, submitted / kProgramsPerInstance % workers);
         }
     }
 
@@ -272,19 +259,6 @@ private:
         program.levels = reply.spectrogram;
         program.rate = reply.rate;
         program.rendered = true;
-        const QString wavPath = out.filePath(record.wav);
-        const auto measure = [wavPath] {
-            WavLoudness loudness;
-            loudness.read = LoudnessMeter::ofWav(wavPath, &loudness.lufs, &loudness.error);
-            return loudness;
-        };
-        try {
-            if (loudnessHere)
-                program.loudness = std::async(std::launch::async, measure);
-        } catch (const std::system_error&) {
-            // No thread to spare: measured when its line is due.
-            program.loudness = std::async(std::launch::deferred, measure);
-        }
         ++counts.rendered;
         return program;
     }
@@ -312,18 +286,8 @@ private:
         return program;
     }
 
-    // Writes the line and the sheet cell of the oldest program taken; false when the run must stop.
-    bool finishOldest() {
-        Judged next = std::move(judged.front());
-        judged.pop_front();
-        if (next.loudness.valid()) {
-            const WavLoudness loudness = next.loudness.get();
-            if (!loudness.read) {
-                stopped = loudness.error;
-                return false;
-            }
-            next.record.measures.setLoudness(loudness.lufs);
-        }
+    // Writes the line and the sheet cell of a program taken; false when the run must stop.
+    bool finish(Judged next) {
         if (next.rendered) {
             next.cell = next.record.measures;
             counts.silent += next.record.measures.silent ? 1 : 0;
@@ -375,14 +339,11 @@ private:
     const int count;
     const QDir out;
     QSaveFile records;
+    const int workers;
     WorkerRunner runner;
     // Made once the worker is launched.
     std::optional<ContactSheet> sheet;
     const QString absolutePreset;
-    // With processors to spare the loudness is measured here, from each finished WAV, a few programs at a
-    // time while the worker renders the next ones: it costs as much as a light synth's rendering. On one
-    // processor the worker measures it as it renders, which costs least there.
-    const bool loudnessHere = FrameFollower::severalProcessors();
     QElapsedTimer clock;
     bool madeFolder = false;
     int submitted = 0;
@@ -393,8 +354,6 @@ private:
     int lastLostNumber = 0;
     WorkerClient::Outcome lastLoss;
     QString stopped;
-    // Programs taken whose line and sheet cell wait for their loudness, in order.
-    std::deque<Judged> judged;
 };
 
 } // namespace

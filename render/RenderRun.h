@@ -38,6 +38,8 @@ struct RenderRun {
     QString dir;
     RenderSettings settings;
     WorkerLaunch worker;
+    // Worker processes, each playing its share of the bank (program i on worker i mod jobs) on one instance.
+    int jobs = 1;
     // Lets the run replace an earlier render in dir.
     bool overwrite = false;
     Progress progress;

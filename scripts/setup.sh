@@ -20,6 +20,7 @@ packages=(
   clang-14 libfuzzer-14-dev
   dpf-plugins-vst amsynth zynaddsubfx-vst
   util-linux parallel sox chromium
+  slurm-wlm munge
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin
   libsndfile1-dev libebur128-dev libfftw3-dev libaubio-dev libpng-dev
   libpagmo-dev libboost-serialization-dev libeigen3-dev libtbb-dev

@@ -34,25 +34,41 @@ void WorkerRunner::finish() {
     }
 }
 
-void WorkerRunner::submit(qint64 key, const WorkerRequest& request) {
-    waiting.emplace_back(key, request);
+void WorkerRunner::submit(qint64 key, const WorkerRequest& request, int worker) {
+    const bool pinned = worker >= 0 && worker < size();
+    waiting.push_back({key, request, pinned ? worker : kAnyWorker});
     dispatch();
 }
 
 void WorkerRunner::dispatch() {
-    while (!waiting.empty()) {
-        // The worker with the fewest requests, the first of them: a round over all workers fills them
-        // one request at a time.
-        Worker* freest = &workers.front();
-        for (Worker& worker : workers) {
-            if (worker.keys.size() < freest->keys.size())
-                freest = &worker;
+    const auto full = [this](const Worker& worker) {
+        return int(worker.keys.size()) >= options.queuedPerWorker;
+    };
+    // In order of submission; a request whose worker is full waits, and so do those behind it for the same
+    // worker, as that worker stays full through the pass.
+    for (auto next = waiting.begin(); next != waiting.end();) {
+        Worker* chosen = nullptr;
+        if (next->worker != kAnyWorker) {
+            chosen = &workers[size_t(next->worker)];
+        } else {
+            // The worker with the fewest requests, the first of them: a round over all workers fills them
+            // one request at a time.
+            chosen = &workers.front();
+            for (Worker& worker : workers) {
+                if (worker.keys.size() < chosen->keys.size())
+                    chosen = &worker;
+            }
         }
-        if (int(freest->keys.size()) >= options.queuedPerWorker)
-            return;
-        freest->keys.push_back(waiting.front().first);
-        freest->client->send(waiting.front().second);
-        waiting.pop_front();
+        if (full(*chosen)) {
+            // Unpinned requests keep their order: none goes past one that found every worker full.
+            if (next->worker == kAnyWorker)
+                return;
+            ++next;
+            continue;
+        }
+        chosen->keys.push_back(next->key);
+        chosen->client->send(next->request);
+        next = waiting.erase(next);
     }
 }
 
@@ -62,7 +78,7 @@ WorkerClient::Outcome WorkerRunner::take(qint64 key) {
     };
     const auto waits = [&] {
         return std::any_of(workers.begin(), workers.end(), holds) ||
-               std::any_of(waiting.begin(), waiting.end(), [key](const auto& w) { return w.first == key; });
+               std::any_of(waiting.begin(), waiting.end(), [key](const Waiting& w) { return w.key == key; });
     };
     while (!answered.contains(key)) {
         if (!waits()) {

@@ -22,6 +22,8 @@ class WorkerRunner {
 public:
     static constexpr int kMaxLostInARow = 5;
     static constexpr int kQueuedPerWorker = 2;
+    // submit()'s worker for a request that goes to whichever worker has room first.
+    static constexpr int kAnyWorker = -1;
 
     struct Options {
         int workers = 1;
@@ -43,7 +45,9 @@ public:
     // Starts every worker now, so that their starts and plug-in loads overlap with each other and with
     // what the caller does before its first take().
     void launch();
-    void submit(qint64 key, const WorkerRequest& request);
+    // worker (0 to size() - 1) keeps the request for that worker, behind those it was given before: a bank
+    // played on several instances gives each its own programs, whatever the order the workers answer in.
+    void submit(qint64 key, const WorkerRequest& request, int worker = kAnyWorker);
     // The outcome of the request submitted as key; Failed for a key that is not waiting.
     WorkerClient::Outcome take(qint64 key);
     // Drops what was submitted and not taken, and ends the workers.
@@ -72,8 +76,13 @@ private:
     WorkerLaunch launchWith;
     Options options;
     std::vector<Worker> workers;
+    struct Waiting {
+        qint64 key;
+        WorkerRequest request;
+        int worker;
+    };
     // Submitted, waiting for a worker with room.
-    std::deque<std::pair<qint64, WorkerRequest>> waiting;
+    std::deque<Waiting> waiting;
     QHash<qint64, WorkerClient::Outcome> answered;
     int crashes = 0;
     int timeouts = 0;

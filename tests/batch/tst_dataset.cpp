@@ -270,7 +270,8 @@ private slots:
             kTool.run(QStringList{"dataset", "--merge", "-o", dir.filePath("merged")} + shards);
         QVERIFY2(merged.exitCode == 0, merged.err.constData());
         const QMap<QString, QByteArray> whole = tree(dir.filePath("whole"));
-        QCOMPARE(whole.size(), 12 * 2 + 4); // presets, WAVs, programs.jsonl, run.json, one sheet, its page
+        // Presets, WAVs, programs.jsonl, run.json, one sheet, its page, metadata.jsonl and dataset.json.
+        QCOMPARE(whole.size(), 12 * 2 + 6);
         QCOMPARE(tree(dir.filePath("merged")).keys(), whole.keys());
         QVERIFY(tree(dir.filePath("merged")) == whole);
 
@@ -329,7 +330,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("another seed") << QStringList{"a0", "a1", "b2"} << "another run than";
         QTest::newRow("a shard twice") << QStringList{"a0", "a1", "a1"} << "are the same shard 1/3";
-        QTest::newRow("a shard missing") << QStringList{"a0", "a2"} << "program 1 is missing (shard 1/3)";
+        QTest::newRow("a shard missing")
+            << QStringList{"a0", "a2"} << "shard 1/3 is missing: none of the folders given holds it";
         QTest::newRow("other shard counts") << QStringList{"a0", "a1", "a2", "h1"} << "split into 2 shards";
         QTest::newRow("no dataset") << QStringList{"a0", "none"} << "not a dataset directory";
     }

@@ -94,6 +94,8 @@ private slots:
     void chunkBankRendersWhatItsChunkSays();
     void generateAuditionsWhatItWrote();
     void crashAndHangCostOnlyTheirPrograms();
+    void sameBytesOnAnyNumberOfWorkers_data();
+    void sameBytesOnAnyNumberOfWorkers();
     void nothingRenderedIsOneLine_data();
     void nothingRenderedIsOneLine();
     void recipeGenerationIsAuditionedToo();
@@ -305,6 +307,50 @@ void TestRender::crashAndHangCostOnlyTheirPrograms() {
                 sineHz(programs[i][0]) * 0.005);
     }
     QVERIFY(everyCellDrawn(QDir(out).filePath("sheet.png"), 5));
+}
+
+void TestRender::sameBytesOnAnyNumberOfWorkers_data() {
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("2 workers") << "2";
+    QTest::newRow("5 workers") << "5";
+}
+
+// A bank of three runs of 32 programs, one crashing and one hanging, on one worker and on several: the same
+// files, and each run's first program sounds as the first program of a bank does.
+void TestRender::sameBytesOnAnyNumberOfWorkers() {
+    QFETCH(QString, jobs);
+    constexpr int kPrograms = 70;
+    constexpr int kRunStart = 32;
+    QVector<QVector<float>> programs;
+    for (int i = 0; i < kPrograms; ++i)
+        programs.append({0.1f + 0.01f * float(i), 0.3f + 0.005f * float(i), 0.05f + 0.002f * float(i % 7)});
+    programs[40] = kCrashes;
+    programs[45] = kHangs;
+    QVERIFY(writeValuePreset(path("runs.fxb"), QStringLiteral("SyNt"), programs));
+    QVERIFY(writeValuePreset(path("runstart.fxp"), QStringLiteral("SyNt"), {programs[kRunStart]}));
+    const QStringList quick{"--length", "0.1", "--tail", "0.05", "--rate", "16000", "--timeout", "1"};
+    const QString one = path("runs-1-" + jobs);
+    const QString several = path("runs-" + jobs);
+    const QString alone = path("runstart-" + jobs);
+    QCOMPARE(
+        kCrashTool.run(QStringList{"render", synth(), path("runs.fxb"), "-o", one, "--jobs", "1"} + quick)
+            .exitCode,
+        0);
+    const BatchRun r = kCrashTool.run(
+        QStringList{"render", synth(), path("runs.fxb"), "-o", several, "--jobs", jobs} + quick);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("program 40: crashed (SIGSEGV)\nprogram 45: timeout"), r.err.constData());
+    QCOMPARE(kTool.run(QStringList{"render", synth(), path("runstart.fxp"), "-o", alone} + quick).exitCode,
+             0);
+    const QStringList files = QDir(one).entryList(QDir::Files, QDir::Name);
+    // A WAV for every program rendered, programs.jsonl, run.json, sheet.png and index.html.
+    QCOMPARE(files.size(), kPrograms - 2 + 4);
+    QCOMPARE(QDir(several).entryList(QDir::Files, QDir::Name), files);
+    for (const QString& name : files)
+        QVERIFY2(fileBytes(QDir(one).filePath(name)) == fileBytes(QDir(several).filePath(name)),
+                 qPrintable(name));
+    QCOMPARE(fileBytes(QDir(several).filePath(wavNames(kPrograms)[kRunStart])),
+             fileBytes(QDir(alone).filePath("0000.wav")));
 }
 
 void TestRender::nothingRenderedIsOneLine_data() {

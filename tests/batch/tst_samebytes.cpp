@@ -13,12 +13,14 @@
 // Every command writes, for the same input and seed, the same bytes as the tool that made the reference
 // files in tests/data/samebytes (its make-references.sh shows how): presets, recipes, WAVs, programs.jsonl,
 // run.json and contact sheets, every file a case wrote and nothing more. None of them holds a path or a
-// time, so each is compared whole.
+// time, so each is compared whole. render and dataset write them for any number of workers: their cases run
+// with the default (a worker per processor), with one and with three.
 
 namespace {
 const QString kData = sourcePath(QStringLiteral("tests/data/samebytes"));
 const QString kOut = QStringLiteral("{out}");
 const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins});
+const QStringList kWorkerCounts = {QStringLiteral("1"), QStringLiteral("3")};
 
 // The case lines of the cases file, each its name and its arguments with every folder but {out} filled in.
 QVector<QPair<QString, QStringList>> cases() {
@@ -36,16 +38,6 @@ QVector<QPair<QString, QStringList>> cases() {
         found.append({name, words});
     }
     return found;
-}
-
-// The files under folder, as paths relative to it, sorted.
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 // Empty when the bytes agree; else where they first part.
@@ -102,8 +94,16 @@ void TestSameBytes::commandWritesTheReferenceBytes_data() {
     QTest::addColumn<QStringList>("arguments");
     const auto all = cases();
     QVERIFY2(!all.isEmpty(), qPrintable(kData + QStringLiteral("/cases holds no case")));
-    for (const auto& c : all)
+    for (const auto& c : all) {
         QTest::newRow(qPrintable(c.first)) << c.first << c.second;
+        const QString command = c.second.first();
+        if ((command != QStringLiteral("render") && command != QStringLiteral("dataset")) ||
+            c.second.contains(QStringLiteral("--merge")))
+            continue;
+        for (const QString& jobs : kWorkerCounts)
+            QTest::newRow(qPrintable(c.first + QStringLiteral(" --jobs ") + jobs))
+                << c.first << (c.second + QStringList{QStringLiteral("--jobs"), jobs});
+    }
 }
 
 void TestSameBytes::commandWritesTheReferenceBytes() {

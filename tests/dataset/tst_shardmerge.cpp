@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 #include "TestPaths.h"
 
+#include "dataset/AudioFolderIndex.h"
 #include "dataset/ShardMerge.h"
 
 #include <QDir>
@@ -8,19 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 // Joining a dataset's shards, judged on the files: the two shards of a five-program run that the batch
 // tool wrote (tests/data/samebytes) join into what the tool's own merge of them wrote.
 namespace {
 const QString kData = sourcePath(QStringLiteral("tests/data/samebytes"));
-
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 // A copy of the reference folder name at to.
 bool copyFolder(const QString& name, const QString& to) {
@@ -60,9 +54,10 @@ void TestShardMerge::shardsJoinIntoTheWholeRun() {
                                path(QStringLiteral("out")), &error),
              qPrintable(error));
     const QString reference = kData + QStringLiteral("/dataset-merge");
-    // The page is the command's, written after the merge.
+    // The command writes the page and the audiofolder index after the merge.
     QStringList files = filesUnder(reference);
     QVERIFY(files.removeOne(QStringLiteral("index.html")));
+    files.erase(std::remove_if(files.begin(), files.end(), &AudioFolderIndex::owns), files.end());
     QCOMPARE(filesUnder(path(QStringLiteral("out"))), files);
     for (const QString& file : files)
         QVERIFY2(fileBytes(path(QStringLiteral("out/")) + file) ==
@@ -73,19 +68,33 @@ void TestShardMerge::shardsJoinIntoTheWholeRun() {
 void TestShardMerge::refusals_data() {
     QTest::addColumn<QStringList>("shards");
     QTest::addColumn<QString>("changedManifest");
+    QTest::addColumn<bool>("cut");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a shard missing") << QStringList{"0"} << QString() << "program 1 is missing (shard 1/2)";
-    QTest::newRow("a shard twice") << QStringList{"0", "0", "1"} << QString() << "are the same shard 0/2";
-    QTest::newRow("another seed") << QStringList{"0", "1"} << QStringLiteral("\"seed\": 11")
+    QTest::newRow("a shard missing") << QStringList{"0"} << QString() << false
+                                     << "shard 1/2 is missing: none of the folders given holds it";
+    QTest::newRow("a shard twice") << QStringList{"0", "0", "1"} << QString() << false
+                                   << "are the same shard 0/2";
+    QTest::newRow("another seed") << QStringList{"0", "1"} << QStringLiteral("\"seed\": 11") << false
                                   << "another run than";
-    QTest::newRow("another count") << QStringList{"0", "1"} << QStringLiteral("\"count\": 6")
+    QTest::newRow("another count") << QStringList{"0", "1"} << QStringLiteral("\"count\": 6") << false
                                    << "another run than";
+    // Shard 1 holds programs 1 and 3; its run was cut before program 3's line.
+    QTest::newRow("a shard cut short")
+        << QStringList{"0", "1"} << QString() << true
+        << "/1: shard 1/2 is not complete (program 3 is missing); resume it first";
 }
 
 void TestShardMerge::refusals() {
     QFETCH(QStringList, shards);
     QFETCH(QString, changedManifest);
+    QFETCH(bool, cut);
     QFETCH(QString, message);
+    if (cut) {
+        const QString lines = path(QStringLiteral("1/programs.jsonl"));
+        QByteArray text = fileBytes(lines);
+        text.truncate(text.indexOf('\n') + 1);
+        QVERIFY(writeFileBytes(lines, text));
+    }
     if (!changedManifest.isEmpty()) {
         const QString manifest = path(QStringLiteral("1/run.json"));
         QString text = QString::fromUtf8(fileBytes(manifest));

@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 QByteArray fileBytes(const QString& path) {
@@ -12,4 +14,13 @@ QByteArray fileBytes(const QString& path) {
 bool writeFileBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
