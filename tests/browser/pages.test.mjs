@@ -29,8 +29,16 @@ function cellCentre(cell, programs) {
   return {x: (cell % columns) * CELL_W + CELL_W / 2, y: LEGEND_H + Math.floor(cell / columns) * CELL_H + CELL_H / 2};
 }
 
+// Debian's plug-ins keep memory they never free, and the tool unloads them before the sanitizer build's
+// leak check could name them: that check is off for runs that load one, as in the C++ tests.
+function environment(args) {
+  const env = {...process.env, HOME: work};
+  if (args.some(a => a.startsWith(debian)))
+    env.ASAN_OPTIONS = [process.env.ASAN_OPTIONS, "detect_leaks=0"].filter(Boolean).join(":");
+  return env;
+}
 function batch(...args) {
-  const run = spawnSync(tool, args, {cwd: work, encoding: "utf8", env: {...process.env, HOME: work}});
+  const run = spawnSync(tool, args, {cwd: work, encoding: "utf8", env: environment(args)});
   assert.equal(run.status, 0, `oxlumen-batch ${args.join(" ")}: ${run.stderr}`);
   return run.stderr;
 }
