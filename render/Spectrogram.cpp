@@ -108,24 +108,30 @@ void Spectrogram::start(const RenderedAudio& audio) {
 void Spectrogram::add(const RenderedAudio& audio, int from, int to) {
     if (columns >= kWidth || to <= from)
         return;
-    float* __restrict mix = mono.data() + kPad;
+    float* __restrict part = mono.data() + kPad + from;
     const int count = to - from;
-    std::copy_n(audio.channels[0].constData() + from, count, mix + from);
-    for (int c = 1; c < channels; ++c) {
-        const float* __restrict source = audio.channels[c].constData() + from;
-        float* __restrict part = mix + from;
-        for (int i = 0; i < count; ++i)
-            part[i] += source[i];
-    }
+    const float* __restrict left = audio.channels[0].constData() + from;
     // A sum holding a sample that is not finite is not finite either; it counts as silence, as the sample
-    // does (finite samples too loud to add up stay as they are).
-    std::uint32_t worst = 0;
-    for (int i = from; i < to; ++i) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &mix[i], sizeof bits);
-        worst = std::max(worst, bits & kExponent);
+    // does (finite samples too loud to add up stay as they are). The exponents are looked for as the mix
+    // is made, for one or two channels; masked, they fit a signed integer, whose maximum vectorises best.
+    std::int32_t worst = 0;
+    if (channels <= 2) {
+        const float* __restrict right = channels == 2 ? audio.channels[1].constData() + from : nullptr;
+        for (int i = 0; i < count; ++i) {
+            part[i] = right != nullptr ? left[i] + right[i] : left[i];
+            worst = std::max(worst, std::int32_t(bitsOf(part[i]) & kExponent));
+        }
+    } else {
+        std::copy_n(left, count, part);
+        for (int c = 1; c < channels; ++c) {
+            const float* __restrict source = audio.channels[c].constData() + from;
+            for (int i = 0; i < count; ++i)
+                part[i] += source[i];
+        }
+        for (int i = 0; i < count; ++i)
+            worst = std::max(worst, std::int32_t(bitsOf(part[i]) & kExponent));
     }
-    if (worst == kExponent)
+    if (std::uint32_t(worst) == kExponent)
         sanitize(audio, from, to);
     mixed = to;
     computeColumns(false);
