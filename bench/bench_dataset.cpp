@@ -1,14 +1,17 @@
+#include "BareHost.h"
 #include "BenchSupport.h"
 #include "TestPaths.h"
 
 #include "generate/PluginDescription.h"
 #include "host/VstPluginHost.h"
+#include "preset/PresetContents.h"
 #include "recipe/ProgramWriter.h"
 #include "render/RenderSettings.h"
 #include "worker/FreshRender.h"
 #include "worker/WorkerClient.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -313,6 +316,96 @@ void BM_DatasetMemory(benchmark::State& state) {
     state.counters["with_workers_peak_MiB"] = double(peaks.withWorkers) / 1024.0;
 }
 
+// The programs of a dataset run in DIR, from its presets in order, as one bank; false when one is missing.
+bool datasetPrograms(const QString& dir, int count, PresetContents* bank) {
+    bank->programs.clear();
+    for (int i = 0; i < count; ++i) {
+        QFile file(QDir(dir).filePath(QStringLiteral("presets/%1.fxp").arg(i, 6, 10, QLatin1Char('0'))));
+        PresetContents program;
+        if (!file.open(QIODevice::ReadOnly) ||
+            PresetContents::parse(file.readAll(), &program) != PresetContents::Status::Ok ||
+            program.isChunk() || program.programs.size() != 1)
+            return false;
+        bank->programs << program.programs.first();
+    }
+    return true;
+}
+
+// The dataset command as a user runs it (random programs of Nekobi drawn, each rendered in a fresh load,
+// measured, fingerprinted, written with its preset, its line and its sheet cell) against the bare host
+// loop that renders the same programs into the same float WAVs, and against that loop with libebur128's
+// integrated loudness of each program: 200 programs of 2 s (20 of 0.5 s in the short pass), all three
+// held to one processor as a worker of a dataset on every core stands, alternating which goes first. The
+// dataset's processor time against the loop with loudness is the goal's figure.
+void BM_DatasetAgainstBareHost(benchmark::State& state) {
+    const QString library = QStringLiteral("/usr/lib/vst/Nekobi-vst.so");
+    const int count = shortRun() ? 20 : 200;
+    RenderSettings settings;
+    settings.length = shortRun() ? 0.25 : 1.0;
+    settings.tail = settings.length;
+    QTemporaryDir dir;
+    VstPluginHost host;
+    if (!dir.isValid() || host.load(library) != 0) {
+        state.SkipWithError("Nekobi (dpf-plugins-vst) is not installed");
+        return;
+    }
+    host.unload();
+    const QStringList arguments{"dataset",  library,
+                                "--count",  QString::number(count),
+                                "--seed",   "1",
+                                "--length", QString::number(settings.length),
+                                "--tail",   QString::number(settings.tail)};
+    const bench::SomeCores held(1);
+    const auto runDataset = [&](const QString& out) {
+        QProcess process;
+        process.start(tool(), arguments + QStringList{"-o", out});
+        return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    };
+    // The programs the dataset draws, for the bare loop to render.
+    const QString drawn = dir.filePath(QStringLiteral("drawn"));
+    PresetContents bank;
+    if (!runDataset(drawn) || !datasetPrograms(drawn, count, &bank)) {
+        state.SkipWithError("the dataset's programs were not written");
+        return;
+    }
+    bench::Samples dataset;
+    bench::Samples bare;
+    bench::Samples floor;
+    bench::Samples datasetCpu;
+    bench::Samples bareCpu;
+    bench::Samples floorCpu;
+    int first = 0;
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 3; ++turn) {
+            // 0: the dataset, 1: the bare loop, 2: the bare loop with loudness; who goes first turns round.
+            const int side = (turn + first) % 3;
+            const bool isDataset = side == 0;
+            const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
+            const bench::Clock::time_point start = bench::Clock::now();
+            const double cpuStart = isDataset ? bench::childrenCpuSeconds() : bench::ownCpuSeconds();
+            const bool ok = isDataset ? runDataset(out)
+                                      : bench::renderBareToWavs(library, bank, settings, out, side == 2);
+            const double seconds = bench::secondsSince(start);
+            const double cpu = (isDataset ? bench::childrenCpuSeconds() : bench::ownCpuSeconds()) - cpuStart;
+            if (!ok || !QDir(out).removeRecursively()) {
+                state.SkipWithError(isDataset ? "the dataset run failed" : "the bare loop failed");
+                return;
+            }
+            (side == 0 ? dataset : side == 1 ? bare : floor).add(seconds);
+            (side == 0 ? datasetCpu : side == 1 ? bareCpu : floorCpu).add(cpu);
+            if (isDataset)
+                state.SetIterationTime(seconds);
+        }
+        first = (first + 1) % 3;
+    }
+    bench::reportAgainstBaseline(state, "dataset", dataset, bare);
+    bench::reportProcessorTime(state, "dataset", datasetCpu, bareCpu, floorCpu);
+    state.counters["floor_median_s"] = floor.median();
+    state.counters["programs"] = count;
+}
+
 // Counts of CI's short pass and of a full run.
 void datasetSizes(benchmark::internal::Benchmark* benchmark) {
     const std::vector<int> counts = shortRun() ? std::vector<int>{20, 200} : std::vector<int>{1000, 10000};
@@ -323,6 +416,10 @@ void datasetSizes(benchmark::internal::Benchmark* benchmark) {
 }
 } // namespace
 
+BENCHMARK(BM_DatasetAgainstBareHost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(shortRun() ? 1 : 7);
 BENCHMARK(BM_DatasetMemory)->Apply(datasetSizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 // Shards and workers up to the machine's processors (the short pass: two of each).
 void scalingCounts(benchmark::internal::Benchmark* benchmark) {

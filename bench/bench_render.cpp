@@ -1,3 +1,4 @@
+#include "BareHost.h"
 #include "BenchSupport.h"
 #include "TestPaths.h"
 
@@ -20,9 +21,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <ebur128.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,24 +136,6 @@ bool writeBank(const QString& path, const QString& id, int programs) {
     return PresetWriter(&file, description).writeBank(programs, draw) && file.flush();
 }
 
-// Of the block [frame, frame + frames) of a program: the note a bare host sends with it, as the render
-// does (on at the first frame, off at the held time); false when the block has none.
-bool noteFor(const RenderSettings& settings, int frame, int frames, vst2::MidiEvent* note) {
-    const int held = settings.heldFrames();
-    const bool on = frame == 0;
-    const bool off = held >= frame && held < frame + frames;
-    if (!on && !off)
-        return false;
-    *note = vst2::MidiEvent{};
-    note->type = vst2::kEventTypeMidi;
-    note->byteSize = sizeof *note;
-    note->deltaFrames = on ? 0 : held - frame;
-    note->midiData[0] = char(on ? vst2::kMidiNoteOn : vst2::kMidiNoteOff);
-    note->midiData[1] = char(settings.note);
-    note->midiData[2] = char(on ? settings.velocity : 0);
-    return true;
-}
-
 // The same blocks as a render of `programs` programs (each program's frames and one flush block), called
 // bare on the plug-in with the same notes, so that it does the same work: no measures, no files.
 void renderBare(VstPluginHost& host, const RenderSettings& settings, int programs) {
@@ -179,7 +159,7 @@ void renderBare(VstPluginHost& host, const RenderSettings& settings, int program
         host.setParameter(2, 0.0f);
         for (int frame = 0; frame < total; frame += settings.block) {
             const int frames = std::min(settings.block, total - frame);
-            if (noteFor(settings, frame, frames, &note))
+            if (bench::noteFor(settings, frame, frames, &note))
                 host.processEvents(&events);
             host.processReplacing(noInputs, outputs.data(), frames);
         }
@@ -319,125 +299,6 @@ void BM_RenderMemory(benchmark::State& state) {
     state.counters["peak_growth_MiB"] = growth;
 }
 
-// What a bare host does for a bank, with no measures and no sheet: loads the plug-in, then for each
-// program sets its values while suspended, plays the note for the held time and the tail in blocks, and
-// writes the samples as a float WAV, one file per program. With loudness, also libebur128's integrated
-// loudness of each program's samples (the first two outputs), fed as they are rendered: the floor a
-// render that measures cannot go below.
-bool renderBareToWavs(const QString& library, const PresetContents& bank, const RenderSettings& settings,
-                      const QString& dir, bool loudness) {
-    VstPluginHost host;
-    if (host.load(library) != 0 || !QDir().mkpath(dir))
-        return false;
-    const int outputs = host.numOutputs();
-    const int total = settings.totalFrames();
-    std::vector<float> interleaved(std::size_t(total) * std::size_t(outputs));
-    QVector<QVector<float>> buffers(outputs, QVector<float>(settings.block));
-    QVector<float*> out;
-    for (QVector<float>& buffer : buffers)
-        out << buffer.data();
-    float* noInputs[2] = {buffers[0].data(), buffers[0].data()};
-    vst2::MidiEvent note{};
-    vst2::Events events{};
-    events.numEvents = 1;
-    events.events[0] = &note;
-    host.setSampleRate(float(settings.rate));
-    host.setBlockSize(settings.block);
-    const int metered = std::min(outputs, 2);
-    std::vector<float> meterBlock(std::size_t(settings.block) * std::size_t(metered));
-    double lufsSum = 0.0;
-    for (int p = 0; p < bank.programs.size(); ++p) {
-        ebur128_state* meter =
-            loudness ? ebur128_init(unsigned(metered), unsigned(settings.rate), EBUR128_MODE_I) : nullptr;
-        const QVector<float>& values = bank.programs.at(p).values;
-        for (int i = 0; i < values.size(); ++i)
-            host.setParameter(i, values.at(i));
-        host.setMainsOn(true);
-        host.startProcess();
-        for (int frame = 0; frame < total; frame += settings.block) {
-            const int frames = std::min(settings.block, total - frame);
-            if (noteFor(settings, frame, frames, &note))
-                host.processEvents(&events);
-            host.processReplacing(noInputs, out.data(), frames);
-            for (int c = 0; c < outputs; ++c) {
-                for (int i = 0; i < frames; ++i)
-                    interleaved[std::size_t(frame + i) * std::size_t(outputs) + std::size_t(c)] =
-                        buffers[c][i];
-            }
-            if (meter != nullptr) {
-                for (int c = 0; c < metered; ++c) {
-                    for (int i = 0; i < frames; ++i)
-                        meterBlock[std::size_t(i) * std::size_t(metered) + std::size_t(c)] = buffers[c][i];
-                }
-                ebur128_add_frames_float(meter, meterBlock.data(), std::size_t(frames));
-            }
-        }
-        if (meter != nullptr) {
-            double lufs = 0.0;
-            if (ebur128_loudness_global(meter, &lufs) == EBUR128_SUCCESS && std::isfinite(lufs))
-                lufsSum += lufs;
-            ebur128_destroy(&meter);
-        }
-        host.stopProcess();
-        host.setMainsOn(false);
-        SF_INFO info{};
-        info.samplerate = settings.rate;
-        info.channels = outputs;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        const QString path = QDir(dir).filePath(QStringLiteral("%1.wav").arg(p, 4, 10, QLatin1Char('0')));
-        SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-        if (file == nullptr)
-            return false;
-        const bool written = sf_writef_float(file, interleaved.data(), total) == total;
-        if (sf_close(file) != 0 || !written)
-            return false;
-    }
-    host.unload();
-    // Used, so that the measuring is not optimised away.
-    benchmark::DoNotOptimize(lufsSum);
-    return true;
-}
-
-// Keeps this process, and the processes it starts, on `count` processors from the one it runs on now, for
-// its lifetime.
-class SomeCores {
-public:
-    explicit SomeCores(int count) {
-        const int processors = int(sysconf(_SC_NPROCESSORS_ONLN));
-        cpu_set_t some;
-        CPU_ZERO(&some);
-        for (int i = 0; i < std::min(count, processors); ++i)
-            CPU_SET((sched_getcpu() + i) % processors, &some);
-        pinned = sched_getaffinity(0, sizeof before, &before) == 0 &&
-                 sched_setaffinity(0, sizeof some, &some) == 0;
-    }
-    ~SomeCores() {
-        if (pinned)
-            sched_setaffinity(0, sizeof before, &before);
-    }
-    SomeCores(const SomeCores&) = delete;
-    SomeCores& operator=(const SomeCores&) = delete;
-
-private:
-    cpu_set_t before;
-    bool pinned = false;
-};
-
-// The processor time of the processes this one has waited for.
-double childrenCpuSeconds() {
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    return seconds(children.ru_utime) + seconds(children.ru_stime);
-}
-
-// The processor time of this process alone.
-double ownCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // The render command as a user runs it (its own process: the bank read, every program rendered, measured
 // and written, programs.jsonl, the contact sheet) against a bare host loop that sets the same programs and
 // writes the same WAVs, on Nekobi, a light real synth: 200 programs of 2 s (20 of 0.5 s in the short
@@ -483,7 +344,7 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
     }
     const QStringList renderArguments{"--length", QString::number(settings.length), "--tail",
                                       QString::number(settings.tail)};
-    const SomeCores held(cores);
+    const bench::SomeCores held(cores);
     bench::Samples render;
     bench::Samples bare;
     bench::Samples floor;
@@ -499,7 +360,7 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
             const bool isRender = side == 0;
             const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
             const bench::Clock::time_point start = bench::Clock::now();
-            const double cpuStart = isRender ? childrenCpuSeconds() : ownCpuSeconds();
+            const double cpuStart = isRender ? bench::childrenCpuSeconds() : bench::ownCpuSeconds();
             bool ok = false;
             if (isRender) {
                 QProcess process;
@@ -507,10 +368,10 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
                 ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
                      process.exitCode() == 0;
             } else {
-                ok = renderBareToWavs(library, bank, settings, out, side == 2);
+                ok = bench::renderBareToWavs(library, bank, settings, out, side == 2);
             }
             const double seconds = bench::secondsSince(start);
-            const double cpu = (isRender ? childrenCpuSeconds() : ownCpuSeconds()) - cpuStart;
+            const double cpu = (isRender ? bench::childrenCpuSeconds() : bench::ownCpuSeconds()) - cpuStart;
             if (!ok || !QDir(out).removeRecursively()) {
                 state.SkipWithError(isRender ? "the render failed" : "the bare loop failed");
                 return;

@@ -29,20 +29,24 @@ std::uint32_t bitsOf(float sample) {
 void Measures::Scan::add(const RenderedAudio& audio, int from, int to) {
     for (const QVector<float>& channel : audio.channels) {
         const float* samples = channel.constData();
-        std::uint32_t worst = 0;
-        for (int i = from; i < to; ++i)
-            worst = std::max(worst, bitsOf(samples[i]) & kExponent);
-        std::uint32_t peak = peakBits;
-        if (worst == kExponent) {
+        // One pass for the largest exponent and the largest magnitude; masked, both fit a signed integer,
+        // whose maximum takes fewer instructions than an unsigned one in the vector code of every x86-64.
+        std::int32_t worst = 0;
+        std::int32_t loudest = 0;
+        for (int i = from; i < to; ++i) {
+            const std::uint32_t bits = bitsOf(samples[i]);
+            worst = std::max(worst, std::int32_t(bits & kExponent));
+            loudest = std::max(loudest, std::int32_t(bits & kMagnitude));
+        }
+        std::uint32_t peak = std::max(peakBits, std::uint32_t(loudest));
+        if (std::uint32_t(worst) == kExponent) {
             finite = false;
             // A sample that is not finite is silence by the time it is measured and written.
+            peak = peakBits;
             for (int i = from; i < to; ++i) {
                 const std::uint32_t bits = bitsOf(samples[i]);
                 peak = std::max(peak, (bits & kExponent) == kExponent ? 0u : bits & kMagnitude);
             }
-        } else {
-            for (int i = from; i < to; ++i)
-                peak = std::max(peak, bitsOf(samples[i]) & kMagnitude);
         }
         peakBits = peak;
     }

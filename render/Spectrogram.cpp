@@ -13,11 +13,16 @@ constexpr int kBins = kFftSize / 2 + 1;
 constexpr int kPad = kFftSize / 2;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr std::uint32_t kExponent = 0x7f800000u;
+constexpr std::uint32_t kMagnitude = 0x7fffffffu;
+
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 bool finite(float sample) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &sample, sizeof bits);
-    return (bits & kExponent) != kExponent;
+    return (bitsOf(sample) & kExponent) != kExponent;
 }
 } // namespace
 
@@ -27,11 +32,21 @@ Spectrogram::Spectrogram() {
         window[std::size_t(i)] = float(0.5 - 0.5 * std::cos(kTwoPi * i / (kFftSize - 1)));
         windowSum += window[std::size_t(i)];
     }
-    // Level k stands for levelDb(k); a power is rounded to the nearest level.
+    // Level k stands for levelDb(k); a power is rounded to the nearest level. Powers are never negative, so
+    // their bits compare as the values do (a power that is not a number above every threshold).
     thresholds.resize(kLevels);
     for (int k = 0; k + 1 < kLevels; ++k)
-        thresholds[std::size_t(k)] = float(std::pow(10.0, (levelDb(k) + levelDb(k + 1)) / 2.0 / 10.0));
-    thresholds[kLevels - 1] = std::numeric_limits<float>::infinity();
+        thresholds[std::size_t(k)] =
+            bitsOf(float(std::pow(10.0, (levelDb(k) + levelDb(k + 1)) / 2.0 / 10.0)));
+    thresholds[kLevels - 1] = std::numeric_limits<std::uint32_t>::max();
+    bucketLevel.resize(kBuckets);
+    int level = 0;
+    for (int bucket = 0; bucket < kBuckets; ++bucket) {
+        const std::uint32_t least = std::uint32_t(bucket) << kBucketShift;
+        while (thresholds[std::size_t(level)] <= least)
+            ++level;
+        bucketLevel[std::size_t(bucket)] = std::uint8_t(level);
+    }
     power.resize(kBins);
     scaledWindow.resize(kFftSize);
     frame = fftwf_alloc_real(kFftSize);
@@ -93,24 +108,30 @@ void Spectrogram::start(const RenderedAudio& audio) {
 void Spectrogram::add(const RenderedAudio& audio, int from, int to) {
     if (columns >= kWidth || to <= from)
         return;
-    float* __restrict mix = mono.data() + kPad;
+    float* __restrict part = mono.data() + kPad + from;
     const int count = to - from;
-    std::copy_n(audio.channels[0].constData() + from, count, mix + from);
-    for (int c = 1; c < channels; ++c) {
-        const float* __restrict source = audio.channels[c].constData() + from;
-        float* __restrict part = mix + from;
-        for (int i = 0; i < count; ++i)
-            part[i] += source[i];
-    }
+    const float* __restrict left = audio.channels[0].constData() + from;
     // A sum holding a sample that is not finite is not finite either; it counts as silence, as the sample
-    // does (finite samples too loud to add up stay as they are).
-    std::uint32_t worst = 0;
-    for (int i = from; i < to; ++i) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &mix[i], sizeof bits);
-        worst = std::max(worst, bits & kExponent);
+    // does (finite samples too loud to add up stay as they are). The exponents are looked for as the mix
+    // is made, for one or two channels; masked, they fit a signed integer, whose maximum vectorises best.
+    std::int32_t worst = 0;
+    if (channels <= 2) {
+        const float* __restrict right = channels == 2 ? audio.channels[1].constData() + from : nullptr;
+        for (int i = 0; i < count; ++i) {
+            part[i] = right != nullptr ? left[i] + right[i] : left[i];
+            worst = std::max(worst, std::int32_t(bitsOf(part[i]) & kExponent));
+        }
+    } else {
+        std::copy_n(left, count, part);
+        for (int c = 1; c < channels; ++c) {
+            const float* __restrict source = audio.channels[c].constData() + from;
+            for (int i = 0; i < count; ++i)
+                part[i] += source[i];
+        }
+        for (int i = 0; i < count; ++i)
+            worst = std::max(worst, std::int32_t(bitsOf(part[i]) & kExponent));
     }
-    if (worst == kExponent)
+    if (std::uint32_t(worst) == kExponent)
         sanitize(audio, from, to);
     mixed = to;
     computeColumns(false);
@@ -147,28 +168,29 @@ void Spectrogram::computeColumns(bool all) {
         if (!all && first + kFftSize > mixed)
             break;
         const float* __restrict start = mix + first;
-        for (int i = 0; i < kFftSize; ++i)
+        std::uint32_t sounding = 0;
+        for (int i = 0; i < kFftSize; ++i) {
             in[i] = start[i] * w[i];
+            sounding |= bitsOf(in[i]) & kMagnitude;
+        }
+        // A window of zeros has no power in any bin: its column stays at level 0, as it was started.
+        if (sounding == 0)
+            continue;
         fftwf_execute(plan);
         const fftwf_complex* __restrict s = spectrum;
-        // Powers are never negative, so their bits compare as the values do, in integer code that vectorises.
         for (int bin = 0; bin <= lastBin; ++bin) {
             const float p = s[bin][0] * s[bin][0] + s[bin][1] * s[bin][1];
             std::memcpy(&bins[bin], &p, sizeof p);
         }
-        const float* t = thresholds.data();
+        const std::uint32_t* t = thresholds.data();
+        const std::uint8_t* firstLevel = bucketLevel.data();
         for (int row = 0; row < kHeight; ++row) {
             std::uint32_t peakBits = 0;
             for (int bin = rowLow[row]; bin <= rowHigh[row]; ++bin)
                 peakBits = std::max(peakBits, bins[bin]);
-            float peak;
-            std::memcpy(&peak, &peakBits, sizeof peak);
-            // The number of thresholds the peak is not below (as std::upper_bound counts them), found in
-            // steps without branches: the last entry is infinite, so the count stays below kLevels.
-            int level = 0;
-            for (int step = kLevels / 2; step > 0; step /= 2)
-                level += !(peak < t[level + step - 1]) ? step : 0;
-            levelsOut[row * kWidth + x] = uchar(level);
+            // The number of thresholds at or below the peak, at most one of them in its bucket.
+            const int level = firstLevel[peakBits >> kBucketShift];
+            levelsOut[row * kWidth + x] = uchar(level + (t[level] <= peakBits ? 1 : 0));
         }
     }
 }

@@ -48,9 +48,14 @@ private:
     std::vector<float> window;
     std::vector<float> scaledWindow;
     float windowSum = 0.0f;
-    // Power thresholds between the levels: a peak at or above thresholds[k] is at least level k + 1; the
-    // last is infinite.
-    std::vector<float> thresholds;
+    // The bits of the power thresholds between the levels: a power at or above thresholds[k] is at least
+    // level k + 1; the last lies above every power. bucketLevel holds the level of the least power of each
+    // bucket of powers that share their leading bits (a power's sign bit is clear): a bucket is narrower
+    // than a level's step, so a power's level is its bucket's or the next.
+    static constexpr int kBucketShift = 16;
+    static constexpr int kBuckets = 1 << (32 - 1 - kBucketShift);
+    std::vector<std::uint32_t> thresholds;
+    std::vector<std::uint8_t> bucketLevel;
     // The mix of the program being drawn, with half a window of zeros at either end; its frames and
     // channels, the frames mixed and the columns done.
     std::vector<float> mono;

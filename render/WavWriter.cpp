@@ -9,7 +9,8 @@
 #include <cstring>
 
 namespace {
-constexpr int kWriteFrames = 4096;
+// Frames gathered, interleaved, before they are handed to the file in one write.
+constexpr int kWriteFrames = 16384;
 const char* const kPartSuffix = ".part";
 constexpr std::uint32_t kExponent = 0x7f800000u;
 
@@ -83,6 +84,7 @@ bool WavWriter::open(const QString& wavPath, const RenderedAudio& audio, QString
     channels = audio.channels.size();
     rate = audio.rate;
     frames = 0;
+    buffered = 0;
     failure.clear();
     if (channels == 0 || rate <= 0) {
         *error = QStringLiteral("Nothing to write to %1.").arg(path);
@@ -100,28 +102,39 @@ bool WavWriter::open(const QString& wavPath, const RenderedAudio& audio, QString
 }
 
 void WavWriter::write(const RenderedAudio& audio, int from, int to) {
-    for (int start = from; start < to && failure.isEmpty() && file.isOpen(); start += kWriteFrames) {
-        const int count = std::min(kWriteFrames, to - start);
+    for (int start = from; start < to && failure.isEmpty() && file.isOpen();) {
+        const int count = std::min(kWriteFrames - buffered, to - start);
+        if ((frames + std::uint64_t(count)) * std::uint64_t(channels) * kBytesPerSample > kMaxDataBytes) {
+            failure = QStringLiteral("too long for a WAV");
+            break;
+        }
+        float* out = interleaved.data() + std::size_t(buffered) * channels;
         for (int c = 0; c < channels; ++c) {
             const float* source = audio.channels.at(c).constData() + start;
             for (int i = 0; i < count; ++i) {
                 std::uint32_t bits;
                 std::memcpy(&bits, &source[i], sizeof bits);
-                interleaved[static_cast<std::size_t>(i) * channels + c] =
+                out[static_cast<std::size_t>(i) * channels + c] =
                     (bits & kExponent) == kExponent ? 0.0f : source[i];
             }
         }
-        const std::size_t samples = std::size_t(count) * channels;
-        if ((frames + std::uint64_t(count)) * std::uint64_t(channels) * kBytesPerSample > kMaxDataBytes) {
-            failure = QStringLiteral("too long for a WAV");
-            break;
-        }
-        qToLittleEndian<float>(interleaved.data(), qsizetype(samples), interleaved.data());
-        const qint64 bytes = qint64(samples * sizeof(float));
-        if (file.write(reinterpret_cast<const char*>(interleaved.data()), bytes) != bytes)
-            failure = file.errorString();
+        buffered += count;
         frames += std::uint64_t(count);
+        start += count;
+        if (buffered == kWriteFrames)
+            flush();
     }
+}
+
+void WavWriter::flush() {
+    const std::size_t samples = std::size_t(buffered) * channels;
+    buffered = 0;
+    if (samples == 0 || !failure.isEmpty())
+        return;
+    qToLittleEndian<float>(interleaved.data(), qsizetype(samples), interleaved.data());
+    const qint64 bytes = qint64(samples * sizeof(float));
+    if (file.write(reinterpret_cast<const char*>(interleaved.data()), bytes) != bytes)
+        failure = file.errorString();
 }
 
 bool WavWriter::close(QString* error) {
@@ -129,6 +142,7 @@ bool WavWriter::close(QString* error) {
         *error = QStringLiteral("Cannot write %1: it was not opened").arg(path);
         return false;
     }
+    flush();
     // The sizes are known now.
     QString reason = failure;
     const QByteArray sizes = header();

@@ -34,6 +34,8 @@ public:
 private:
     void abandon();
     QByteArray header() const;
+    // Hands the gathered frames to the file.
+    void flush();
 
     QFile file;
     QString path;
@@ -42,5 +44,7 @@ private:
     std::uint64_t frames = 0;
     // Why a write failed; empty while none did.
     QString failure;
+    // Frames gathered in interleaved, not yet written.
+    int buffered = 0;
     std::vector<float> interleaved;
 };
