@@ -2,6 +2,8 @@
 
 #include "core/Result.h"
 
+#include <QString>
+
 #include <functional>
 #include <vector>
 
@@ -17,8 +19,8 @@ struct MatchOptions {
     // Render the box's centre and a spread of random points (a sixteenth of the budget) with the start, as
     // more places to start from; off when the start is a preset to search around.
     bool centre = true;
-    // One entry per moving parameter: the normalised values of its levels, empty for a continuous one (or
-    // no entry at all when every parameter is continuous).
+    // Per moving parameter, in the order of start: the values of its levels, ascending from 0 to 1, or
+    // empty for a continuous parameter.
     std::vector<std::vector<double>> levels;
 };
 
@@ -39,7 +41,10 @@ struct MatchStanding {
 };
 
 struct MatchResult : MatchStanding {
+    // The best distance of the starting set: the start, its alternatives, the centre and the spread.
     double startDistance = 0.0;
+    // Why the search ended before its budget was spent; empty when it was.
+    QString unspent;
     int restarts = 0;
     std::vector<MatchGeneration> generations;
 };
