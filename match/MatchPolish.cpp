@@ -309,12 +309,15 @@ Result<MatchStanding> MatchPolish::run(const MatchStanding& from, int budget, in
     if (const Status done = polish(polishEnd, width, levels, evaluate, report, &now); !done)
         return done;
     if (!probeImproved) {
+        const bool cut = now.renders >= polishEnd;
+        const double polished = now.bestDistance;
         if (const Status done = polishHeld(budget, width, levels, probed, probedDistances, probedBest,
                                            evaluate, report, &now);
             !done)
             return done;
-        if (const Status done = polish(budget, width, levels, evaluate, report, &now); !done)
-            return done;
+        if (cut || now.bestDistance < polished)
+            if (const Status done = polish(budget, width, levels, evaluate, report, &now); !done)
+                return done;
     }
     return now;
 }

@@ -162,7 +162,8 @@ int MatchSearch::populationSize(int n) {
 
 int MatchSearch::runsSideBySide(int n, int budget) {
     const int generations = kRunGenerationsBase + kRunGenerationsPerDimension * n;
-    return std::clamp(budget / (populationSize(n) * generations), 1, kMostRuns);
+    const int most = qEnvironmentVariableIntValue("OXL_TUNE_RUNS") > 0 ? qEnvironmentVariableIntValue("OXL_TUNE_RUNS") : kMostRuns;
+    return std::clamp(budget / (populationSize(n) * generations), 1, most);
 }
 
 int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
@@ -223,7 +224,7 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
     };
     report(r, 1, false);
 
-    const int lambda = populationSize(int(n));
+    const int lambda = populationSize(int(n)) * std::max(1, qEnvironmentVariableIntValue("OXL_TUNE_LAMBDA"));
     // The polish's share, which never takes the room of the first generation.
     const int left = options.budget - r.renders;
     const int polishShare = std::min(

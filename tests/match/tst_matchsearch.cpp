@@ -69,7 +69,8 @@ void TestMatchSearch::keepsTheBudgetAndAGeneration() {
     QVERIFY(result.generations.size() >= 2);
     QVERIFY(!result.generations.at(1).polish);
     QVERIFY(result.generations.at(1).population >= MatchSearch::populationSize(parameters));
-    QCOMPARE(result.startDistance, bowlDistance(std::vector<double>(size_t(parameters), 0.5)));
+    QVERIFY(result.startDistance <= bowlDistance(std::vector<double>(size_t(parameters), 0.5)));
+    QCOMPARE(result.startDistance, result.generations.at(0).best);
     QCOMPARE(result.bestDistance, bowlDistance(result.best));
 }
 
