@@ -27,8 +27,8 @@ constexpr int kStallPerDimension = 30;
 constexpr double kSmallestStep = 1e-4;
 // A restart searches afresh from a random point: with a step of about a third of every range.
 constexpr double kRestartSigma = 0.3;
-// The share of the budget kept for the last polish of the best (1 / this, and at least kPolishPerDimension
-// renders per parameter, up to half of what is left).
+// The share of the budget kept for the last polish of the best (1 / this, or more for its probe of the
+// levels, up to half of what is left).
 constexpr int kPolishShareDivisor = 10;
 constexpr int kPolishPerDimension = 4;
 // The polish's batches are filled to a width that leaves it at least this many rounds, between one run's
@@ -39,10 +39,12 @@ constexpr int kPolishRounds = 8;
 // it finds, while the best of a spread of programs more often lies in the valley of the answer.
 constexpr int kSpreadShareDivisor = 16;
 // Runs side by side: each is given at least kRunGenerationsBase + kRunGenerationsPerDimension * n
-// generations of its first population, and there are at most kMostRuns. More runs explore more valleys
-// and fill more workers; fewer go deeper into each.
-constexpr int kRunGenerationsBase = 10;
-constexpr int kRunGenerationsPerDimension = 2;
+// generations of its first population, and there are at most kMostRuns. More runs fill more workers, but
+// within a budget of a thousand renders one run that goes deep finds nearer programs than several that
+// share it (median 0.12 against 0.32 of the random search's best over the tuning targets), so a budget
+// must be several times that before the runs split.
+constexpr int kRunGenerationsBase = 50;
+constexpr int kRunGenerationsPerDimension = 10;
 constexpr int kMostRuns = 10;
 // The runs start from the best points of the first batch that lie at least this far apart (the root mean
 // square of their parameters' differences), so that they begin in different valleys.
@@ -162,8 +164,7 @@ int MatchSearch::populationSize(int n) {
 
 int MatchSearch::runsSideBySide(int n, int budget) {
     const int generations = kRunGenerationsBase + kRunGenerationsPerDimension * n;
-    const int most = qEnvironmentVariableIntValue("OXL_TUNE_RUNS") > 0 ? qEnvironmentVariableIntValue("OXL_TUNE_RUNS") : kMostRuns;
-    return std::clamp(budget / (populationSize(n) * generations), 1, most);
+    return std::clamp(budget / (populationSize(n) * generations), 1, kMostRuns);
 }
 
 int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
@@ -224,11 +225,16 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
     };
     report(r, 1, false);
 
-    const int lambda = populationSize(int(n)) * std::max(1, qEnvironmentVariableIntValue("OXL_TUNE_LAMBDA"));
-    // The polish's share, which never takes the room of the first generation.
+    const int lambda = populationSize(int(n));
+    // The polish's share, which never takes the room of the first generation: at least kPolishPerDimension
+    // renders per parameter beyond the probe of every stepped parameter's levels.
     const int left = options.budget - r.renders;
-    const int polishShare = std::min(
-        {std::max(left / kPolishShareDivisor, kPolishPerDimension * int(n)), left / 2, left - lambda});
+    int probed = 0;
+    for (size_t j = 0; j < n; ++j)
+        probed += levels.stepped(j) ? int(levels.levels(j).size()) - 1 : 0;
+    const int polishShare =
+        std::min({std::max(left / kPolishShareDivisor, probed + kPolishPerDimension * int(n)), left / 2,
+                  left - lambda});
     const int searchBudget = options.budget - std::max(0, polishShare);
     const int runCount = runsSideBySide(int(n), searchBudget - r.renders);
     try {

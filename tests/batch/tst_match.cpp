@@ -97,6 +97,8 @@ private slots:
     void findsTheFixturesValues_data();
     void findsTheFixturesValues();
     void anyJobsGiveTheSameBytes();
+    void findsSteppedParametersExactly_data();
+    void findsSteppedParametersExactly();
     void crashingCornersCostARenderEach();
     void bankHoldsTheBestDistinctPrograms();
     void startsAroundAPreset();
@@ -200,8 +202,8 @@ void TestMatch::findsTheFixturesValues() {
     QCOMPARE(o.value("options").toObject().value("budget").toInt(), 300);
 }
 
-// The search's course and BEST follow from the seed alone: a budget of 300 runs three CMA-ES runs side by
-// side (batches of 18), which 1, 2, 3 and 8 workers render in rounds of different shapes.
+// The search's course and BEST follow from the seed alone: a budget of 1000 runs two CMA-ES runs side by
+// side (batches of 12), which 1, 2, 3 and 8 workers render in rounds of different shapes.
 void TestMatch::anyJobsGiveTheSameBytes() {
     QByteArray first;
     QJsonArray firstCourse;
@@ -209,7 +211,7 @@ void TestMatch::anyJobsGiveTheSameBytes() {
         const QString best = path(QStringLiteral("repeat-%1.fxp").arg(jobs));
         const QString report = path(QStringLiteral("repeat-%1.json").arg(jobs));
         const BatchRun r =
-            kTool.run(QStringList{"match", synth(), targetWav, "-o", best, "--budget", "300", "--jobs", jobs,
+            kTool.run(QStringList{"match", synth(), targetWav, "-o", best, "--budget", "1000", "--jobs", jobs,
                                   "--seed", "11", "--lock", "corner", "--report", report} +
                       kShort);
         QVERIFY2(r.exitCode == 0, r.err.constData());
@@ -225,19 +227,64 @@ void TestMatch::anyJobsGiveTheSameBytes() {
         if (first.isEmpty()) {
             first = fileBytes(best);
             firstCourse = course;
-            // Three runs side by side: the generations' batches hold 18 programs.
-            QCOMPARE(course.at(1).toObject().value("population").toInt(), 18);
+            // Two runs side by side: the generations' batches hold 12 programs.
+            QCOMPARE(course.at(1).toObject().value("population").toInt(), 12);
             continue;
         }
         QCOMPARE(fileBytes(best), first);
         QCOMPARE(course, firstCourse);
     }
     const BatchRun other =
-        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("repeat-other.fxp"), "--budget", "300",
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("repeat-other.fxp"), "--budget", "1000",
                               "--jobs", "2", "--seed", "12", "--lock", "corner"} +
                   kShort);
     QVERIFY2(other.exitCode == 0, other.err.constData());
     QVERIFY(fileBytes(path("repeat-other.fxp")) != first);
+}
+
+void TestMatch::findsSteppedParametersExactly_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QVector<float>>("target");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("levels");
+    // Shape on Sine (the start is Square) with Pitch high: with Square, the best Pitch is the lowest.
+    QTest::newRow("a switch coupled to the pitch")
+        << fixturePlugin("fx_switch") << "StSw" << QVector<float>{0.0f, 0.8f, 0.8f} << 0 << 2;
+    // Transpose +7 of -12 .. +12 (the start is 0), Fine at 0 cents: a neighbouring level is more than the
+    // Fine's half a semitone away.
+    QTest::newRow("25 levels, by their texts")
+        << fixturePlugin("fx_transpose") << "StTr" << QVector<float>{19.0f / 24, 0.5f, 0.8f} << 19 << 25;
+    QTest::newRow("25 levels, by the properties") << fixturePlugin("fx_transpose_props") << "StTp"
+                                                  << QVector<float>{19.0f / 24, 0.5f, 0.8f} << 19 << 25;
+}
+
+// The stepped parameter comes back on the target's very level, and the continuous one beside it at the
+// value that suits that level. The note lasts 1 s: over 0.3 s the distance hardly tells a semitone's
+// neighbour with its Fine at the far end from the right level.
+void TestMatch::findsSteppedParametersExactly() {
+    QFETCH(QString, library);
+    QFETCH(QString, id);
+    QFETCH(QVector<float>, target);
+    QFETCH(int, level);
+    QFETCH(int, levels);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
+    QVERIFY(writeValuePreset(path(tag + "-target.fxp"), id.toLatin1().constData(), {target}));
+    const QStringList render = {"--length", "1", "--tail", "0"};
+    const QString targetSound = renderOne(library, path(tag + "-target.fxp"), path(tag + "-target"), render);
+    QVERIFY(!targetSound.isEmpty());
+    const QString best = path(tag + "-best.fxp");
+    const BatchRun r = kTool.run(QStringList{"match", library, targetSound, "-o", best, "--budget", "600",
+                                             "--jobs", "4", "--seed", "3"} +
+                                 render);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVector<QVector<float>> programs;
+    QString error;
+    QVERIFY2(presetPrograms(best, library, &programs, &error), qPrintable(error));
+    QCOMPARE(programs.size(), 1);
+    const QVector<float>& found = programs.first();
+    QCOMPARE(int(std::lround(found.at(0) * (levels - 1))), level);
+    QVERIFY2(std::fabs(found.at(1) - target.at(1)) < 0.02, qPrintable(QString::number(found.at(1))));
 }
 
 // Starting beside the corners, the search meets NaN, a hang and crashes; each costs its render alone.
