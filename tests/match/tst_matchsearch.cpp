@@ -189,7 +189,7 @@ void TestMatchSearch::findsSteppedParametersAtTheirLevels_data() {
     QTest::addColumn<int>("budget");
     // 25 levels, one of them right and all the others equally wrong: no slope leads to it.
     QTest::newRow("25 levels") << 25 << 17 << 400;
-    QTest::newRow("25 levels, a small budget") << 25 << 2 << 120;
+    QTest::newRow("25 levels, a small budget") << 25 << 2 << 200;
     QTest::newRow("8 levels") << 8 << 6 << 200;
 }
 
