@@ -138,6 +138,16 @@ bool matchBest(const Target& t, const QString& targetWav, int budget, int search
     return true;
 }
 
+// The whole numbers of the environment variable, apart by commas, or defaults when it is not set.
+QList<int> numbersOf(const char* variable, const QList<int>& defaults) {
+    if (!qEnvironmentVariableIsSet(variable))
+        return defaults;
+    QList<int> numbers;
+    for (const QString& n : qEnvironmentVariable(variable).split(','))
+        numbers.append(n.toInt());
+    return numbers;
+}
+
 // The search's --seed of the tuning runs: OXL_BENCH_MATCH_SEARCH_SEED, 1 unless set.
 int tuningSearchSeed() {
     return qEnvironmentVariable("OXL_BENCH_MATCH_SEARCH_SEED", QStringLiteral("1")).toInt();
@@ -181,12 +191,7 @@ void BM_MatchAgainstRandom(benchmark::State& state) {
         {"/usr/lib/vst/3BandEQ-vst.so", {"--input", "noise"}},
         {"/usr/lib/vst/MaBitcrush-vst.so", {"--input", "sweep"}},
     };
-    QList<int> seeds{7};
-    if (qEnvironmentVariableIsSet("OXL_BENCH_MATCH_SEEDS")) {
-        seeds.clear();
-        for (const QString& s : qEnvironmentVariable("OXL_BENCH_MATCH_SEEDS").split(','))
-            seeds.append(s.toInt());
-    }
+    const QList<int> seeds = numbersOf("OXL_BENCH_MATCH_SEEDS", {7});
     const QString only = qEnvironmentVariable("OXL_BENCH_MATCH_ONLY");
     bench::Samples ratios;
     double worst = 0.0;
@@ -239,12 +244,7 @@ void BM_MatchHeldOut(benchmark::State& state) {
         {"/usr/lib/vst/ZamTube-vst.so", {"--input", "sweep"}},
         {"/usr/lib/lxvst/DragonflyEarlyReflections-vst.so", {"--input", "impulse"}},
     };
-    QList<int> jobs{2, 6, QThread::idealThreadCount()};
-    if (qEnvironmentVariableIsSet("OXL_BENCH_MATCH_JOBS")) {
-        jobs.clear();
-        for (const QString& j : qEnvironmentVariable("OXL_BENCH_MATCH_JOBS").split(','))
-            jobs.append(j.toInt());
-    }
+    const QList<int> jobs = numbersOf("OXL_BENCH_MATCH_JOBS", {2, 6, QThread::idealThreadCount()});
     const QString only = qEnvironmentVariable("OXL_BENCH_MATCH_ONLY");
     bench::Samples ratios;
     bench::Samples stftRatios;
@@ -318,7 +318,8 @@ void BM_MatchHeldOut(benchmark::State& state) {
 // of 1 s at 48 kHz on the fixture synth with work to do. Each round times both sides, alternating which
 // goes first, and the machine's ceiling; the medians of the rounds are reported. The time is the whole
 // command's, the workers' start and the plug-in's loads included, and the renders are those it reports:
-// 1500 of them, so that on 15 workers (about 2 s) the start is not most of the time.
+// 1500 of them, so that on 15 workers (about 2 s) the start is not most of the time. The target is the
+// random program of seed 1 (that of seed 3 is silent, which match refuses).
 void BM_MatchScaling(benchmark::State& state) {
     const int workers = int(state.range(0));
     const int budget = shortRun() ? 40 : 1500;
@@ -326,10 +327,10 @@ void BM_MatchScaling(benchmark::State& state) {
     const QString synth = fixturePlugin("fx_synth_work");
     QTemporaryDir dir;
     const QStringList render = {"--length", "1", "--tail", "0", "--rate", "48000"};
-    kTool.run(QStringList{"dataset", synth, "-o", dir.filePath("target"), "--count", "1", "--seed", "3"} +
+    kTool.run(QStringList{"dataset", synth, "-o", dir.filePath("target"), "--count", "1", "--seed", "1"} +
               render);
     const QString target = wavsIn(dir.filePath("target")).value(0);
-    const QRegularExpression summary(QStringLiteral("matched in (\\d+) renders"));
+    const QRegularExpression summary(QStringLiteral("matched in (\\d+)(?: of \\d+)? renders"));
     const auto rate = [&](int jobs) {
         const bench::Clock::time_point start = bench::Clock::now();
         const BatchRun r = kTool.run(QStringList{"match", synth, target, "-o", dir.filePath("best.fxp"),
