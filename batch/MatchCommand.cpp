@@ -341,7 +341,6 @@ int MatchCommand::run(const Options& given, Console& console) {
                                  {QStringLiteral("--rate"), QString::number(target.value().rate),
                                   QStringLiteral("--target"), QFileInfo(options.target).absoluteFilePath()});
     MatchEvaluator evaluator(description, host, launch, options.jobs, start.value());
-    search.value().parallel = evaluator.workers();
     TerminalProgress bar(console.err());
     const MatchProgress progress = [&](const MatchGeneration& g) {
         if (console.showsProgress())

@@ -1,6 +1,7 @@
 #include "BatchProcess.h"
 #include "BenchSupport.h"
 #include "DistanceBowl.h"
+#include "IndependentStft.h"
 #include "TestPaths.h"
 
 #include "generate/PluginDescription.h"
@@ -25,8 +26,7 @@
 // machine's own parallel ceiling, and the optimiser's own cost per render.
 namespace {
 const BatchProcess kTool({BatchProcess::LeakCheck::Off, false, 3600000});
-// Workers of the quality runs: fixed, so that the figures are the same on every machine (a run's
-// populations are rounded to its workers).
+// Workers of the quality runs (the figures are the same for any count; this sets their time).
 constexpr int kJobs = 6;
 
 bool shortRun() {
@@ -54,19 +54,111 @@ struct Target {
     QStringList options; // render options (an effect's --input)
 };
 
-// The best distance of match and of as many random programs (a dataset of the same size), for the target
-// rendered from the random program of seed. With OXL_BENCH_MATCH_CACHE set, the target and the random
-// search's best are kept there between runs: they do not depend on the search.
-bool compare(const Target& t, int budget, int seed, double* matched, double* random) {
-    QTemporaryDir scratch;
+// A sound's distance to a target by the tool's measure and by the benchmark's own.
+struct Judged {
+    double tool = std::numeric_limits<double>::infinity();
+    double independent = std::numeric_limits<double>::infinity();
+};
+
+Judged judge(const RenderedAudio& target, const RenderedAudio& sound) {
+    SpectralDistance distance;
+    return {distance.distance(target, sound), bench::independentStftDistance(target, sound)};
+}
+
+// The folder a target's files are kept in: under OXL_BENCH_MATCH_CACHE when set, so that the target and
+// the random search's best (which do not depend on the search) are kept between runs, else scratch.
+QString keptFolder(const QTemporaryDir& scratch, const QString& name) {
     const QString cache = qEnvironmentVariable("OXL_BENCH_MATCH_CACHE");
-    const QString dirPath =
-        cache.isEmpty()
-            ? scratch.path()
-            : QDir(cache).filePath(
-                  QStringLiteral("%1-%2-%3").arg(QFileInfo(t.library).baseName()).arg(seed).arg(budget));
-    QDir().mkpath(dirPath);
-    const QDir dir(dirPath);
+    const QString path = cache.isEmpty() ? scratch.filePath(name) : QDir(cache).filePath(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+// The best of count random programs of the plug-in (a dataset with the recipe defaults, of seed) by each
+// distance, kept in dir/random-best.txt.
+bool randomBest(const Target& t, const QString& targetWav, int count, int seed, const QDir& dir,
+                const QStringList& render, Judged* best) {
+    QFile kept(dir.filePath("random-best.txt"));
+    if (kept.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> words = kept.readAll().split(' ');
+        if (words.size() == 2) {
+            *best = {words[0].toDouble(), words[1].toDouble()};
+            return true;
+        }
+        kept.close();
+    }
+    if (kTool
+            .run(QStringList{"dataset", t.library, "-o", dir.filePath("random"), "--count",
+                             QString::number(count), "--seed", QString::number(seed), "--overwrite"} +
+                 render)
+            .exitCode != 0)
+        return false;
+    const RenderedAudio target = readWav(targetWav);
+    *best = Judged();
+    for (const QString& wav : wavsIn(dir.filePath("random"))) {
+        const Judged j = judge(target, readWav(wav));
+        best->tool = std::min(best->tool, j.tool);
+        best->independent = std::min(best->independent, j.independent);
+    }
+    if (kept.open(QIODevice::WriteOnly))
+        kept.write(QByteArray::number(best->tool, 'g', 17) + ' ' +
+                   QByteArray::number(best->independent, 'g', 17));
+    return true;
+}
+
+// match's BEST for the target, rendered again and judged; its bytes in *bytes. OXL_BENCH_MATCH_REPORTS: a
+// folder that keeps each run's report, to see where a search went.
+bool matchBest(const Target& t, const QString& targetWav, int budget, int searchSeed, int jobs,
+               const QStringList& render, const QString& name, Judged* judged, QByteArray* bytes) {
+    QTemporaryDir scratch;
+    const QString best = scratch.filePath("best.fxp");
+    const QString report = scratch.filePath("report.json");
+    const BatchRun r = kTool.run(QStringList{"match", t.library, targetWav, "-o", best, "--budget",
+                                             QString::number(budget), "--seed", QString::number(searchSeed),
+                                             "--jobs", QString::number(jobs), "--report", report} +
+                                 render);
+    if (r.exitCode != 0) {
+        qWarning("%s", r.err.constData());
+        return false;
+    }
+    const QString reports = qEnvironmentVariable("OXL_BENCH_MATCH_REPORTS");
+    if (!reports.isEmpty()) {
+        const QString kept = QDir(reports).filePath(name + ".json");
+        QFile::remove(kept);
+        QFile::copy(report, kept);
+    }
+    if (kTool.run(QStringList{"render", t.library, best, "-o", scratch.filePath("best")} + render).exitCode !=
+        0)
+        return false;
+    *judged = judge(readWav(targetWav), readWav(wavsIn(scratch.filePath("best")).value(0)));
+    QFile file(best);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return true;
+}
+
+// The whole numbers of the environment variable, apart by commas, or defaults when it is not set.
+QList<int> numbersOf(const char* variable, const QList<int>& defaults) {
+    if (!qEnvironmentVariableIsSet(variable))
+        return defaults;
+    QList<int> numbers;
+    for (const QString& n : qEnvironmentVariable(variable).split(','))
+        numbers.append(n.toInt());
+    return numbers;
+}
+
+// The search's --seed of the tuning runs: OXL_BENCH_MATCH_SEARCH_SEED, 1 unless set.
+int tuningSearchSeed() {
+    return qEnvironmentVariable("OXL_BENCH_MATCH_SEARCH_SEED", QStringLiteral("1")).toInt();
+}
+
+// The best distance of match and of as many random programs (a dataset of the same size), for the target
+// rendered from the random program of seed (a dataset of one program).
+bool compare(const Target& t, int budget, int seed, Judged* matched, Judged* random) {
+    QTemporaryDir scratch;
+    const QString base = QFileInfo(t.library).baseName();
+    const QDir dir(keptFolder(scratch, QStringLiteral("%1-%2-%3").arg(base).arg(seed).arg(budget)));
     const QStringList render = QStringList{"--length", "1", "--tail", "0.5"} + t.options;
     QString target = wavsIn(dir.filePath("target")).value(0);
     if (target.isEmpty()) {
@@ -78,51 +170,14 @@ bool compare(const Target& t, int budget, int seed, double* matched, double* ran
             return false;
         target = wavsIn(dir.filePath("target")).value(0);
     }
-    QFile randomBest(dir.filePath("random-best.txt"));
-    if (randomBest.open(QIODevice::ReadOnly)) {
-        *random = randomBest.readAll().trimmed().toDouble();
-    } else {
-        if (kTool
-                .run(QStringList{"dataset", t.library, "-o", dir.filePath("random"), "--count",
-                                 QString::number(budget), "--seed", QString::number(seed + 1000),
-                                 "--overwrite"} +
-                     render)
-                .exitCode != 0)
-            return false;
-        SpectralDistance distance;
-        const RenderedAudio reference = readWav(target);
-        *random = std::numeric_limits<double>::infinity();
-        for (const QString& wav : wavsIn(dir.filePath("random")))
-            *random = std::min(*random, distance.distance(reference, readWav(wav)));
-        if (!cache.isEmpty() && randomBest.open(QIODevice::WriteOnly))
-            randomBest.write(QByteArray::number(*random, 'g', 17));
-    }
-    const QString report = scratch.filePath("report.json");
-    const QString searchSeed = qEnvironmentVariable("OXL_BENCH_MATCH_SEARCH_SEED", QStringLiteral("1"));
-    const BatchRun r = kTool.run(QStringList{"match", t.library, target, "-o", scratch.filePath("best.fxp"),
-                                             "--budget", QString::number(budget), "--seed", searchSeed,
-                                             "--jobs", QString::number(kJobs), "--report", report} +
-                                 render);
-    if (r.exitCode != 0) {
-        qWarning("%s", r.err.constData());
-        return false;
-    }
-    QFile file(report);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // OXL_BENCH_MATCH_REPORTS: a folder that keeps each run's report, to see where a search went.
-    const QString reports = qEnvironmentVariable("OXL_BENCH_MATCH_REPORTS");
-    if (!reports.isEmpty()) {
-        const QString kept = QDir(reports).filePath(
-            QStringLiteral("%1-%2.json").arg(QFileInfo(t.library).baseName()).arg(seed));
-        QFile::remove(kept);
-        QFile::copy(report, kept);
-    }
-    *matched = QJsonDocument::fromJson(file.readAll()).object().value("distance").toDouble();
-    return true;
+    QByteArray bytes;
+    return randomBest(t, target, budget, seed + 1000, dir, render, random) &&
+           matchBest(t, target, budget, tuningSearchSeed(), kJobs, render,
+                     QStringLiteral("%1-%2").arg(base).arg(seed), matched, &bytes);
 }
 
-// --budget 1000 against the best of 1000 random programs, over synths and effects of value and chunk kinds:
+// The tuning set, on which the search's settings are chosen. --budget 1000 against the best of 1000 random
+// programs, over synths and effects of value and chunk kinds:
 // one target each (the random program of seed 7), or those of OXL_BENCH_MATCH_SEEDS (seeds apart by
 // commas). OXL_BENCH_MATCH_ONLY keeps the plug-ins whose file name holds it; OXL_BENCH_MATCH_SEARCH_SEED is
 // the search's --seed (1 unless set).
@@ -136,12 +191,7 @@ void BM_MatchAgainstRandom(benchmark::State& state) {
         {"/usr/lib/vst/3BandEQ-vst.so", {"--input", "noise"}},
         {"/usr/lib/vst/MaBitcrush-vst.so", {"--input", "sweep"}},
     };
-    QList<int> seeds{7};
-    if (qEnvironmentVariableIsSet("OXL_BENCH_MATCH_SEEDS")) {
-        seeds.clear();
-        for (const QString& s : qEnvironmentVariable("OXL_BENCH_MATCH_SEEDS").split(','))
-            seeds.append(s.toInt());
-    }
+    const QList<int> seeds = numbersOf("OXL_BENCH_MATCH_SEEDS", {7});
     const QString only = qEnvironmentVariable("OXL_BENCH_MATCH_ONLY");
     bench::Samples ratios;
     double worst = 0.0;
@@ -150,19 +200,21 @@ void BM_MatchAgainstRandom(benchmark::State& state) {
             if (!t.library.contains(only))
                 continue;
             for (int seed : seeds) {
-                double matched = 0.0;
-                double random = 0.0;
+                Judged matched;
+                Judged random;
                 if (!QFile::exists(t.library) || !compare(t, budget, seed, &matched, &random))
                     continue;
-                const double ratio = matched / random;
+                const double ratio = matched.tool / random.tool;
                 ratios.add(ratio);
                 worst = std::max(worst, ratio);
                 QString name = QFileInfo(t.library).baseName().remove("-vst");
                 if (seeds.size() > 1)
                     name += QStringLiteral("_%1").arg(seed);
                 state.counters[(name + "_ratio").toStdString()] = ratio;
-                state.counters[(name + "_match").toStdString()] = matched;
-                state.counters[(name + "_random").toStdString()] = random;
+                state.counters[(name + "_ratio_stft").toStdString()] =
+                    matched.independent / random.independent;
+                state.counters[(name + "_match").toStdString()] = matched.tool;
+                state.counters[(name + "_random").toStdString()] = random.tool;
             }
         }
     }
@@ -171,11 +223,103 @@ void BM_MatchAgainstRandom(benchmark::State& state) {
     state.counters["ratio_worst"] = worst;
 }
 
+// The held-out set, never used to choose the search's settings: a random program (generate --seed 101,
+// other programs than the tuning set's) of each of six plug-ins, synths and effects of value and chunk
+// kinds, rendered by render; match with --budget 1000 and the search seeds 1, 2 and 3 against the best of
+// 1000 random programs of the same plug-in, by the tool's distance and by the benchmark's own. For search
+// seed 1 the same match runs on the workers of OXL_BENCH_MATCH_JOBS too (2, 6 and the machine's cores
+// unless set), and same_for_jobs says whether every BEST had the same bytes. Long mode only.
+void BM_MatchHeldOut(benchmark::State& state) {
+    if (shortRun()) {
+        state.SkipWithError("long mode only");
+        return;
+    }
+    constexpr int kBudget = 1000;
+    constexpr int kProgramSeed = 101;
+    const QVector<Target> targets = {
+        {"/usr/lib/vst/Nekobi-vst.so", {}},
+        {"/usr/lib/vst/Kars-vst.so", {}},
+        {"/usr/lib/vst/amsynth_vst.so", {}},
+        {"/usr/lib/vst/ZamEQ2-vst.so", {"--input", "noise"}},
+        {"/usr/lib/vst/ZamTube-vst.so", {"--input", "sweep"}},
+        {"/usr/lib/lxvst/DragonflyEarlyReflections-vst.so", {"--input", "impulse"}},
+    };
+    const QList<int> jobs = numbersOf("OXL_BENCH_MATCH_JOBS", {2, 6, QThread::idealThreadCount()});
+    const QString only = qEnvironmentVariable("OXL_BENCH_MATCH_ONLY");
+    bench::Samples ratios;
+    bench::Samples stftRatios;
+    bool sameForJobs = true;
+    for (auto _ : state) {
+        for (const Target& t : targets) {
+            if (!t.library.contains(only))
+                continue;
+            if (!QFile::exists(t.library)) {
+                state.SkipWithError(qPrintable(t.library + " is missing"));
+                return;
+            }
+            QTemporaryDir scratch;
+            const QString base = QFileInfo(t.library).baseName();
+            const QDir dir(keptFolder(scratch, QStringLiteral("heldout-%1-%2").arg(base).arg(kProgramSeed)));
+            const QStringList render = QStringList{"--length", "1", "--tail", "0.5"} + t.options;
+            QString target = wavsIn(dir.filePath("target")).value(0);
+            if (target.isEmpty()) {
+                const QString preset = dir.filePath("target.fxp");
+                if (kTool.run({"generate", t.library, "-o", preset, "--seed", QString::number(kProgramSeed)})
+                            .exitCode != 0 ||
+                    kTool.run(QStringList{"render", t.library, preset, "-o", dir.filePath("target"),
+                                          "--overwrite"} +
+                              render)
+                            .exitCode != 0) {
+                    state.SkipWithError(qPrintable(base + ": the target was not rendered"));
+                    return;
+                }
+                target = wavsIn(dir.filePath("target")).value(0);
+            }
+            Judged random;
+            if (!randomBest(t, target, kBudget, kProgramSeed + 1000, dir, render, &random)) {
+                state.SkipWithError(qPrintable(base + ": the random programs were not rendered"));
+                return;
+            }
+            const QString name = QString(base).remove("-vst");
+            for (int searchSeed : {1, 2, 3}) {
+                Judged matched;
+                QByteArray bytes;
+                const QString run = QStringLiteral("heldout-%1-s%2").arg(name).arg(searchSeed);
+                if (!matchBest(t, target, kBudget, searchSeed, kJobs, render, run, &matched, &bytes)) {
+                    state.SkipWithError(qPrintable(run + ": match failed"));
+                    return;
+                }
+                ratios.add(matched.tool / random.tool);
+                stftRatios.add(matched.independent / random.independent);
+                const std::string key = QStringLiteral("%1_s%2").arg(name).arg(searchSeed).toStdString();
+                state.counters[key + "_ratio"] = matched.tool / random.tool;
+                state.counters[key + "_ratio_stft"] = matched.independent / random.independent;
+                if (searchSeed != 1)
+                    continue;
+                for (int j : jobs) {
+                    Judged again;
+                    QByteArray other;
+                    sameForJobs = sameForJobs && j != kJobs ? matchBest(t, target, kBudget, searchSeed, j,
+                                                                        render, run, &again, &other) &&
+                                                                  other == bytes
+                                                            : sameForJobs;
+                }
+            }
+        }
+    }
+    state.counters["ratio_median"] = ratios.median();
+    state.counters["ratio_worst"] = ratios.maximum();
+    state.counters["ratio_stft_median"] = stftRatios.median();
+    state.counters["ratio_stft_worst"] = stftRatios.maximum();
+    state.counters["same_for_jobs"] = sameForJobs ? 1 : 0;
+}
+
 // Renders per second of match on P workers against one worker's, beside the machine's ceiling: a program
 // of 1 s at 48 kHz on the fixture synth with work to do. Each round times both sides, alternating which
 // goes first, and the machine's ceiling; the medians of the rounds are reported. The time is the whole
 // command's, the workers' start and the plug-in's loads included, and the renders are those it reports:
-// 1500 of them, so that on 15 workers (about 2 s) the start is not most of the time.
+// 1500 of them, so that on 15 workers (about 2 s) the start is not most of the time. The target is the
+// random program of seed 1 (that of seed 3 is silent, which match refuses).
 void BM_MatchScaling(benchmark::State& state) {
     const int workers = int(state.range(0));
     const int budget = shortRun() ? 40 : 1500;
@@ -183,10 +327,10 @@ void BM_MatchScaling(benchmark::State& state) {
     const QString synth = fixturePlugin("fx_synth_work");
     QTemporaryDir dir;
     const QStringList render = {"--length", "1", "--tail", "0", "--rate", "48000"};
-    kTool.run(QStringList{"dataset", synth, "-o", dir.filePath("target"), "--count", "1", "--seed", "3"} +
+    kTool.run(QStringList{"dataset", synth, "-o", dir.filePath("target"), "--count", "1", "--seed", "1"} +
               render);
     const QString target = wavsIn(dir.filePath("target")).value(0);
-    const QRegularExpression summary(QStringLiteral("matched in (\\d+) renders"));
+    const QRegularExpression summary(QStringLiteral("matched in (\\d+)(?: of \\d+)? renders"));
     const auto rate = [&](int jobs) {
         const bench::Clock::time_point start = bench::Clock::now();
         const BatchRun r = kTool.run(QStringList{"match", synth, target, "-o", dir.filePath("best.fxp"),
@@ -333,6 +477,7 @@ void BM_SearchOwnCost(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_MatchAgainstRandom)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MatchHeldOut)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_MatchScaling)->Apply(workerCounts)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_SearchOwnCost)->Arg(3)->Arg(41)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,5 +1,7 @@
 #include "match/MatchPolish.h"
 
+#include "match/MatchLevels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,9 +18,10 @@ constexpr int kProbeFinestParts = 64;
 constexpr int kHeldPoints = 2;
 constexpr double kHeldStep = 0.25;
 
-// A batch of n moves grows to this many, to fill the parallel workers, within what the budget leaves.
-int filledSize(size_t n, int parallel, int left) {
-    const int p = std::max(1, parallel);
+// A batch of n moves grows to this many, a multiple of the search's batch width, within what the budget
+// leaves.
+int filledSize(size_t n, int width, int left) {
+    const int p = std::max(1, width);
     return std::min((int(n) + p - 1) / p * p, left);
 }
 
@@ -57,29 +60,37 @@ Status evaluateMoves(const std::vector<Move>& moves, const MatchEvaluate& evalua
     return Status::success();
 }
 
-// Before the polish: the best with each parameter alone at either end of its range, one batch, the best
-// of them taken if it improves. A run whose steps have shrunk never crosses to the far side of a switch
-// (a waveform, a filter's type) that its first generations left on the wrong side. Workers the ends leave
-// idle try each parameter at points between them (the middle, the quarters, the eighths and so on). The
-// moves and their distances are answered for the held polish.
-Status probeEnds(int budget, int parallel, const MatchEvaluate& evaluate, const MatchPolish::Report& report,
-                 MatchStanding* r, std::vector<Move>* moves, std::vector<double>* distances, bool* improved) {
+// Before the polish: the best with each continuous parameter alone at either end of its range and each
+// stepped one at every other level, one batch, the best of them taken if it improves. A run whose steps
+// have shrunk never crosses to the far side of a switch (a waveform, a filter's type) that its first
+// generations left on the wrong side. The rest of the batch tries each continuous parameter at points
+// between its ends (the middle, the quarters, the eighths and so on). The moves and their distances are
+// answered for the held polish.
+Status probeEnds(int budget, int width, const MatchLevels& levels, const MatchEvaluate& evaluate,
+                 const MatchPolish::Report& report, MatchStanding* r, std::vector<Move>* moves,
+                 std::vector<double>* distances, bool* improved) {
     moves->clear();
     *improved = false;
     const size_t n = r->best.size();
-    for (size_t j = 0; j < n; ++j)
+    for (size_t j = 0; j < n; ++j) {
+        if (levels.stepped(j)) {
+            for (double level : levels.levels(j))
+                addMove(moves, 0, r->best, j, level, 1.0);
+            continue;
+        }
         for (double end : {0.0, 1.0})
             if (std::fabs(r->best[j] - end) > 2.0 * kPolishStep)
                 addMove(moves, 0, r->best, j, end, 1.0);
+    }
     if (moves->empty() || r->renders + int(moves->size()) > budget) {
         moves->clear();
         return Status::success();
     }
-    const int wanted = filledSize(moves->size(), parallel, budget - r->renders);
+    const int wanted = filledSize(moves->size(), width, budget - r->renders);
     for (int parts = 2; parts <= kProbeFinestParts && int(moves->size()) < wanted; parts *= 2)
         for (int k = 1; k < parts; k += 2)
             for (size_t j = 0; j < n && int(moves->size()) < wanted; ++j)
-                if (std::fabs(r->best[j] - double(k) / parts) > kPolishStep)
+                if (!levels.stepped(j) && std::fabs(r->best[j] - double(k) / parts) > kPolishStep)
                     addMove(moves, 0, r->best, j, double(k) / parts, 1.0);
     if (const Status done = evaluateMoves(*moves, evaluate, r, distances); !done)
         return done;
@@ -111,12 +122,15 @@ constexpr double kFactors[] = {1.0,  2.0,      0.5,  4.0,      0.25,     8.0,   
                                16.0, 1.0 / 16, 32.0, 1.0 / 32, 1.0 / 64, 1.0 / 128};
 
 // Polishes the points, all of them one batch a round (filled within the budget), until the budget is spent
-// or no point has a step left, or, with stopAtBest, one of them comes below the best. Each
+// or no point has a step left, or, with stopAtBest, one of them comes below the best. A stepped parameter
+// moves to the level nearest its step, so that its steps end once they are shorter than half a level. Each
 // round, from each point, the best move is taken if it improves, and its parameter's step becomes twice the
-// step that moved it, while the steps of the parameters none of whose moves improved halve; the other
+// step that moved it, while the steps of the parameters none of whose moves improved go below the
+// shortest they tried; the other
 // parameters' improving moves are tried together in the next round, when the batch has room.
-Status polishPoints(std::vector<Polished>* points, int budget, int parallel, bool stopAtBest,
-                    const MatchEvaluate& evaluate, const MatchPolish::Report& report, MatchStanding* r) {
+Status polishPoints(std::vector<Polished>* points, int budget, int width, const MatchLevels& levels,
+                    bool stopAtBest, const MatchEvaluate& evaluate, const MatchPolish::Report& report,
+                    MatchStanding* r) {
     std::vector<double> distances;
     while (true) {
         std::vector<Move> moves;
@@ -128,8 +142,10 @@ Status polishPoints(std::vector<Polished>* points, int budget, int parallel, boo
                     if (j == point.held || point.steps[j] < kPolishSmallestStep)
                         continue;
                     for (double sign : {1.0, -1.0})
-                        addMove(&moves, p, point.x, j,
-                                std::clamp(point.x[j] + sign * factor * point.steps[j], 0.0, 1.0), factor);
+                        addMove(
+                            &moves, p, point.x, j,
+                            levels.snap(j, std::clamp(point.x[j] + sign * factor * point.steps[j], 0.0, 1.0)),
+                            factor);
                 }
             }
             if (factor == kFactors[0]) {
@@ -144,7 +160,7 @@ Status polishPoints(std::vector<Polished>* points, int budget, int parallel, boo
                     moves.resize(size_t(budget - r->renders));
                     break;
                 }
-                wanted = size_t(filledSize(moves.size(), parallel, budget - r->renders));
+                wanted = size_t(filledSize(moves.size(), width, budget - r->renders));
                 // The first that fill the batch join the last round's improving moves into one.
                 for (size_t p = 0; p < points->size() && moves.size() < wanted; ++p) {
                     const Polished& point = (*points)[p];
@@ -152,7 +168,7 @@ Status polishPoints(std::vector<Polished>* points, int budget, int parallel, boo
                         continue;
                     Move m{p, point.x.size(), 1.0, point.x};
                     for (size_t j = 0; j < m.x.size(); ++j)
-                        m.x[j] = std::clamp(m.x[j] + point.joined[j], 0.0, 1.0);
+                        m.x[j] = levels.snap(j, std::clamp(m.x[j] + point.joined[j], 0.0, 1.0));
                     if (m.x != point.x)
                         moves.push_back(std::move(m));
                 }
@@ -169,6 +185,8 @@ Status polishPoints(std::vector<Polished>* points, int budget, int parallel, boo
             Polished& point = (*points)[p];
             const size_t n = point.x.size();
             std::vector<bool> improved(n, false);
+            // The shortest of each parameter's steps tried this round, as a factor of its step.
+            std::vector<double> shortest(n, 1.0);
             // Each parameter's best improving move.
             std::vector<double> deltas(n, 0.0);
             std::vector<double> nearest(n, point.distance);
@@ -178,6 +196,8 @@ Status polishPoints(std::vector<Polished>* points, int budget, int parallel, boo
                 const Move& m = moves[i];
                 if (m.point != p)
                     continue;
+                if (m.along < n)
+                    shortest[m.along] = std::min(shortest[m.along], m.factor);
                 if (distances[i] < point.distance) {
                     for (size_t j = 0; j < n; ++j)
                         improved[j] = improved[j] || (m.along < n ? j == m.along : point.joined[j] != 0.0);
@@ -191,8 +211,10 @@ Status polishPoints(std::vector<Polished>* points, int budget, int parallel, boo
                     bestMove = i;
                 }
             }
+            // A parameter none of whose moves improved goes on from half its shortest step tried, so that a
+            // wide batch does not try again the steps it has just tried.
             for (size_t j = 0; j < n; ++j)
-                point.steps[j] *= improved[j] ? 1.0 : 0.5;
+                point.steps[j] *= improved[j] ? 1.0 : 0.5 * shortest[j];
             if (bestMove < moves.size()) {
                 const Move& m = moves[bestMove];
                 point.x = m.x;
@@ -221,11 +243,11 @@ Status polishPoints(std::vector<Polished>* points, int budget, int parallel, boo
 }
 
 // When no move of the probe improved, a switch may still be on the wrong side, with another parameter set
-// for that side (a sustain left on, with a release that suits it). Once the polish has converged, with
+// for that side (a sustain left on, with a release that suits it). Once the polish has been cut short, with
 // what it left of the budget, a few of the points the probe tried that changed the sound (by its best,
 // probedBest) are polished together with their moved parameter held, from coarse steps; the first to
 // come below the best is taken.
-Status polishHeld(int budget, int parallel, const std::vector<Move>& probed,
+Status polishHeld(int budget, int width, const MatchLevels& levels, const std::vector<Move>& probed,
                   const std::vector<double>& distances, double probedBest, const MatchEvaluate& evaluate,
                   const MatchPolish::Report& report, MatchStanding* r) {
     const size_t n = r->best.size();
@@ -251,40 +273,50 @@ Status polishHeld(int budget, int parallel, const std::vector<Move>& probed,
     }
     if (points.empty())
         return Status::success();
-    return polishPoints(&points, budget, parallel, true, evaluate, report, r);
+    return polishPoints(&points, budget, width, levels, true, evaluate, report, r);
 }
 
-// The last of the budget: the best polished along each parameter alone.
-Status polish(int budget, int parallel, const MatchEvaluate& evaluate, const MatchPolish::Report& report,
-              MatchStanding* r) {
+// The last of the budget: the best polished along each parameter alone, a stepped one from the step to its
+// neighbouring levels.
+Status polish(int budget, int width, const MatchLevels& levels, const MatchEvaluate& evaluate,
+              const MatchPolish::Report& report, MatchStanding* r) {
     const size_t n = r->best.size();
-    std::vector<Polished> points{{r->best, r->bestDistance, std::vector<double>(n, kPolishStep), n, {}}};
-    return polishPoints(&points, budget, parallel, false, evaluate, report, r);
+    std::vector<double> steps(n, kPolishStep);
+    for (size_t j = 0; j < n; ++j)
+        if (levels.stepped(j) && levels.levels(j).size() > 1)
+            steps[j] = std::max(kPolishStep, (levels.levels(j).back() - levels.levels(j).front()) /
+                                                 double(levels.levels(j).size() - 1));
+    std::vector<Polished> points{{r->best, r->bestDistance, steps, n, {}}};
+    return polishPoints(&points, budget, width, levels, false, evaluate, report, r);
 }
 } // namespace
 
-Result<MatchStanding> MatchPolish::run(const MatchStanding& from, int budget, int parallel,
-                                       const MatchEvaluate& evaluate, const Report& report) {
+Result<MatchStanding> MatchPolish::run(const MatchStanding& from, int budget, int width,
+                                       const MatchLevels& levels, const MatchEvaluate& evaluate,
+                                       const Report& report) {
     MatchStanding now = from;
     std::vector<Move> probed;
     std::vector<double> probedDistances;
     bool probeImproved = false;
-    if (const Status done =
-            probeEnds(budget, parallel, evaluate, report, &now, &probed, &probedDistances, &probeImproved);
+    if (const Status done = probeEnds(budget, width, levels, evaluate, report, &now, &probed,
+                                      &probedDistances, &probeImproved);
         !done)
         return done;
     const double probedBest = now.bestDistance;
-    if (const Status done = polish(budget, parallel, evaluate, report, &now); !done)
+    // When no move of the probe improved, the polish leaves half of what is left to the held polish, and
+    // then goes on: along every parameter of a held point taken, or from where it was cut short.
+    const int polishEnd = probeImproved ? budget : now.renders + (budget - now.renders) / 2;
+    if (const Status done = polish(polishEnd, width, levels, evaluate, report, &now); !done)
         return done;
     if (!probeImproved) {
+        const bool cut = now.renders >= polishEnd;
         const double polished = now.bestDistance;
-        if (const Status done =
-                polishHeld(budget, parallel, probed, probedDistances, probedBest, evaluate, report, &now);
+        if (const Status done = polishHeld(budget, width, levels, probed, probedDistances, probedBest,
+                                           evaluate, report, &now);
             !done)
             return done;
-        // A held point taken is polished along every parameter in its turn.
-        if (now.bestDistance < polished)
-            if (const Status done = polish(budget, parallel, evaluate, report, &now); !done)
+        if (cut || now.bestDistance < polished)
+            if (const Status done = polish(budget, width, levels, evaluate, report, &now); !done)
                 return done;
     }
     return now;

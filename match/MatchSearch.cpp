@@ -1,5 +1,6 @@
 #include "match/MatchSearch.h"
 
+#include "match/MatchLevels.h"
 #include "match/MatchPolish.h"
 
 #include <pagmo/algorithms/cmaes.hpp>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -25,14 +27,28 @@ constexpr int kStallPerDimension = 30;
 constexpr double kSmallestStep = 1e-4;
 // A restart searches afresh from a random point: with a step of about a third of every range.
 constexpr double kRestartSigma = 0.3;
-// The share of the budget kept for the last polish of the best (1 / this, and at least kPolishPerDimension
-// renders per parameter, up to half of what is left).
+// The share of the budget kept for the last polish of the best (1 / this, or more for its probe of the
+// levels, up to half of what is left).
 constexpr int kPolishShareDivisor = 10;
 constexpr int kPolishPerDimension = 4;
+// The polish's batches are filled to a width that leaves it at least this many rounds, between one run's
+// population and the runs' together.
+constexpr int kPolishRounds = 8;
 // The share of the budget (1 / this) drawn at random over the whole box with the start, when the search is
 // not bound to a preset: a run started from the start or the centre alone settles into the first valley
 // it finds, while the best of a spread of programs more often lies in the valley of the answer.
 constexpr int kSpreadShareDivisor = 16;
+// Runs side by side: each is given at least kRunGenerationsBase + kRunGenerationsPerDimension * n
+// generations of its first population, and there are at most kMostRuns. More runs fill more workers, but
+// within a budget of a thousand renders one run that goes deep finds nearer programs than several that
+// share it (median 0.12 against 0.32 of the random search's best over the tuning targets), so a budget
+// must be several times that before the runs split.
+constexpr int kRunGenerationsBase = 50;
+constexpr int kRunGenerationsPerDimension = 10;
+constexpr int kMostRuns = 10;
+// The runs start from the best points of the first batch that lie at least this far apart (the root mean
+// square of their parameters' differences), so that they begin in different valleys.
+constexpr double kDistinctStart = 0.15;
 
 // pagmo's CMA-ES evaluates a generation one candidate after another. To hand a generation to the
 // evaluator whole, each generation runs twice on the same state: a copy of the optimiser draws it while
@@ -71,11 +87,73 @@ struct LedgerProblem {
     }
 };
 
-unsigned runSeed(unsigned seed, int restart) {
-    std::seed_seq sequence{seed, unsigned(restart)};
+// The seed of a run's restart, drawn from the search's.
+unsigned runSeed(unsigned seed, int run, int restart) {
+    std::seed_seq sequence{seed, unsigned(run), unsigned(restart)};
     unsigned out = 0;
     sequence.generate(&out, &out + 1);
     return out;
+}
+
+// One CMA-ES run of those side by side.
+struct Run {
+    std::shared_ptr<Ledger> ledger = std::make_shared<Ledger>();
+    pagmo::cmaes algorithm;
+    pagmo::population population;
+    int lambda = 0;
+    int restarts = 0;
+    double best = std::numeric_limits<double>::infinity();
+    int stalled = 0;
+    int stallLimit = 0;
+    bool converged = false;
+};
+
+// Starts run (its restart-th start) at mean with step sigma and population lambda.
+void startRun(Run* run, size_t n, const std::vector<double>& mean, double sigma, int lambda, unsigned seed) {
+    run->ledger = std::make_shared<Ledger>();
+    pagmo::problem problem(LedgerProblem{run->ledger, n});
+    // ftol 0: the population starts as copies of one point, whose equal distances must not end the run.
+    // Candidates are drawn within the box (force_bounds): a sound only exists there, and a penalty for
+    // leaving it would make the parameters at their ends (switches, ranges' limits) the hardest to find.
+    run->algorithm = pagmo::cmaes(1u, -1.0, -1.0, -1.0, -1.0, sigma, 0.0, kSmallestStep, true, true, seed);
+    // Only the mean matters to the first generation; these distances are never compared.
+    run->population = pagmo::population(problem);
+    for (int i = 0; i < lambda; ++i)
+        run->population.push_back(mean, {0.0});
+    run->lambda = lambda;
+    run->best = std::numeric_limits<double>::infinity();
+    run->stalled = 0;
+    run->stallLimit = kStallBase + int(std::ceil(kStallPerDimension * double(n) / lambda));
+    run->converged = false;
+}
+
+double rootMeanSquare(const std::vector<double>& a, const std::vector<double>& b) {
+    double s = 0.0;
+    for (size_t j = 0; j < a.size(); ++j)
+        s += (a[j] - b[j]) * (a[j] - b[j]);
+    return std::sqrt(s / double(std::max<size_t>(1, a.size())));
+}
+
+// The runs' starting points: the best points of the first batch, each at least kDistinctStart from those
+// taken before it, and the best again for runs that find none.
+std::vector<std::vector<double>> distinctStarts(const std::vector<std::vector<double>>& points,
+                                                const std::vector<double>& distances, int count) {
+    std::vector<size_t> order(points.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return distances[a] < distances[b]; });
+    std::vector<std::vector<double>> starts;
+    for (size_t i : order) {
+        if (int(starts.size()) == count)
+            break;
+        if (std::all_of(starts.begin(), starts.end(), [&](const std::vector<double>& s) {
+                return rootMeanSquare(s, points[i]) >= kDistinctStart;
+            }))
+            starts.push_back(points[i]);
+    }
+    while (int(starts.size()) < count)
+        starts.push_back(points[order.front()]);
+    return starts;
 }
 
 } // namespace
@@ -84,9 +162,9 @@ int MatchSearch::populationSize(int n) {
     return std::max(5, 4 + int(std::floor(3.0 * std::log(double(std::max(1, n))))));
 }
 
-int MatchSearch::roundedPopulation(int n, int parallel) {
-    const int p = std::max(1, parallel);
-    return (populationSize(n) + p - 1) / p * p;
+int MatchSearch::runsSideBySide(int n, int budget) {
+    const int generations = kRunGenerationsBase + kRunGenerationsPerDimension * n;
+    return std::clamp(budget / (populationSize(n) * generations), 1, kMostRuns);
 }
 
 int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
@@ -104,21 +182,26 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
     QElapsedTimer clock;
     clock.start();
     const size_t n = options.start.size();
+    const MatchLevels levels(options.levels);
     MatchResult r;
     std::mt19937 draws(options.seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto randomPoint = [&] {
+        std::vector<double> x(n);
+        for (double& v : x)
+            v = unit(draws);
+        return x;
+    };
     // The start, its alternatives, the centre and the spread, one batch.
     std::vector<std::vector<double>> first{options.start};
     first.insert(first.end(), options.alternatives.begin(), options.alternatives.end());
     if (options.centre)
         first.push_back(std::vector<double>(n, 0.5));
     const int spread = spreadSize(int(n), options.budget, options.centre, int(options.alternatives.size()));
-    for (int k = 0; k < spread; ++k) {
-        std::vector<double> x(n);
-        for (double& v : x)
-            v = unit(draws);
-        first.push_back(x);
-    }
+    for (int k = 0; k < spread; ++k)
+        first.push_back(randomPoint());
+    for (std::vector<double>& x : first)
+        x = levels.snapped(x);
     const Result<std::vector<double>> firstAnswered = evaluate(first);
     if (!firstAnswered)
         return firstAnswered.status();
@@ -142,77 +225,92 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
     };
     report(r, 1, false);
 
-    int lambda = populationSize(int(n));
-    // The polish's share, which never takes the room of the first generation.
+    const int lambda = populationSize(int(n));
+    // The polish's share, which never takes the room of the first generation: at least kPolishPerDimension
+    // renders per parameter beyond the probe of every stepped parameter's levels.
     const int left = options.budget - r.renders;
-    const int polishShare = std::min({std::max(left / kPolishShareDivisor, kPolishPerDimension * int(n)),
-                                      left / 2, left - populationSize(int(n))});
+    int probed = 0;
+    for (size_t j = 0; j < n; ++j)
+        probed += levels.stepped(j) ? int(levels.levels(j).size()) - 1 : 0;
+    const int polishShare =
+        std::min({std::max(left / kPolishShareDivisor, probed + kPolishPerDimension * int(n)), left / 2,
+                  left - lambda});
     const int searchBudget = options.budget - std::max(0, polishShare);
-    if (r.renders + roundedPopulation(int(n), options.parallel) <= searchBudget)
-        lambda = roundedPopulation(int(n), options.parallel);
+    const int runCount = runsSideBySide(int(n), searchBudget - r.renders);
     try {
-        for (int restart = 0; r.renders + lambda <= searchBudget; ++restart, lambda *= 2) {
-            auto ledger = std::make_shared<Ledger>();
-            pagmo::problem problem(LedgerProblem{ledger, n});
-            // ftol 0: the population starts as copies of one point, whose equal distances must not end the
-            // run. Candidates are drawn within the box (force_bounds): a sound only exists there, and a
-            // penalty for leaving it would make the parameters at their ends (switches, ranges' limits)
-            // the hardest to find.
-            pagmo::cmaes algorithm(1u, -1.0, -1.0, -1.0, -1.0, restart == 0 ? options.sigma : kRestartSigma,
-                                   0.0, kSmallestStep, true, true, runSeed(options.seed, restart));
-            std::vector<double> mean = r.best;
-            if (restart > 0)
-                for (double& v : mean)
-                    v = unit(draws);
-            // Only the mean matters to the first generation; these distances are never compared.
-            pagmo::population population(problem);
-            for (int i = 0; i < lambda; ++i)
-                population.push_back(mean, {0.0});
-            r.restarts = restart;
-
-            double runBest = std::numeric_limits<double>::infinity();
-            int stalled = 0;
-            const int stallLimit = kStallBase + int(std::ceil(kStallPerDimension * double(n) / lambda));
-            while (r.renders + lambda <= searchBudget && stalled < stallLimit) {
-                ledger->recording = true;
-                ledger->candidates.clear();
-                pagmo::cmaes draft = algorithm;
-                draft.evolve(population);
-                if (ledger->candidates.empty())
-                    break; // converged: pagmo left before drawing
-                const std::vector<std::vector<double>> inside = ledger->candidates;
-                const Result<std::vector<double>> answered = evaluate(inside);
-                if (!answered)
-                    return answered.status();
-                const std::vector<double>& distances = answered.value();
-                ledger->recording = false;
-                ledger->distances = distances;
-                ledger->next = 0;
-                population = algorithm.evolve(population);
-                if (ledger->mismatch)
-                    return Status::failure(QStringLiteral("the optimiser did not repeat its generation"));
-                r.renders += int(distances.size());
-                double generationBest = std::numeric_limits<double>::infinity();
-                for (size_t i = 0; i < distances.size(); ++i) {
-                    generationBest = std::min(generationBest, distances[i]);
-                    if (distances[i] < r.bestDistance) {
-                        r.bestDistance = distances[i];
-                        r.best = inside[i];
+        std::vector<Run> runs(static_cast<size_t>(runCount));
+        const std::vector<std::vector<double>> starts = distinctStarts(first, firstDistances, runCount);
+        for (int k = 0; k < runCount; ++k)
+            startRun(&runs[size_t(k)], n, starts[size_t(k)], options.sigma, lambda,
+                     runSeed(options.seed, k, 0));
+        // The batch of one generation: each run draws its candidates in turn, as many runs as the budget
+        // has room for; a run that converged or stalled restarts first.
+        while (true) {
+            std::vector<size_t> drawn;
+            std::vector<std::vector<double>> batch;
+            for (size_t k = 0; k < runs.size(); ++k) {
+                Run& run = runs[k];
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    if (run.converged || run.stalled >= run.stallLimit) {
+                        ++run.restarts;
+                        ++r.restarts;
+                        startRun(&run, n, randomPoint(), kRestartSigma, run.lambda * 2,
+                                 runSeed(options.seed, int(k), run.restarts));
                     }
+                    if (r.renders + int(batch.size()) + run.lambda > searchBudget)
+                        break;
+                    run.ledger->recording = true;
+                    run.ledger->candidates.clear();
+                    pagmo::cmaes draft = run.algorithm;
+                    draft.evolve(run.population);
+                    run.converged = run.ledger->candidates.empty(); // pagmo left before drawing
+                    if (run.converged)
+                        continue;
+                    drawn.push_back(k);
+                    for (const pagmo::vector_double& x : run.ledger->candidates)
+                        batch.push_back(levels.snapped(x));
+                    break;
                 }
-                if (generationBest < runBest - kStallImprovement * std::max(1e-9, std::fabs(runBest)) ||
-                    !std::isfinite(runBest)) {
-                    runBest = std::min(runBest, generationBest);
-                    stalled = 0;
-                } else {
-                    ++stalled;
-                }
-                report(r, lambda, false);
             }
+            if (batch.empty())
+                break;
+            const Result<std::vector<double>> answered = evaluate(batch);
+            if (!answered)
+                return answered.status();
+            const std::vector<double>& distances = answered.value();
+            size_t offset = 0;
+            for (size_t k : drawn) {
+                Run& run = runs[k];
+                const size_t size = run.ledger->candidates.size();
+                run.ledger->recording = false;
+                run.ledger->distances.assign(distances.begin() + long(offset),
+                                             distances.begin() + long(offset + size));
+                run.ledger->next = 0;
+                run.population = run.algorithm.evolve(run.population);
+                if (run.ledger->mismatch)
+                    return Status::failure(QStringLiteral("the optimiser did not repeat its generation"));
+                const double generationBest =
+                    *std::min_element(run.ledger->distances.begin(), run.ledger->distances.end());
+                if (generationBest < run.best - kStallImprovement * std::max(1e-9, std::fabs(run.best)) ||
+                    !std::isfinite(run.best)) {
+                    run.best = std::min(run.best, generationBest);
+                    run.stalled = 0;
+                } else {
+                    ++run.stalled;
+                }
+                offset += size;
+            }
+            r.renders += int(batch.size());
+            for (size_t i = 0; i < batch.size(); ++i)
+                if (distances[i] < r.bestDistance) {
+                    r.bestDistance = distances[i];
+                    r.best = batch[i];
+                }
+            report(r, int(batch.size()), false);
         }
-        const Result<MatchStanding> polished =
-            MatchPolish::run(r, options.budget, options.parallel, evaluate,
-                             [&](const MatchStanding& now, int batch) { report(now, batch, true); });
+        const Result<MatchStanding> polished = MatchPolish::run(
+            r, options.budget, std::clamp(polishShare / kPolishRounds, lambda, runCount * lambda), levels,
+            evaluate, [&](const MatchStanding& now, int batch) { report(now, batch, true); });
         if (!polished)
             return polished.status();
         static_cast<MatchStanding&>(r) = polished.value();

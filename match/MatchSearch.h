@@ -2,17 +2,20 @@
 
 #include "match/MatchTypes.h"
 
-// The search for the point whose sound is nearest a target: pagmo's CMA-ES bounded to the box [0, 1]^n,
-// from the nearest of the start, its alternatives, the box's centre and a spread of random points; a run
-// that converges or stalls restarts from a random point with twice the population (IPOP), and the last of
-// the budget goes to MatchPolish. Every batch is handed whole to the evaluator, so the search is a function
-// of the seed, the parallel renders and the distances alone.
+// The search for the point whose sound is nearest a target: runs of pagmo's CMA-ES bounded to the box
+// [0, 1]^n side by side, from distinct good points of a first batch (the start, its alternatives, the box's
+// centre and a spread of random points); a run that converges or stalls restarts from a random point with
+// twice its population (IPOP), and the last of the budget goes to MatchPolish. Stepped parameters are
+// rendered at their nearest levels. Every batch's size follows from the budget and the parameter count
+// alone, and each is handed whole to the evaluator: the search is a function of the seed and the
+// distances, whatever renders them.
 class MatchSearch {
 public:
-    // The first population size for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5.
+    // The first population size of a run for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5.
     static int populationSize(int n);
-    // populationSize(n) rounded up to a multiple of parallel.
-    static int roundedPopulation(int n, int parallel);
+    // The runs side by side for n moving parameters and the budget: as many as leave each of them enough
+    // generations to converge, from 1 to a few.
+    static int runsSideBySide(int n, int budget);
     // The fewest renders a search can do: the first batch (the start, its alternatives and the centre) and
     // one generation.
     static int smallestBudget(int n, bool centre, int alternatives = 0);

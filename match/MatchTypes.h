@@ -19,10 +19,6 @@ struct MatchOptions {
     // Render the box's centre and a spread of random points (a sixteenth of the budget) with the start, as
     // more places to start from; off when the start is a preset to search around.
     bool centre = true;
-    // Renders the evaluator makes at once. Each run's population and the batches of the probe and the
-    // polish are rounded up to a multiple of it when the budget has room, so that no worker idles while a
-    // batch is rendered.
-    int parallel = 1;
     // Per moving parameter, in the order of start: the values of its levels, ascending from 0 to 1, or
     // empty for a continuous parameter.
     std::vector<std::vector<double>> levels;
@@ -33,7 +29,7 @@ struct MatchGeneration {
     int renders = 0;   // spent so far
     double best = 0.0; // the best distance so far
     double seconds = 0.0;
-    int population = 0;  // this batch's size (a run's doubles at each restart)
+    int population = 0; // this batch's size (the runs' populations together; a run's doubles at each restart)
     bool polish = false; // a step of the last polish: the ends tried, or one move along each parameter
 };
 

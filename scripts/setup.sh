@@ -18,7 +18,7 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libbenchmark-dev g++-multilib
   clang-14 libfuzzer-14-dev
-  dpf-plugins-vst amsynth zynaddsubfx-vst
+  dpf-plugins-vst amsynth zynaddsubfx-vst zam-plugins dragonfly-reverb-vst
   util-linux parallel sox chromium
   slurm-wlm munge
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin

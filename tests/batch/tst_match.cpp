@@ -96,9 +96,9 @@ private slots:
     void initTestCase();
     void findsTheFixturesValues_data();
     void findsTheFixturesValues();
-    void sameSeedAndJobsGiveTheSameBytes();
-    void populationFollowsTheWorkers_data();
-    void populationFollowsTheWorkers();
+    void anyJobsGiveTheSameBytes();
+    void findsSteppedParametersExactly_data();
+    void findsSteppedParametersExactly();
     void crashingCornersCostARenderEach();
     void bankHoldsTheBestDistinctPrograms();
     void startsAroundAPreset();
@@ -202,82 +202,89 @@ void TestMatch::findsTheFixturesValues() {
     QCOMPARE(o.value("options").toObject().value("budget").toInt(), 300);
 }
 
-void TestMatch::sameSeedAndJobsGiveTheSameBytes() {
+// The search's course and BEST follow from the seed alone: a budget of 1000 runs two CMA-ES runs side by
+// side (batches of 12), which 1, 2, 3 and 8 workers render in rounds of different shapes.
+void TestMatch::anyJobsGiveTheSameBytes() {
     QByteArray first;
-    // The population follows the workers (6 programs on 2 or 3 of them, 8 on 4), and so do the batches of
-    // the polish: each count repeats itself.
-    for (const char* jobs : {"2", "3", "4"}) {
-        QByteArray bytes;
-        for (int run = 0; run < 2; ++run) {
-            const QString best = path(QStringLiteral("repeat-%1-%2.fxp").arg(jobs).arg(run));
-            const BatchRun r =
-                kTool.run(QStringList{"match", synth(), targetWav, "-o", best, "--budget", "60", "--jobs",
-                                      jobs, "--seed", "11", "--lock", "corner"} +
-                          kShort);
-            QVERIFY2(r.exitCode == 0, r.err.constData());
-            QVERIFY(r.err.contains("seed: 11"));
-            if (run == 0)
-                bytes = fileBytes(best);
-            else
-                QCOMPARE(fileBytes(best), bytes);
+    QJsonArray firstCourse;
+    for (const char* jobs : {"1", "2", "3", "8"}) {
+        const QString best = path(QStringLiteral("repeat-%1.fxp").arg(jobs));
+        const QString report = path(QStringLiteral("repeat-%1.json").arg(jobs));
+        const BatchRun r =
+            kTool.run(QStringList{"match", synth(), targetWav, "-o", best, "--budget", "1000", "--jobs", jobs,
+                                  "--seed", "11", "--lock", "corner", "--report", report} +
+                      kShort);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(r.err.contains("seed: 11"));
+        // The course without its times: the renders, batch sizes and best distances.
+        QJsonArray course;
+        for (const QJsonValue& g : readReport(report).value("generations").toArray()) {
+            QJsonObject o = g.toObject();
+            o.remove("seconds");
+            course.append(o);
         }
-        if (first.isEmpty())
-            first = bytes;
+        QVERIFY(course.size() > 2);
+        if (first.isEmpty()) {
+            first = fileBytes(best);
+            firstCourse = course;
+            // Two runs side by side: the generations' batches hold 12 programs.
+            QCOMPARE(course.at(1).toObject().value("population").toInt(), 12);
+            continue;
+        }
+        QCOMPARE(fileBytes(best), first);
+        QCOMPARE(course, firstCourse);
     }
     const BatchRun other =
-        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("repeat-other.fxp"), "--budget", "60",
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("repeat-other.fxp"), "--budget", "1000",
                               "--jobs", "2", "--seed", "12", "--lock", "corner"} +
                   kShort);
     QVERIFY2(other.exitCode == 0, other.err.constData());
     QVERIFY(fileBytes(path("repeat-other.fxp")) != first);
 }
 
-void TestMatch::populationFollowsTheWorkers_data() {
-    QTest::addColumn<int>("jobs");
-    QTest::addColumn<int>("budget");
-    QTest::addColumn<int>("population");
-    // Two parameters move: CMA-ES's own population is 6.
-    QTest::newRow("one worker") << 1 << 60 << 6;
-    QTest::newRow("a divisor of 6") << 3 << 60 << 6;
-    QTest::newRow("4 workers") << 4 << 60 << 8;
-    QTest::newRow("more workers than programs") << 7 << 60 << 7;
-    QTest::newRow("5 workers, two rounds") << 5 << 60 << 10;
-    // The start and 1 scout leave room for 6 programs, not 8.
-    QTest::newRow("no room to round") << 8 << 8 << 6;
+void TestMatch::findsSteppedParametersExactly_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QVector<float>>("target");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("levels");
+    // Shape on Sine (the start is Square) with Pitch high: with Square, the best Pitch is the lowest.
+    QTest::newRow("a switch coupled to the pitch")
+        << fixturePlugin("fx_switch") << "StSw" << QVector<float>{0.0f, 0.8f, 0.8f} << 0 << 2;
+    // Transpose +7 of -12 .. +12 (the start is 0), Fine at 0 cents: a neighbouring level is more than the
+    // Fine's half a semitone away.
+    QTest::newRow("25 levels, by their texts")
+        << fixturePlugin("fx_transpose") << "StTr" << QVector<float>{19.0f / 24, 0.5f, 0.8f} << 19 << 25;
+    QTest::newRow("25 levels, by the properties") << fixturePlugin("fx_transpose_props") << "StTp"
+                                                  << QVector<float>{19.0f / 24, 0.5f, 0.8f} << 19 << 25;
 }
 
-// Each generation is rounded up to a multiple of the workers, when the budget has room, so that none of
-// them waits while the others render; restarts double it.
-void TestMatch::populationFollowsTheWorkers() {
-    QFETCH(int, jobs);
-    QFETCH(int, budget);
-    QFETCH(int, population);
-    const QString report = path(QStringLiteral("population-%1-%2.json").arg(jobs).arg(budget));
-    const BatchRun r = kTool.run(QStringList{"match", synth(), targetWav, "-o",
-                                             path(QStringLiteral("population-%1.fxp").arg(jobs)), "--budget",
-                                             QString::number(budget), "--jobs", QString::number(jobs),
-                                             "--seed", "5", "--lock", "corner", "--report", report} +
-                                 kShort);
+// The stepped parameter comes back on the target's very level, and the continuous one beside it at the
+// value that suits that level. The note lasts 1 s: over 0.3 s the distance hardly tells a semitone's
+// neighbour with its Fine at the far end from the right level.
+void TestMatch::findsSteppedParametersExactly() {
+    QFETCH(QString, library);
+    QFETCH(QString, id);
+    QFETCH(QVector<float>, target);
+    QFETCH(int, level);
+    QFETCH(int, levels);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
+    QVERIFY(writeValuePreset(path(tag + "-target.fxp"), id.toLatin1().constData(), {target}));
+    const QStringList render = {"--length", "1", "--tail", "0"};
+    const QString targetSound = renderOne(library, path(tag + "-target.fxp"), path(tag + "-target"), render);
+    QVERIFY(!targetSound.isEmpty());
+    const QString best = path(tag + "-best.fxp");
+    const BatchRun r = kTool.run(QStringList{"match", library, targetSound, "-o", best, "--budget", "600",
+                                             "--jobs", "4", "--seed", "3"} +
+                                 render);
     QVERIFY2(r.exitCode == 0, r.err.constData());
-    const QJsonObject o = readReport(report);
-    const QJsonArray generations = o.value("generations").toArray();
-    QVERIFY(generations.size() >= 2);
-    QCOMPARE(generations.at(1).toObject().value("population").toInt(), population);
-    int renders = generations.at(0).toObject().value("renders").toInt();
-    for (int g = 1; g < generations.size(); ++g) {
-        const QJsonObject generation = generations.at(g).toObject();
-        const int size = generation.value("population").toInt();
-        // The probe and the polish at the end fill their batches to the workers too, or to the budget.
-        if (generation.value("polish").toBool())
-            QVERIFY2(size % jobs == 0 || generation.value("renders").toInt() == budget,
-                     qPrintable(QString::number(size)));
-        else
-            QVERIFY2(size == population || size % population == 0, qPrintable(QString::number(size)));
-        renders += size;
-        QCOMPARE(generation.value("renders").toInt(), renders);
-    }
-    QVERIFY(renders <= budget);
-    QCOMPARE(o.value("renders").toInt(), renders);
+    QVector<QVector<float>> programs;
+    QString error;
+    QVERIFY2(presetPrograms(best, library, &programs, &error), qPrintable(error));
+    QCOMPARE(programs.size(), 1);
+    const QVector<float>& found = programs.first();
+    QCOMPARE(int(std::lround(found.at(0) * (levels - 1))), level);
+    QVERIFY2(std::fabs(found.at(1) - target.at(1)) < 0.02, qPrintable(QString::number(found.at(1))));
 }
 
 // Starting beside the corners, the search meets NaN, a hang and crashes; each costs its render alone.

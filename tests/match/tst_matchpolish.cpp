@@ -1,3 +1,4 @@
+#include "match/MatchLevels.h"
 #include "match/MatchPolish.h"
 
 #include "DistanceBowl.h"
@@ -30,35 +31,35 @@ void TestMatchPolish::findsTheBowlsFloor_data() {
     QTest::addColumn<int>("parameters");
     QTest::addColumn<double>("from");
     QTest::addColumn<int>("budget");
-    QTest::addColumn<int>("parallel");
+    QTest::addColumn<int>("width");
     QTest::newRow("one parameter from its far end") << 1 << 1.0 << 60 << 1;
-    QTest::newRow("three parameters on 4") << 3 << 0.9 << 200 << 4;
-    QTest::newRow("eight parameters on 7") << 8 << 0.05 << 400 << 7;
+    QTest::newRow("three parameters, batches of 4") << 3 << 0.9 << 200 << 4;
+    QTest::newRow("eight parameters, batches of 7") << 8 << 0.05 << 400 << 7;
 }
 
 // From far off, every parameter alone reaches the floor; the renders stay within the budget, every batch
-// but the budget's last fills the workers, and what is reported adds up to what is returned.
+// but the budget's last is a multiple of the width, and what is reported adds up to what is returned.
 void TestMatchPolish::findsTheBowlsFloor() {
     QFETCH(int, parameters);
     QFETCH(double, from);
     QFETCH(int, budget);
-    QFETCH(int, parallel);
+    QFETCH(int, width);
     const int spent = 10;
     const MatchStanding start = standingAt(std::vector<double>(size_t(parameters), from), spent);
     std::vector<int> batches;
     MatchStanding last;
-    const Result<MatchStanding> polished =
-        MatchPolish::run(start, budget, parallel, distanceBowl, [&](const MatchStanding& now, int batch) {
-            batches.push_back(batch);
-            last = now;
-        });
+    const Result<MatchStanding> polished = MatchPolish::run(start, budget, width, MatchLevels(), distanceBowl,
+                                                            [&](const MatchStanding& now, int batch) {
+                                                                batches.push_back(batch);
+                                                                last = now;
+                                                            });
     QVERIFY2(polished, qPrintable(polished.message()));
     const MatchStanding& end = polished.value();
     QVERIFY(!batches.empty());
     QCOMPARE(end.renders, spent + std::accumulate(batches.begin(), batches.end(), 0));
     QVERIFY(end.renders <= budget);
     for (size_t i = 0; i + 1 < batches.size(); ++i)
-        QVERIFY2(batches[i] % parallel == 0, qPrintable(QString::number(batches[i])));
+        QVERIFY2(batches[i] % width == 0, qPrintable(QString::number(batches[i])));
     QCOMPARE(last.renders, end.renders);
     QCOMPARE(last.bestDistance, end.bestDistance);
     QCOMPARE(end.bestDistance, distanceBowl({end.best}).value().at(0));
@@ -76,7 +77,7 @@ void TestMatchPolish::turnsASwitchAtTheEndOfItsRange() {
     };
     const MatchStanding start{{0.3, 0.7}, 1.0, 0};
     const Result<MatchStanding> polished =
-        MatchPolish::run(start, 40, 1, switched, [](const MatchStanding&, int) {});
+        MatchPolish::run(start, 40, 1, MatchLevels(), switched, [](const MatchStanding&, int) {});
     QVERIFY2(polished, qPrintable(polished.message()));
     QVERIFY2(polished.value().best[0] >= 0.97, qPrintable(QString::number(polished.value().best[0])));
     QVERIFY(polished.value().bestDistance < 0.01);
@@ -92,7 +93,7 @@ void TestMatchPolish::stopsAtTheEvaluatorsFailure() {
     };
     int reported = 0;
     const Result<MatchStanding> polished =
-        MatchPolish::run(standingAt({0.9, 0.9}, 0), 200, 2, failsSecond,
+        MatchPolish::run(standingAt({0.9, 0.9}, 0), 200, 2, MatchLevels(), failsSecond,
                          [&reported](const MatchStanding&, int) { ++reported; });
     QVERIFY(!polished);
     QCOMPARE(polished.message(), QStringLiteral("the worker went away"));
