@@ -14,13 +14,25 @@
 // files in tests/data/samebytes (its make-references.sh shows how): presets, recipes, WAVs, programs.jsonl,
 // run.json and contact sheets, every file a case wrote and nothing more. None of them holds a path or a
 // time, so each is compared whole. render and dataset write them for any number of workers: their cases run
-// with the default (a worker per processor), with one and with three.
+// with the default (a worker per processor), with one and with three. The pages (index.html) are left out:
+// each is the one template filled with what the run wrote, so its bytes follow the template, and what it
+// shows is the browser test's.
 
 namespace {
 const QString kData = sourcePath(QStringLiteral("tests/data/samebytes"));
 const QString kOut = QStringLiteral("{out}");
 const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins});
 const QStringList kWorkerCounts = {QStringLiteral("1"), QStringLiteral("3")};
+const QString kPage = QStringLiteral("index.html");
+
+// The files below dir that are compared, as paths relative to it.
+QStringList comparedUnder(const QString& dir) {
+    QStringList files = filesUnder(dir);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const QString& file) { return QFileInfo(file).fileName() == kPage; }),
+                files.end());
+    return files;
+}
 
 // The case lines of the cases file, each its name and its arguments with every folder but {out} filled in.
 QVector<QPair<QString, QStringList>> cases() {
@@ -110,7 +122,7 @@ void TestSameBytes::commandWritesTheReferenceBytes() {
     QFETCH(QString, name);
     QFETCH(QStringList, arguments);
     const QString reference = kData + QLatin1Char('/') + name;
-    const QStringList expected = filesUnder(reference);
+    const QStringList expected = comparedUnder(reference);
     QVERIFY2(!expected.isEmpty(), qPrintable(reference + QStringLiteral(" holds no reference file")));
 
     QTemporaryDir dir;
@@ -121,7 +133,7 @@ void TestSameBytes::commandWritesTheReferenceBytes() {
     const BatchRun run = kTool.run(arguments, dir.path());
     QVERIFY2(run.exitCode == 0, qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(run.err)));
 
-    const QStringList written = filesUnder(out);
+    const QStringList written = comparedUnder(out);
     for (const QString& file : expected)
         QVERIFY2(written.contains(file),
                  qPrintable(name + QStringLiteral(": ") + file + QStringLiteral(" not written")));
