@@ -6,6 +6,9 @@
 #include <vector>
 
 namespace {
+// yin, as fast: aubio 0.4.9's yinfft reports a confidence of 0 for mid-range notes, however clear, and reads
+// low notes some cents sharp.
+constexpr const char* kMethod = "yinfast";
 // Frames quieter than this under the loudest one are not asked for a pitch.
 constexpr smpl_t kSilenceDb = -70.0f;
 } // namespace
@@ -15,7 +18,7 @@ TargetPitch TargetPitch::of(const QVector<float>& mono, int rate, int from, int 
     const AubioLibrary& a = AubioLibrary::get();
     if (!a.loaded)
         return found;
-    aubio_pitch_t* pitch = a.newPitch("yinfft", kWindow, kHop, uint_t(rate));
+    aubio_pitch_t* pitch = a.newPitch(kMethod, kWindow, kHop, uint_t(rate));
     fvec_t* hop = a.newFvec(kHop);
     fvec_t* out = a.newFvec(1);
     std::vector<double> confident;

@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-// The pitch of a stretch of sound by aubio's yinfft, frame by frame: the median MIDI pitch of the frames
+// The pitch of a stretch of sound by aubio's yin, frame by frame: the median MIDI pitch of the frames
 // it is confident of, and the share of the stretch's sounding frames that are.
 class TargetPitch {
 public:
