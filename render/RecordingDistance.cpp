@@ -101,14 +101,14 @@ RecordingDistance::RecordingDistance() {
 
 RecordingDistance::~RecordingDistance() = default;
 
-int RecordingDistance::onsetOf(const RenderedAudio& sound) {
+int RecordingDistance::onsetOf(const RenderedAudio& sound, double onsetDb) {
     float peak = 0.0f;
     for (const QVector<float>& channel : sound.channels)
         for (float s : channel)
             peak = std::max(peak, std::fabs(s));
     if (peak == 0.0f)
         return 0;
-    const float threshold = peak * float(std::pow(10.0, -kOnsetDb / 20.0));
+    const float threshold = peak * float(std::pow(10.0, -onsetDb / 20.0));
     int first = sound.frames();
     for (const QVector<float>& channel : sound.channels)
         for (int i = 0; i < std::min(first, int(channel.size())); ++i)
@@ -152,7 +152,8 @@ std::vector<float> RecordingDistance::levels(int s, const QVector<float>& sample
     return all;
 }
 
-RecordingDistance::Reference RecordingDistance::reference(const RenderedAudio& target) {
+RecordingDistance::Reference RecordingDistance::reference(const RenderedAudio& target, double noiseRms,
+                                                          double onsetDb) {
     if (bandsRate != target.rate) {
         for (const std::unique_ptr<Transform>& t : transforms)
             if (t->size >= kBandsFrom)
@@ -163,6 +164,7 @@ RecordingDistance::Reference RecordingDistance::reference(const RenderedAudio& t
     r.rate = target.rate;
     r.frames = target.frames();
     r.sound = target;
+    r.onsetDb = onsetDb;
     r.lufs = LoudnessMeter::of(target);
     const float none = -std::numeric_limits<float>::max();
     for (size_t s = 0; s < transforms.size(); ++s) {
@@ -173,7 +175,13 @@ RecordingDistance::Reference RecordingDistance::reference(const RenderedAudio& t
             for (float v : channels.back())
                 loudest = std::max(loudest, v);
         }
-        const float floor = float(loudest - kFloorDb / kDbPerNeper);
+        // White noise of noiseRms puts this power in each bin (and band) of a window-normalised spectrum.
+        double windowSquares = 0.0;
+        for (float w : transforms[s]->window)
+            windowSquares += double(w) * w;
+        const double noisePower = noiseRms * noiseRms * windowSquares * transforms[s]->powerScale;
+        const double noiseLevel = 0.5 * std::log(noisePower + kTinyPower) + kNoiseMarginDb / kDbPerNeper;
+        const float floor = float(std::max(double(loudest) - kFloorDb / kDbPerNeper, noiseLevel));
         for (std::vector<float>& c : channels)
             for (float& v : c)
                 v = std::max(v, floor);
@@ -188,7 +196,7 @@ RecordingDistance::Parts RecordingDistance::between(const Reference& target, con
     // The candidate from its onset, for the target's length.
     RenderedAudio aligned;
     aligned.rate = candidate.rate;
-    const int onset = onsetOf(candidate);
+    const int onset = onsetOf(candidate, target.onsetDb);
     for (const QVector<float>& channel : candidate.channels) {
         QVector<float> part = channel.mid(onset, target.frames);
         part.resize(target.frames);

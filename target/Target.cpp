@@ -68,6 +68,8 @@ Result<Target> Target::prepare(const QString& path, int rate, int outputs) {
             QStringLiteral("%1: its sound lasts only %2; a target's note lasts at least %3")
                 .arg(path, seconds(noteSeconds, 3), seconds(kMinNoteSeconds, 2)));
     target.onsetSeconds = span.onset / fileRate;
+    target.noiseRms = span.noiseRms;
+    target.onsetDb = span.onsetDb;
     target.heldSeconds = (span.heldEnd - span.onset) / fileRate;
     target.tailSeconds = (span.end - span.heldEnd) / fileRate;
     const double fileSeconds = file.frames() / fileRate;

@@ -17,6 +17,10 @@ public:
     double cents = 0.0;
     TargetPitch::Clarity clarity = TargetPitch::Clarity::Unpitched;
     double onsetSeconds = 0.0, heldSeconds = 0.0, tailSeconds = 0.0;
+    // The RMS of the recording's noise (0 for none), under which the distance tells nothing apart.
+    double noiseRms = 0.0;
+    // How far under its peak its onset was taken, for taking a rendering's onset alike.
+    double onsetDb = 0.0;
     // What was done to the file's sound, a phrase each.
     QStringList done;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -96,21 +97,42 @@ Result<TargetSpan> TargetSpan::of(const QVector<float>& mono, int rate) {
     const int peakFrame = int(std::max_element(level.begin(), level.end()) - level.begin());
     const double peakDb = level[size_t(peakFrame)];
 
+    TargetSpan span;
     const int aubioOnset = firstOnset(mono, rate, peakDb - kFloorDb);
-    const int lookBack = int(std::lround(kLookBackSeconds * rate));
-    // Before the note: where the noise is measured and after which its first sample is looked for.
-    const int quietEnd = std::clamp(aubioOnset < 0 ? 0 : aubioOnset - lookBack, 0, peakFrame * frame);
-    double noise = 0.0;
-    for (int i = 0; i < quietEnd; ++i)
-        noise += double(mono.at(i)) * mono.at(i);
-    const double noiseRms = quietEnd > 0 ? std::sqrt(noise / quietEnd) : 0.0;
+    const int before = std::clamp(aubioOnset < 0 ? peakFrame : aubioOnset / frame, 0, peakFrame);
+    // The recording's noise: its quietest stretch, where the recording stays about that quiet for a
+    // while (a plateau, as dither or room noise makes, not a tail passing through) well under its peak.
+    const int smoothing = std::max(1, int(std::lround(kNoiseSeconds / kFrameSeconds)));
+    double noiseDb = 10.0 * std::log10(kTinyPower);
+    if (frames >= smoothing) {
+        std::vector<double> stretch(size_t(frames - smoothing + 1));
+        double sum = 0.0;
+        for (int f = 0; f < frames; ++f) {
+            sum += power[size_t(f)];
+            if (f >= smoothing)
+                sum -= power[size_t(f - smoothing)];
+            if (f >= smoothing - 1)
+                stretch[size_t(f - smoothing + 1)] =
+                    10.0 * std::log10(std::max(0.0, sum) / (double(smoothing) * frame) + kTinyPower);
+        }
+        const double quietest = *std::min_element(stretch.begin(), stretch.end());
+        const long plateau = std::count_if(stretch.begin(), stretch.end(),
+                                           [quietest](double l) { return l <= quietest + kPlateauDb; });
+        if (double(plateau) * kFrameSeconds >= kPlateauSeconds && quietest < peakDb - kNoiseUnderPeakDb)
+            noiseDb = quietest;
+    }
+    const double noiseRms = std::pow(10.0, noiseDb / 20.0);
+    span.noiseRms = noiseRms;
+    span.onsetDb = std::min(kFloorDb, 20.0 * std::log10(double(peakSample) / (kNoiseMargin * noiseRms)));
     const double threshold =
         std::max(double(peakSample) * std::pow(10.0, -kFloorDb / 20.0), kNoiseMargin * noiseRms);
-    const double floorDb =
-        std::max(peakDb - kFloorDb, 20.0 * std::log10(kNoiseMargin * noiseRms + kTinyPower));
+    const double floorDb = std::max(peakDb - kFloorDb, noiseDb + 20.0 * std::log10(kNoiseMargin));
+    // The note starts after the last frame before aubio's onset that lies at the floor.
+    int quiet = before;
+    while (quiet > 0 && level[size_t(quiet - 1)] > floorDb)
+        --quiet;
 
-    TargetSpan span;
-    span.onset = quietEnd;
+    span.onset = quiet * frame;
     while (span.onset < mono.size() && std::fabs(mono.at(span.onset)) <= threshold)
         ++span.onset;
     int last = frames - 1;

@@ -23,8 +23,13 @@ RenderedAudio note(double hz, double before, double held, double release, int ch
     const int heldFrames = int(held * rate);
     for (QVector<float>& channel : audio.channels)
         for (int i = heldFrames; i < channel.size(); ++i)
-            channel[i] *= float(std::pow(10.0, -3.0 * double(i - heldFrames) / (channel.size() - heldFrames)));
-    return afterSilence(audio, before);
+            channel[i] *=
+                float(std::pow(10.0, -3.0 * double(i - heldFrames) / (channel.size() - heldFrames)));
+    RenderedAudio out = afterSilence(audio, before);
+    // A moment of silence after the note, as a recording has.
+    for (QVector<float>& channel : out.channels)
+        channel.resize(channel.size() + rate / 5);
+    return out;
 }
 
 RenderedAudio noiseBurst(double before, double seconds) {
@@ -62,6 +67,7 @@ private slots:
         QTest::newRow("G3 from 0.1 s") << 196.0 << 0.1 << 1.5 << 0.5 << kRate << 55 << -0.0;
         QTest::newRow("A4 a little sharp, at 44.1 kHz") << 445.0 << 0.25 << 0.8 << 0.3 << 44100 << 69 << 19.6;
         QTest::newRow("E1 from the first sample") << 41.2 << 0.0 << 2.0 << 1.0 << kRate << 28 << -0.4;
+        QTest::newRow("C6, short") << 1046.5 << 0.05 << 0.2 << 0.1 << kRate << 84 << 0.0;
     }
     void findsNoteOnsetAndLengths() {
         QFETCH(double, hz);
@@ -97,7 +103,7 @@ private slots:
                 .arg(t.value().heldSeconds, 0, 'f', 2)
                 .arg(t.value().tailSeconds, 0, 'f', 2));
         QCOMPARE(t.value().done.join(" | "),
-                 QString("took its note from 0.100 s to %1 s of 2.100 s")
+                 QString("took its note from 0.100 s to %1 s of 2.300 s")
                      .arg(0.1 + t.value().heldSeconds + t.value().tailSeconds, 0, 'f', 3));
     }
 
