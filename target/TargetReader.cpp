@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -54,7 +55,10 @@ Result<RenderedAudio> TargetReader::read(const QString& path) {
         return Status::failure(
             QStringLiteral("%1: its header claims more audio than the file holds (cut short or damaged)")
                 .arg(path));
-    const sf_count_t maxFrames = sf_count_t(kMaxSeconds * info.samplerate);
+    // At most kMaxSeconds, and no more samples than kMaxSeconds of stereo at 48 kHz, whatever the rate and
+    // channels: a small compressed file can stand for hours of audio.
+    const sf_count_t maxFrames =
+        std::min(sf_count_t(kMaxSeconds * info.samplerate), sf_count_t(kMaxSamples / info.channels));
     if (info.frames > maxFrames)
         return Status::failure(QStringLiteral("%1: lasts %2 s; a target file may last at most %3 s")
                                    .arg(path)
@@ -65,8 +69,6 @@ Result<RenderedAudio> TargetReader::read(const QString& path) {
     RenderedAudio audio;
     audio.rate = info.samplerate;
     audio.channels.resize(info.channels);
-    for (QVector<float>& channel : audio.channels)
-        channel.reserve(int(info.frames));
     std::vector<float> interleaved(size_t(kReadFrames) * size_t(info.channels));
     sf_count_t done = 0;
     while (true) {
@@ -74,9 +76,13 @@ Result<RenderedAudio> TargetReader::read(const QString& path) {
         if (got <= 0)
             break;
         if (done + got > maxFrames)
-            return Status::failure(QStringLiteral("%1: lasts more than %2 s, the most a target file may last")
-                                       .arg(path)
-                                       .arg(kMaxSeconds, 0, 'f', 0));
+            return Status::failure(
+                QStringLiteral(
+                    "%1: holds more than %2 s of %3 channels at %4 Hz, more than a target file may")
+                    .arg(path)
+                    .arg(double(maxFrames) / info.samplerate, 0, 'f', 1)
+                    .arg(info.channels)
+                    .arg(info.samplerate));
         for (sf_count_t f = 0; f < got; ++f) {
             for (int c = 0; c < info.channels; ++c) {
                 const float sample = interleaved[size_t(f) * size_t(info.channels) + size_t(c)];

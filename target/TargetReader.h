@@ -17,4 +17,5 @@ public:
     static constexpr int kMinRate = 8000;
     static constexpr int kMaxRate = 384000;
     static constexpr double kMaxSeconds = 600.0;
+    static constexpr double kMaxSamples = kMaxSeconds * 48000 * 2;
 };
