@@ -6,6 +6,7 @@
 #include "batch/ExitStatus.h"
 #include "batch/FileArguments.h"
 #include "batch/InfoJson.h"
+#include "batch/PluginSteps.h"
 #include "generate/PluginSource.h"
 #include "host/VstPluginHost.h"
 #include "texts/WindowTexts.h"
@@ -49,7 +50,8 @@ int InfoCommand::run(const Options& options, Console& console) {
         return console.fail(described.message());
     const FxHeaderStruct& description = described.value();
     if (options.json) {
-        console.out() << QString::fromUtf8(infoJson(description, options.file, host)) << '\n';
+        const ParameterSteps steps = host.isLoaded() ? PluginSteps::of(host, console) : ParameterSteps();
+        console.out() << QString::fromUtf8(infoJson(description, options.file, host, steps)) << '\n';
         console.out().flush();
         return ExitStatus::kSuccess;
     }

@@ -2,6 +2,7 @@
 
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
+#include "probe/ParameterSteps.h"
 #include "texts/WindowTexts.h"
 
 #include <QFile>
@@ -33,7 +34,8 @@ QJsonArray programList(const PresetContents& contents) {
 }
 } // namespace
 
-QByteArray infoJson(const FxHeaderStruct& description, const QString& file, VstPluginHost& host) {
+QByteArray infoJson(const FxHeaderStruct& description, const QString& file, VstPluginHost& host,
+                    const ParameterSteps& steps) {
     const bool loaded = host.isLoaded();
     QJsonObject o{{QStringLiteral("name"), description.name},
                   {QStringLiteral("id"), description.fxId},
@@ -66,6 +68,7 @@ QByteArray infoJson(const FxHeaderStruct& description, const QString& file, VstP
             p.insert(QStringLiteral("label"), host.paramLabel(i));
             p.insert(QStringLiteral("display"), host.paramDisplay(i));
             p.insert(QStringLiteral("value"), double(host.getParameter(i)));
+            p.insert(QStringLiteral("levels"), steps.levelsJson(i));
         }
         params.append(p);
     }

@@ -4,6 +4,7 @@
 #include "batch/CommandReport.h"
 #include "batch/CommandSpec.h"
 #include "batch/Console.h"
+#include "batch/PluginSteps.h"
 #include "batch/PresetOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/TerminalProgress.h"
@@ -18,6 +19,7 @@
 #include "match/MatchStart.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/Renderer.h"
+#include "render/SpectralDistance.h"
 #include "render/WavReader.h"
 #include "worker/WorkerLaunch.h"
 
@@ -44,6 +46,7 @@ const QString kJobs = QStringLiteral("jobs");
 const QString kBank = QStringLiteral("bank");
 const QString kReport = QStringLiteral("report");
 const QString kFrom = QStringLiteral("from");
+const QString kRate = QStringLiteral("rate");
 // --from: the dataset's programs nearest the target by fingerprint that are rendered to choose the start.
 constexpr int kFromPrograms = 8;
 constexpr double kMsPerSecond = 1000.0;
@@ -92,6 +95,8 @@ bool MatchCommand::Options::read(const CommandLine& line, Options* options, QStr
     read.recipe.defaultLocks = false;
     if (!RenderOptions::read(line, &read.render, error))
         return false;
+    if (line.isSet(kRate))
+        read.rate = read.render.settings.rate;
     read.report = line.value(kReport);
     read.from = line.value(kFrom);
     *options = read;
@@ -137,21 +142,44 @@ const CommandSpec& MatchCommand::spec() {
 }
 
 namespace {
-// The target, and the render settings made to render at its rate.
-Result<RenderedAudio> readTarget(const QString& path, RenderSettings* settings) {
+// Why a target cannot be matched by its samples, or nothing: one that is not finite has no distance, and
+// one below the distance's floor sounds to it as the silence of any silent program.
+QString unmatchable(const RenderedAudio& target) {
+    float peak = 0.0f;
+    for (const QVector<float>& channel : target.channels)
+        for (float sample : channel) {
+            if (!std::isfinite(sample))
+                return QStringLiteral("holds samples that are not finite numbers");
+            peak = std::max(peak, std::fabs(sample));
+        }
+    if (peak < float(SpectralDistance::kFloor))
+        return QStringLiteral("is silent");
+    return QString();
+}
+
+// The target, and the render settings made to render at its rate; a --rate given must be that rate.
+Result<RenderedAudio> readTarget(const QString& path, int givenRate, RenderSettings* settings) {
     RenderedAudio target;
     QString error;
     if (!WavReader::read(path, &target, &error))
         return Status::failure(error);
     if (target.frames() == 0)
         return Status::failure(QStringLiteral("%1: holds no samples").arg(path));
-    settings->rate = target.rate;
-    const QString problem = settings->problem();
+    const QString problem = unmatchable(target);
     if (!problem.isEmpty())
+        return Status::failure(QStringLiteral("%1: %2, so nothing can be matched to it").arg(path, problem));
+    if (givenRate != 0 && givenRate != target.rate)
+        return Status::failure(QStringLiteral("--rate %1: %2 is at %3 Hz, the rate match renders at")
+                                   .arg(givenRate)
+                                   .arg(path)
+                                   .arg(target.rate));
+    settings->rate = target.rate;
+    const QString unrendered = settings->problem();
+    if (!unrendered.isEmpty())
         return Status::failure(QStringLiteral("%1: its rate of %2 Hz cannot be rendered: %3")
                                    .arg(path)
                                    .arg(target.rate)
-                                   .arg(problem));
+                                   .arg(unrendered));
     return target;
 }
 
@@ -208,15 +236,13 @@ Result<MatchOptions> searchOptions(const MatchStart& start, const FxHeaderStruct
     return search;
 }
 
-// The programs written: the best, or the best distinct ones for a bank.
-QVector<QVector<float>> programsToWrite(Console& console, const MatchStart& start, const MatchResult& result,
-                                        const MatchPrograms& evaluated, int bankPrograms) {
-    const QVector<float> best = start.valuesOf(result.best);
+// The programs written, with their distances: the best, or the best distinct ones for a bank.
+QVector<MatchProgram> programsToWrite(Console& console, const MatchStart& start, const MatchResult& result,
+                                      const MatchPrograms& evaluated, int bankPrograms) {
+    const MatchProgram best{start.valuesOf(result.best), result.bestDistance, {}};
     if (bankPrograms == 0)
         return {best};
-    QVector<QVector<float>> programs;
-    for (const MatchProgram& p : evaluated.bestDistinct(bankPrograms))
-        programs.append(p.values);
+    QVector<MatchProgram> programs = evaluated.bestDistinct(bankPrograms);
     if (programs.isEmpty())
         programs.append(best);
     if (programs.size() < bankPrograms)
@@ -228,8 +254,8 @@ QVector<QVector<float>> programsToWrite(Console& console, const MatchStart& star
 // --report: the search's course, and the best program rendered once more, its sound kept, for the
 // measures that are compared with published ones.
 Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& options,
-                   const MatchOptions& search, const MatchResult& result, double seconds,
-                   const QVector<float>& best, const RenderedAudio& target) {
+                   const MatchOptions& search, const MatchReport::Found& found, const MatchResult& result,
+                   double seconds, const QVector<float>& best, const RenderedAudio& target) {
     QTemporaryDir scratch;
     const Result<RenderedAudio> sound =
         scratch.isValid() ? evaluator.sound(best, scratch.filePath(QStringLiteral("best.wav")))
@@ -249,8 +275,10 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
     reported.sigma = search.sigma;
     reported.moving = int(search.start.size());
     reported.from = options.from;
-    const QByteArray json =
-        MatchReport::json(reported, result, evaluator.programs(), seconds, best, target, sound.value());
+    reported.render = options.render.settings;
+    reported.input = RenderOptions::inputName(options.render.settings.input);
+    const QByteArray json = MatchReport::json(reported, found, result, evaluator.programs(), seconds, best,
+                                              target, sound.value());
     QSaveFile file(options.report);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
         return Status::failure(
@@ -262,7 +290,7 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
 int MatchCommand::run(const Options& given, Console& console) {
     // The render settings take the target's rate.
     Options options = given;
-    const Result<RenderedAudio> target = readTarget(options.target, &options.render.settings);
+    const Result<RenderedAudio> target = readTarget(options.target, options.rate, &options.render.settings);
     if (!target)
         return console.fail(target.message());
     VstPluginHost host;
@@ -276,6 +304,10 @@ int MatchCommand::run(const Options& given, Console& console) {
     Result<MatchOptions> search = searchOptions(start.value(), description, target.value(), options);
     if (!search)
         return console.fail(search.message());
+    MatchReport::Found found;
+    found.steps = PluginSteps::of(host, console);
+    found.moving = start.value().moving();
+    search.value().levels = found.steps.levelsOf(found.moving);
 
     const WorkerLaunch launch =
         WorkerExecutable::launch(options.library, options.render,
@@ -303,25 +335,35 @@ int MatchCommand::run(const Options& given, Console& console) {
                 .arg(evaluated.lost())
                 .arg(result.renders)
                 .arg(evaluated.firstLoss()));
-    console.note(QStringLiteral("matched in %1 renders, %2 s on %3 workers: distance %4 (start %5)")
-                     .arg(result.renders)
+    QString spent = QString::number(result.renders);
+    if (result.renders < options.budget)
+        spent += QStringLiteral(" of %1").arg(options.budget);
+    spent += QStringLiteral(" renders");
+    if (!result.unspent.isEmpty())
+        spent += QStringLiteral(" (%1)").arg(result.unspent);
+    console.note(QStringLiteral("matched in %1, %2 s on %3 workers: distance %4 (start %5)")
+                     .arg(spent)
                      .arg(seconds, 0, 'f', 1)
                      .arg(evaluator.workers())
                      .arg(result.bestDistance, 0, 'f', 2)
                      .arg(result.startDistance, 0, 'f', 2));
 
-    const QVector<QVector<float>> programs =
+    const QVector<MatchProgram> programs =
         programsToWrite(console, start.value(), result, evaluated, options.bankPrograms);
     if (!options.report.isEmpty()) {
-        const Status reported = writeReport(evaluator, options, search.value(), result, seconds,
-                                            programs.first(), target.value());
+        for (int i = 0; options.bankPrograms > 0 && i < programs.size(); ++i)
+            found.bank.append(programs.at(i).distance);
+        for (int i = 0; i < found.steps.count(); ++i)
+            found.names.append(host.paramName(i));
+        const Status reported = writeReport(evaluator, options, search.value(), found, result, seconds,
+                                            programs.first().values, target.value());
         if (!reported)
             return console.fail(reported.message());
     }
     TerminalProgress writing(console.err());
     const Result<QStringList> written = PresetOutput::write(
         description, host, options.output, options.bankPrograms > 0 ? programs.size() : 0,
-        [&programs](int program, QVector<float>* values) { *values = programs.value(program); },
+        [&programs](int program, QVector<float>* values) { *values = programs.value(program).values; },
         writing.follower(console.showsProgress()));
     writing.finish();
     return CommandReport::presetsWritten(console, written, options.output, options.seed.value);

@@ -32,6 +32,8 @@ public:
         // Empty: none.
         QString report;
         QString from;
+        // --rate as given, which must be the target's; 0 when not given.
+        int rate = 0;
 
         static bool read(const CommandLine& line, Options* options, QString* error);
     };

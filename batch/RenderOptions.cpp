@@ -58,6 +58,13 @@ bool readSeconds(const CommandLine& line, const char* name, double* value, QStri
 
 } // namespace
 
+QString RenderOptions::inputName(RenderSettings::Input input) {
+    for (const InputName& entry : kInputs)
+        if (entry.input == input)
+            return QLatin1String(entry.name);
+    return QString();
+}
+
 int RenderOptions::timeoutMs() const {
     if (timeoutSeconds > 0.0)
         return int(std::lround(timeoutSeconds * kMsPerSecond));

@@ -29,4 +29,6 @@ struct RenderOptions {
     // Reads them over the defaults; false with a one-line error for a value that is no number or cannot be
     // rendered.
     static bool read(const CommandLine& line, RenderOptions* options, QString* error);
+    // The --input word of a signal.
+    static QString inputName(RenderSettings::Input input);
 };

@@ -96,10 +96,58 @@ constexpr std::int32_t kEffStartProcess = 71;
 constexpr std::int32_t kEffStopProcess = 72;
 constexpr std::int32_t kEffGetEffectName = 45;
 constexpr std::int32_t kEffGetVendorVersion = 49;
+constexpr std::int32_t kEffGetParameterProperties = 56;
 
 // effGetChunk's and effSetChunk's index: the whole bank or the current program.
 constexpr std::int32_t kChunkBank = 0;
 constexpr std::int32_t kChunkProgram = 1;
+
+// What effGetParameterProperties fills for one parameter; 152 bytes, no pointers, so one layout for every
+// processor. The plug-in sets in flags which of the other fields it gives.
+constexpr int kParameterLabelSize = 64;
+constexpr int kParameterShortLabelSize = 8;
+constexpr int kParameterCategoryLabelSize = 24;
+constexpr int kParameterFutureSize = 16;
+struct ParameterProperties {
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[kParameterLabelSize];
+    std::int32_t flags;
+    std::int32_t minInteger;
+    std::int32_t maxInteger;
+    std::int32_t stepInteger;
+    std::int32_t largeStepInteger;
+    char shortLabel[kParameterShortLabelSize];
+    std::int16_t displayIndex;
+    std::int16_t category;
+    std::int16_t numParametersInCategory;
+    std::int16_t reserved;
+    char categoryLabel[kParameterCategoryLabelSize];
+    char future[kParameterFutureSize];
+};
+static_assert(sizeof(ParameterProperties) == 152, "parameter properties");
+static_assert(offsetof(ParameterProperties, smallStepFloat) == 4, "smallStepFloat");
+static_assert(offsetof(ParameterProperties, largeStepFloat) == 8, "largeStepFloat");
+static_assert(offsetof(ParameterProperties, label) == 12, "label");
+static_assert(offsetof(ParameterProperties, flags) == 76, "flags");
+static_assert(offsetof(ParameterProperties, minInteger) == 80, "minInteger");
+static_assert(offsetof(ParameterProperties, maxInteger) == 84, "maxInteger");
+static_assert(offsetof(ParameterProperties, stepInteger) == 88, "stepInteger");
+static_assert(offsetof(ParameterProperties, largeStepInteger) == 92, "largeStepInteger");
+static_assert(offsetof(ParameterProperties, shortLabel) == 96, "shortLabel");
+static_assert(offsetof(ParameterProperties, displayIndex) == 104, "displayIndex");
+static_assert(offsetof(ParameterProperties, category) == 106, "category");
+static_assert(offsetof(ParameterProperties, numParametersInCategory) == 108, "numParametersInCategory");
+static_assert(offsetof(ParameterProperties, reserved) == 110, "reserved");
+static_assert(offsetof(ParameterProperties, categoryLabel) == 112, "categoryLabel");
+static_assert(offsetof(ParameterProperties, future) == 136, "future");
+// ParameterProperties flags: the parameter is a switch; minInteger and maxInteger, stepInteger and
+// largeStepInteger, or the float steps are given.
+constexpr std::int32_t kParameterIsSwitch = 1;
+constexpr std::int32_t kParameterUsesIntegerMinMax = 2;
+constexpr std::int32_t kParameterUsesFloatStep = 4;
+constexpr std::int32_t kParameterUsesIntStep = 8;
 
 // Requests from the plug-in to the host callback.
 constexpr std::int32_t kHostAutomate = 0;

@@ -169,6 +169,24 @@ QString VstPluginHost::paramDisplay(int index) {
     return hasParameter(index) ? askName(vst2::kEffGetParamDisplay, index) : QString();
 }
 
+std::optional<ParamProperties> VstPluginHost::paramProperties(int index) {
+    if (!hasParameter(index))
+        return std::nullopt;
+    vst2::ParameterProperties record;
+    std::memset(&record, 0, sizeof record);
+    if (dispatch(vst2::kEffGetParameterProperties, index, 0, &record) == 0)
+        return std::nullopt;
+    ParamProperties properties;
+    properties.isSwitch = (record.flags & vst2::kParameterIsSwitch) != 0;
+    properties.usesIntegerRange = (record.flags & vst2::kParameterUsesIntegerMinMax) != 0;
+    properties.minInteger = record.minInteger;
+    properties.maxInteger = record.maxInteger;
+    properties.usesIntegerStep = (record.flags & vst2::kParameterUsesIntStep) != 0;
+    properties.stepInteger = record.stepInteger;
+    properties.largeStepInteger = record.largeStepInteger;
+    return properties;
+}
+
 std::intptr_t VstPluginHost::setProgramChunk(const void* data, std::intptr_t size) {
     return dispatch(vst2::kEffSetChunk, vst2::kChunkProgram, size, const_cast<void*>(data));
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "host/ParamProperties.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QLibrary;
 namespace vst2 {
@@ -44,6 +47,9 @@ public:
     float getParameter(int index);
     QString paramLabel(int index);
     QString paramDisplay(int index);
+    // effGetParameterProperties: nothing when the plug-in does not answer (returns 0) or the index lies
+    // outside its own parameters, which is never sent.
+    std::optional<ParamProperties> paramProperties(int index);
     // Hands a program chunk (to the current program) or a bank chunk to the plug-in; its answer.
     std::intptr_t setProgramChunk(const void* data, std::intptr_t size);
     std::intptr_t setBankChunk(const void* data, std::intptr_t size);

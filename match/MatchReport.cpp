@@ -9,7 +9,9 @@
 #include <QJsonObject>
 
 namespace {
-constexpr int kVersion = 1;
+// 2: start_distance is the best of the starting set; the render settings, the bank, the steps and the unspent
+// budget are given.
+constexpr int kVersion = 2;
 
 QJsonArray jsonValues(const QVector<float>& values) {
     QJsonArray array;
@@ -17,9 +19,27 @@ QJsonArray jsonValues(const QVector<float>& values) {
         array.append(double(v));
     return array;
 }
+
+QJsonObject renderSettings(const RenderSettings& render, const QString& input) {
+    return QJsonObject{{"note", render.note}, {"velocity", render.velocity}, {"length", render.length},
+                       {"tail", render.tail}, {"rate", render.rate},         {"block", render.block},
+                       {"input", input}};
+}
+
+// Each stepped parameter, whether it moved, and its levels.
+QJsonArray steppedParameters(const MatchReport::Found& found) {
+    QJsonArray stepped;
+    for (int i = 0; i < found.steps.count(); ++i)
+        if (found.steps.isStepped(i))
+            stepped.append(QJsonObject{{"index", i},
+                                       {"name", found.names.value(i)},
+                                       {"moving", found.moving.contains(i)},
+                                       {"levels", found.steps.levelsJson(i)}});
+    return stepped;
+}
 } // namespace
 
-QByteArray MatchReport::json(const Options& options, const MatchResult& result,
+QByteArray MatchReport::json(const Options& options, const Found& found, const MatchResult& result,
                              const MatchPrograms& evaluated, double seconds, const QVector<float>& best,
                              const RenderedAudio& target, const RenderedAudio& bestSound) {
     QJsonArray generations;
@@ -39,7 +59,11 @@ QByteArray MatchReport::json(const Options& options, const MatchResult& result,
                            {"around", options.around},
                            {"sigma", options.sigma},
                            {"moving", options.moving},
-                           {"from", options.from}};
+                           {"from", options.from},
+                           {"render", renderSettings(options.render, options.input)}};
+    QJsonArray bank;
+    for (double d : found.bank)
+        bank.append(d);
     SpectralDistance spectral;
     const QJsonObject report{
         {"format", "oxlumen-match"},
@@ -47,12 +71,15 @@ QByteArray MatchReport::json(const Options& options, const MatchResult& result,
         {"options", opts},
         {"generations", generations},
         {"renders", result.renders},
+        {"unspent", result.unspent},
         {"restarts", result.restarts},
         {"lost", evaluated.lost()},
         {"seconds", seconds},
         {"start_distance", result.startDistance},
         {"distance", result.bestDistance},
         {"values", jsonValues(best)},
+        {"stepped", steppedParameters(found)},
+        {"bank", bank},
         {"measures", QJsonObject{{"stft", spectral.distance(target, bestSound)},
                                  {"mfcc_mae", MfccDistance::between(target, bestSound)},
                                  {"log_spectral_db", spectral.logSpectral(target, bestSound)}}},

@@ -2,6 +2,8 @@
 
 #include "match/MatchPrograms.h"
 #include "match/MatchTypes.h"
+#include "probe/ParameterSteps.h"
+#include "render/RenderSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,9 +29,20 @@ public:
         double sigma = 0.0;
         int moving = 0;
         QString from;
+        // Every render setting used (the rate the target's), with the input signal's name.
+        RenderSettings render;
+        QString input;
+    };
+    // What the search found besides its best: the plug-in's stepped parameters, and the distance of each
+    // program of a bank (--bank), best first.
+    struct Found {
+        ParameterSteps steps;
+        QStringList names;
+        QVector<int> moving;
+        QVector<double> bank;
     };
 
-    static QByteArray json(const Options& options, const MatchResult& result, const MatchPrograms& evaluated,
-                           double seconds, const QVector<float>& best, const RenderedAudio& target,
-                           const RenderedAudio& bestSound);
+    static QByteArray json(const Options& options, const Found& found, const MatchResult& result,
+                           const MatchPrograms& evaluated, double seconds, const QVector<float>& best,
+                           const RenderedAudio& target, const RenderedAudio& bestSound);
 };

@@ -123,11 +123,11 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
     if (!firstAnswered)
         return firstAnswered.status();
     const std::vector<double>& firstDistances = firstAnswered.value();
-    r.startDistance = firstDistances.at(0);
     const size_t nearest =
         size_t(std::min_element(firstDistances.begin(), firstDistances.end()) - firstDistances.begin());
     r.best = first[nearest];
     r.bestDistance = firstDistances[nearest];
+    r.startDistance = r.bestDistance;
     r.renders = int(first.size());
     const auto report = [&](const MatchStanding& now, int population, bool polish) {
         MatchGeneration g;
@@ -216,6 +216,9 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
         if (!polished)
             return polished.status();
         static_cast<MatchStanding&>(r) = polished.value();
+        // Only the polish ends before the budget: when none of its steps is left.
+        if (r.renders < options.budget)
+            r.unspent = QStringLiteral("the polish converged, with no step left to try");
     } catch (const std::exception& e) {
         return Status::failure(QStringLiteral("the optimiser refused: %1").arg(QString::fromUtf8(e.what())));
     }

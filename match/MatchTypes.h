@@ -2,6 +2,8 @@
 
 #include "core/Result.h"
 
+#include <QString>
+
 #include <functional>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct MatchOptions {
     // polish are rounded up to a multiple of it when the budget has room, so that no worker idles while a
     // batch is rendered.
     int parallel = 1;
+    // Per moving parameter, in the order of start: the values of its levels, ascending from 0 to 1, or
+    // empty for a continuous parameter.
+    std::vector<std::vector<double>> levels;
 };
 
 // One batch of renders done, as the search reports it.
@@ -40,7 +45,10 @@ struct MatchStanding {
 };
 
 struct MatchResult : MatchStanding {
+    // The best distance of the starting set: the start, its alternatives, the centre and the spread.
     double startDistance = 0.0;
+    // Why the search ended before its budget was spent; empty when it was.
+    QString unspent;
     int restarts = 0;
     std::vector<MatchGeneration> generations;
 };

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sndfile.h>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -45,6 +47,20 @@ QStringList wavsIn(const QString& dir) {
         found.append(it.next());
     found.sort();
     return found;
+}
+
+// A mono 32-bit float WAV of samples as they are, not finite ones too (the tool's own writers make those
+// silence).
+bool writeRawWav(const QString& path, int rate, const QVector<float>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    const bool written = sf_writef_float(file, samples.constData(), samples.size()) == samples.size();
+    return sf_close(file) == 0 && written;
 }
 
 double distanceBetween(const QString& targetWav, const QString& candidateWav) {
@@ -89,6 +105,9 @@ private slots:
     void startsFromTheNearestOfADataset();
     void refusals_data();
     void refusals();
+    void reportsEveryRenderOptionAndTheStepsFound();
+    void startIsTheBestOfTheStartingSet();
+    void saysWhyRendersWereLeft();
     void beatsRandomSearchOnRealSynths_data();
     void beatsRandomSearchOnRealSynths();
 };
@@ -288,10 +307,10 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
                               "--jobs", "2", "--seed", "5", "--lock", "corner"} +
                   kShort);
     QVERIFY2(single.exitCode == 0, single.err.constData());
-    const BatchRun r =
-        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("bank.fxb"), "--budget", "80", "--jobs",
-                              "2", "--seed", "5", "--bank", "4", "--lock", "corner"} +
-                  kShort);
+    const BatchRun r = kTool.run(QStringList{"match", synth(), targetWav, "-o", path("bank.fxb"), "--budget",
+                                             "80", "--jobs", "2", "--seed", "5", "--bank", "4", "--lock",
+                                             "corner", "--report", path("bank.json")} +
+                                 kShort);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QVector<QVector<float>> bank;
     QVector<QVector<float>> best;
@@ -299,6 +318,7 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
     QVERIFY2(presetPrograms(path("bank.fxb"), synth(), &bank, &error), qPrintable(error));
     QVERIFY2(presetPrograms(path("single.fxp"), synth(), &best, &error), qPrintable(error));
     QCOMPARE(bank.size(), 4);
+    QCOMPARE(readReport(path("bank.json")).value("bank").toArray().size(), 4);
     QCOMPARE(bank.first(), best.first());
     // Best first: each program, rendered on its own as the search rendered it, is no nearer than the one
     // before.
@@ -310,6 +330,9 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
             distanceBetween(targetWav, renderOne(synth(), program, path(QStringLiteral("bank-%1").arg(p))));
         QVERIFY2(d >= last - 1e-9,
                  qPrintable(QStringLiteral("program %1: %2 after %3").arg(p).arg(d).arg(last)));
+        // The report gives each program's distance as measured here.
+        const double reported = readReport(path("bank.json")).value("bank").toArray().at(p).toDouble(-1.0);
+        QVERIFY2(std::fabs(reported - d) < 1e-6, qPrintable(QStringLiteral("%1 %2").arg(reported).arg(d)));
         last = d;
     }
     for (int a = 0; a < bank.size(); ++a)
@@ -382,6 +405,16 @@ void TestMatch::refusals_data() {
     QTest::newRow("a dataset of another plug-in")
         << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--from", "@other-set"}
         << "a dataset of plug-in 'SyFx'";
+    QTest::newRow("a silent target") << QStringList{"match", synth(), "@silent.wav", "-o", "@out.fxp"}
+                                     << "silent.wav: is silent, so nothing can be matched to it";
+    QTest::newRow("a target below the distance's floor")
+        << QStringList{"match", synth(), "@whisper.wav", "-o", "@out.fxp"} << "whisper.wav: is silent";
+    QTest::newRow("a target that is not finite")
+        << QStringList{"match", synth(), "@nan.wav", "-o", "@out.fxp"}
+        << "nan.wav: holds samples that are not finite numbers, so nothing can be matched to it";
+    QTest::newRow("a rate other than the target's")
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--rate", "12345"}
+        << "--rate 12345: " + targetWav + " is at 48000 Hz, the rate match renders at";
     QTest::newRow("jobs zero") << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--jobs", "0"}
                                << "--jobs";
 }
@@ -400,6 +433,13 @@ void TestMatch::refusals() {
     slow.rate = 500;
     slow.channels.append(QVector<float>(500, 0.1f));
     QVERIFY2(writeWav(path("slow.wav"), slow, &error), qPrintable(error));
+    QVERIFY(writeRawWav(path("silent.wav"), 48000, QVector<float>(4800, 0.0f)));
+    QVector<float> whisper(4800, 0.0f);
+    whisper[100] = 1e-6f;
+    QVERIFY(writeRawWav(path("whisper.wav"), 48000, whisper));
+    QVector<float> nan(4800, 0.5f);
+    nan[2000] = std::numeric_limits<float>::quiet_NaN();
+    QVERIFY(writeRawWav(path("nan.wav"), 48000, nan));
     if (!QFile::exists(path("other-set/run.json")))
         QCOMPARE(kTool
                      .run({"dataset", fixturePlugin("fx_synth_effect"), "-o", path("other-set"), "--count",
@@ -417,6 +457,89 @@ void TestMatch::refusals() {
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
     QCOMPARE(r.err.count('\n'), 1);
     QVERIFY(!QFile::exists(path("out.fxp")));
+}
+
+// --report gives every render setting used, as given, and the stepped parameters with their levels: the
+// switch that moves and its texts.
+void TestMatch::reportsEveryRenderOptionAndTheStepsFound() {
+    const QString library = fixturePlugin("fx_switch");
+    const QStringList render = {"--note", "57",   "--velocity", "90",    "--length", "0.2",
+                                "--tail", "0.05", "--rate",     "44100", "--block",  "256"};
+    const QString targetPreset = path("steps-target.fxp");
+    QVERIFY(writeValuePreset(targetPreset, "StSw", {{0.8f, 0.3f, 0.6f}}));
+    const QString target = renderOne(library, targetPreset, path("steps-target"), render);
+    QVERIFY(!target.isEmpty());
+    const QString report = path("steps.json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", library, target, "-o", path("steps.fxp"), "--budget", "60", "--jobs",
+                              "2", "--seed", "4", "--lock", "level", "--report", report} +
+                  render);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject o = readReport(report);
+    const QJsonObject used = o.value("options").toObject().value("render").toObject();
+    const QJsonObject expected{{"note", 57},    {"velocity", 90}, {"length", 0.2},     {"tail", 0.05},
+                               {"rate", 44100}, {"block", 256},   {"input", "impulse"}};
+    QCOMPARE(used, expected);
+    const QJsonArray stepped = o.value("stepped").toArray();
+    QCOMPARE(stepped.size(), 1);
+    const QJsonObject shape = stepped.at(0).toObject();
+    QCOMPARE(shape.value("index").toInt(), 0);
+    QCOMPARE(shape.value("name").toString(), QStringLiteral("Shape"));
+    QCOMPARE(shape.value("moving").toBool(), true);
+    const QJsonArray levels = shape.value("levels").toArray();
+    QCOMPARE(levels.size(), 2);
+    QCOMPARE(levels.at(0).toObject(), (QJsonObject{{"value", 0}, {"text", "Sine"}}));
+    QCOMPARE(levels.at(1).toObject(), (QJsonObject{{"value", 1}, {"text", "Square"}}));
+    QVERIFY(o.value("bank").toArray().isEmpty());
+}
+
+// The summary's start is the nearest of everything rendered first, not the plug-in's current program, which
+// lies farther from the target here (measured apart).
+void TestMatch::startIsTheBestOfTheStartingSet() {
+    const QString report = path("start.json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("start.fxp"), "--budget", "80",
+                              "--jobs", "2", "--seed", "6", "--lock", "corner", "--report", report} +
+                  kShort);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject o = readReport(report);
+    const double start = o.value("start_distance").toDouble();
+    QCOMPARE(start, o.value("generations").toArray().at(0).toObject().value("best").toDouble());
+    QVERIFY(writeValuePreset(path("current.fxp"), "SyNt", {{0.5f, 0.5f, 0.0f}}));
+    const double current =
+        distanceBetween(targetWav, renderOne(synth(), path("current.fxp"), path("current-heard")));
+    QVERIFY2(start < current, qPrintable(QStringLiteral("start %1, current %2").arg(start).arg(current)));
+    QVERIFY2(r.err.contains(QStringLiteral("(start %1)").arg(start, 0, 'f', 2).toUtf8()), r.err.constData());
+}
+
+// A budget the search ends before is told with its reason; a budget spent is told as the renders alone.
+void TestMatch::saysWhyRendersWereLeft() {
+    const QString report = path("left.json");
+    const BatchRun left =
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("left.fxp"), "--budget", "600",
+                              "--jobs", "4", "--seed", "1", "--lock", "corner|level", "--report", report} +
+                  kShort);
+    QVERIFY2(left.exitCode == 0, left.err.constData());
+    const QJsonObject o = readReport(report);
+    const int renders = o.value("renders").toInt();
+    QVERIFY2(renders < 600, qPrintable(QString::number(renders)));
+    QVERIFY2(left.err.contains(QStringLiteral("matched in %1 of 600 renders (the polish converged, with no "
+                                              "step left to try), ")
+                                   .arg(renders)
+                                   .toUtf8()),
+             left.err.constData());
+    QCOMPARE(o.value("unspent").toString(), QStringLiteral("the polish converged, with no step left to try"));
+    const QJsonArray generations = o.value("generations").toArray();
+    QCOMPARE(generations.last().toObject().value("renders").toInt(), renders);
+
+    const BatchRun spent = kTool.run(QStringList{"match", synth(), targetWav, "-o", path("spent.fxp"),
+                                                 "--budget", "60", "--jobs", "2", "--seed", "1", "--lock",
+                                                 "corner", "--report", path("spent.json")} +
+                                     kShort);
+    QVERIFY2(spent.exitCode == 0, spent.err.constData());
+    QCOMPARE(readReport(path("spent.json")).value("renders").toInt(), 60);
+    QVERIFY2(spent.err.contains("matched in 60 renders, "), spent.err.constData());
+    QVERIFY(readReport(path("spent.json")).value("unspent").toString().isEmpty());
 }
 
 void TestMatch::beatsRandomSearchOnRealSynths_data() {

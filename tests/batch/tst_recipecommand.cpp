@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibrary>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +122,7 @@ private slots:
     void infoJson_data();
     void infoJson();
     void infoJsonParameters();
+    void infoJsonGivesTheLevels();
     void plainRulesGiveTheWindowsBytes_data();
     void plainRulesGiveTheWindowsBytes();
     void recipeFileGivesTheSameFile_data();
@@ -233,6 +235,51 @@ void TestRecipeCommand::infoJsonParameters() {
             values.append(float(v.toDouble()));
         QCOMPARE(values, p == 0 ? kFixtureStart : second);
     }
+}
+
+// Each parameter's levels, each a value that shows its text, kept in the user's cache folder; a damaged
+// cache file is replaced, and a cache that cannot be written is noted and changes nothing else.
+void TestRecipeCommand::infoJsonGivesTheLevels() {
+    const QString cache = path("levels-cache");
+    const QByteArray home = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([home] { qputenv("XDG_CACHE_HOME", home); });
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+    const QString file = cache + "/oxlumen/steps-53745472-1.json";
+    QByteArray first;
+    for (const QByteArray& before : {QByteArray(), QByteArray("{\"format\": \"oxlumen-steps\", \"id\": 7")}) {
+        if (!before.isEmpty())
+            QVERIFY(writeFileBytes(file, before));
+        const BatchRun r = kTool.run({"info", fixturePlugin("fx_transpose"), "--json"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        const QJsonArray params = jsonObject(r.out).value("params").toArray();
+        const QJsonArray transpose = params.at(0).toObject().value("levels").toArray();
+        QCOMPARE(transpose.size(), 25);
+        QCOMPARE(transpose.at(0).toObject().value("text").toString(), QStringLiteral("-12"));
+        QCOMPARE(transpose.at(0).toObject().value("value").toDouble(), 0.0);
+        QCOMPARE(transpose.at(12).toObject().value("text").toString(), QStringLiteral("0"));
+        QCOMPARE(transpose.at(24).toObject().value("text").toString(), QStringLiteral("+12"));
+        QCOMPARE(transpose.at(24).toObject().value("value").toDouble(), 1.0);
+        // Semitone round(24 v) - 12: level k's value lies within half a semitone of k / 24.
+        for (int k = 0; k < 25; ++k)
+            QVERIFY(std::fabs(transpose.at(k).toObject().value("value").toDouble() * 24 - k) < 0.5);
+        QVERIFY(params.at(1).toObject().value("levels").toArray().isEmpty());
+        // The display and value are the plug-in's own, as before the sweep.
+        QCOMPARE(params.at(0).toObject().value("display").toString(), QStringLiteral("0"));
+        QCOMPARE(params.at(0).toObject().value("value").toDouble(), 0.5);
+        QVERIFY(QJsonDocument::fromJson(fileBytes(file)).isObject());
+        if (first.isEmpty())
+            first = r.out;
+        else
+            QCOMPARE(r.out, first);
+    }
+    QVERIFY(writeFileBytes(path("not-a-folder"), "a file"));
+    qputenv("XDG_CACHE_HOME", path("not-a-folder").toLocal8Bit());
+    const BatchRun unkept = kTool.run({"info", fixturePlugin("fx_transpose"), "--json"});
+    QCOMPARE(unkept.exitCode, 0);
+    QCOMPARE(unkept.out, first);
+    QVERIFY2(unkept.err.startsWith("the parameters' steps are not kept: ") && unkept.err.count('\n') == 1,
+             unkept.err.constData());
 }
 
 void TestRecipeCommand::plainRulesGiveTheWindowsBytes_data() {

@@ -35,6 +35,9 @@ private slots:
     void bankChunkHandedOver();
     void audioFacts_data();
     void audioFacts();
+    void parameterPropertiesAsAnswered_data();
+    void parameterPropertiesAsAnswered();
+    void unansweredPropertiesAreNone();
     void indexesOutsideTheCountAreNeverSent_data();
     void indexesOutsideTheCountAreNeverSent();
 };
@@ -129,6 +132,59 @@ void TestBatchQueries::audioFacts() {
     QCOMPARE(host.isSynth(), false);
 }
 
+void TestBatchQueries::parameterPropertiesAsAnswered_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("isSwitch");
+    QTest::addColumn<bool>("integers");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+    QTest::addColumn<int>("step");
+    QTest::newRow("a switch") << fixturePlugin("fx_switch") << 0 << true << true << false << 0 << 0 << 0;
+    QTest::newRow("whole numbers") << fixturePlugin("fx_transpose_props") << 0 << true << false << true << -12
+                                   << 12 << 1;
+    QTest::newRow("a continuous one, answered 0")
+        << fixturePlugin("fx_switch") << 1 << false << false << false << 0 << 0 << 0;
+    QTest::newRow("ZamTube's Tone Stack Mode")
+        << realPlugin("ZamTube-vst.so") << 4 << true << false << true << 0 << 24 << 0;
+    QTest::newRow("ZamTube's Insane Boost")
+        << realPlugin("ZamTube-vst.so") << 6 << true << true << false << 0 << 0 << 0;
+}
+
+// effGetParameterProperties as the plug-ins answer it, read from the record at its offsets.
+void TestBatchQueries::parameterPropertiesAsAnswered() {
+    QFETCH(QString, library);
+    QFETCH(int, index);
+    QFETCH(bool, answered);
+    if (!library.startsWith(QStringLiteral(OXL_PLUGIN_DIR "/")))
+        OXL_REQUIRE_REAL_PLUGIN(library);
+    VstPluginHost host;
+    QCOMPARE(host.load(library), 0);
+    const std::optional<ParamProperties> properties = host.paramProperties(index);
+    QCOMPARE(properties.has_value(), answered);
+    if (!answered)
+        return;
+    QTEST(properties->isSwitch, "isSwitch");
+    QTEST(properties->usesIntegerRange, "integers");
+    if (properties->usesIntegerRange) {
+        QTEST(properties->minInteger, "lowest");
+        QTEST(properties->maxInteger, "highest");
+    }
+    QTEST(properties->usesIntegerStep ? properties->stepInteger : 0, "step");
+}
+
+// The request goes out with the index and a record; a plug-in that answers 0 has answered nothing.
+void TestBatchQueries::unansweredPropertiesAreNone() {
+    FixtureLog log;
+    VstPluginHost host;
+    QCOMPARE(host.load(fixturePlugin("fx_recipe_values")), 0);
+    std::optional<ParamProperties> properties;
+    QCOMPARE(requestsOf(log, [&] { properties = host.paramProperties(3); }),
+             QStringList{"dispatcher 56 3 0 ptr 0"});
+    QVERIFY(!properties.has_value());
+}
+
 void TestBatchQueries::indexesOutsideTheCountAreNeverSent_data() {
     QTest::addColumn<int>("index");
     QTest::newRow("-1") << -1;
@@ -145,6 +201,7 @@ void TestBatchQueries::indexesOutsideTheCountAreNeverSent() {
         QCOMPARE(host.getParameter(index), 0.0f);
         QVERIFY(host.paramLabel(index).isEmpty());
         QVERIFY(host.paramDisplay(index).isEmpty());
+        QVERIFY(!host.paramProperties(index).has_value());
     });
     QVERIFY2(sent.isEmpty(), qPrintable(sent.join('|')));
 }

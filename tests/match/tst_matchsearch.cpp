@@ -19,6 +19,7 @@ private slots:
     void turnsASwitchCoupledToAnotherParameter();
     void batchesFillTheWorkers_data();
     void batchesFillTheWorkers();
+    void startIsTheBestOfTheStartingSet();
 };
 
 namespace {
@@ -152,8 +153,25 @@ void TestMatchSearch::batchesFillTheWorkers() {
     QVERIFY(result.renders <= budget);
     QCOMPARE(result.bestDistance, bowlDistance(result.best));
     // Started far from the floor, the search ends near it.
-    QVERIFY2(result.bestDistance < 0.01 * result.startDistance,
-             qPrintable(QStringLiteral("%1 from %2").arg(result.bestDistance).arg(result.startDistance)));
+    const double started = bowlDistance(std::vector<double>(size_t(parameters), 0.9));
+    QVERIFY2(result.bestDistance < 0.01 * started,
+             qPrintable(QStringLiteral("%1 from %2").arg(result.bestDistance).arg(started)));
+}
+
+// The start's distance is the nearest of everything rendered first, here an alternative far nearer than the
+// start itself.
+void TestMatchSearch::startIsTheBestOfTheStartingSet() {
+    MatchOptions options;
+    options.start.assign(4, 0.95);
+    const std::vector<double> near(4, kBowlCentre + 0.01);
+    options.alternatives = {std::vector<double>(4, 0.05), near};
+    options.centre = false;
+    options.budget = 100;
+    const Result<MatchResult> searched = MatchSearch::run(options, distanceBowl, {});
+    QVERIFY2(searched, qPrintable(searched.message()));
+    QCOMPARE(searched.value().startDistance, bowlDistance(near));
+    QVERIFY(searched.value().startDistance < bowlDistance(options.start));
+    QCOMPARE(searched.value().generations.at(0).best, bowlDistance(near));
 }
 
 QTEST_GUILESS_MAIN(TestMatchSearch)
