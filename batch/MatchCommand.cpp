@@ -20,7 +20,9 @@
 #include "recipe/RecipeBuilder.h"
 #include "render/Renderer.h"
 #include "render/SpectralDistance.h"
-#include "render/WavReader.h"
+#include "render/WavFile.h"
+#include "target/Target.h"
+#include "target/TargetReader.h"
 #include "worker/WorkerLaunch.h"
 
 #include <QElapsedTimer>
@@ -47,6 +49,13 @@ const QString kBank = QStringLiteral("bank");
 const QString kReport = QStringLiteral("report");
 const QString kFrom = QStringLiteral("from");
 const QString kRate = QStringLiteral("rate");
+const QString kDistance = QStringLiteral("distance");
+const QString kNote = QStringLiteral("note");
+const QString kLength = QStringLiteral("length");
+const QString kTail = QStringLiteral("tail");
+// An explicit --note farther than this from the target's pitch is warned of.
+constexpr double kNoteWarningSemitones = 1.0;
+constexpr double kCentsPerSemitone = 100.0;
 // --from: the dataset's programs nearest the target by fingerprint that are rendered to choose the start.
 constexpr int kFromPrograms = 8;
 constexpr double kMsPerSecond = 1000.0;
@@ -92,11 +101,25 @@ bool MatchCommand::Options::read(const CommandLine& line, Options* options, QStr
         !readCount(line, kBank, 1, PresetOptions::kMaxBankPrograms, &read.bankPrograms, error) ||
         !readSeed(line, &read.seed, error) || !readRecipeOptions(line, &read.recipe, error))
         return false;
+    // The command's default locks are the tuning names alone.
+    read.recipe.tuningLocks = read.recipe.defaultLocks;
     read.recipe.defaultLocks = false;
     if (!RenderOptions::read(line, &read.render, error))
         return false;
     if (line.isSet(kRate))
         read.rate = read.render.settings.rate;
+    read.noteGiven = line.isSet(kNote);
+    read.lengthGiven = line.isSet(kLength);
+    read.tailGiven = line.isSet(kTail);
+    if (line.isSet(kDistance)) {
+        const QString distance = line.value(kDistance);
+        if (distance == QLatin1String("stft")) {
+            read.distance = Options::Distance::Stft;
+        } else if (distance != QLatin1String("recording")) {
+            *error = QStringLiteral("--distance %1: use recording or stft").arg(distance);
+            return false;
+        }
+    }
     read.report = line.value(kReport);
     read.from = line.value(kFrom);
     *options = read;
@@ -129,13 +152,19 @@ const CommandSpec& MatchCommand::spec() {
                   QStringLiteral("Start from the program of this dataset folder (of the same plug-in) whose "
                                  "sound is nearest TARGET."),
                   QStringLiteral("DATASET")});
-        addRecipeOptions(made, RecipeOptionSet::Drawing);
+        made.add({kDistance,
+                  QStringLiteral("recording (default): the target's note from its onset, at its loudness, "
+                                 "its level a term of its own; stft: the STFT distance over the whole file, "
+                                 "at its own rate."),
+                  QStringLiteral("recording|stft")});
+        addRecipeOptions(made, RecipeOptionSet::Matching);
         RenderOptions::add(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(
             QStringLiteral("TARGET.wav"),
-            QStringLiteral("The sound to match: what a synth plays for the render options' note, "
-                           "or what an effect made of their --input."));
+            QStringLiteral("The sound to match, of any format libsndfile reads: what a synth plays (its "
+                           "note, length and tail are found in it unless given), or what an effect made of "
+                           "the --input."));
         return made;
     }();
     return spec;
@@ -157,30 +186,86 @@ QString unmatchable(const RenderedAudio& target) {
     return QString();
 }
 
-// The target, and the render settings made to render at its rate; a --rate given must be that rate.
-Result<RenderedAudio> readTarget(const QString& path, int givenRate, RenderSettings* settings) {
-    RenderedAudio target;
-    QString error;
-    if (!WavReader::read(path, &target, &error))
-        return Status::failure(error);
-    if (target.frames() == 0)
-        return Status::failure(QStringLiteral("%1: holds no samples").arg(path));
-    const QString problem = unmatchable(target);
+// The target as match compares it, and what was found in it.
+struct ReadTarget {
+    // What the workers compare with: the prepared note, or the whole file for --distance stft.
+    RenderedAudio compared;
+    Target found;
+};
+
+// The target read and prepared for the plug-in's outputs; the render settings take its rate (or the --rate
+// it is brought to), and the note, length and tail found in it where they were not given.
+Result<ReadTarget> readTarget(const MatchCommand::Options& options, int outputs, RenderSettings* settings,
+                              QStringList* notes) {
+    const QString& path = options.target;
+    const Result<RenderedAudio> file = TargetReader::read(path);
+    if (!file)
+        return file.status();
+    const QString problem = unmatchable(file.value());
     if (!problem.isEmpty())
         return Status::failure(QStringLiteral("%1: %2, so nothing can be matched to it").arg(path, problem));
-    if (givenRate != 0 && givenRate != target.rate)
-        return Status::failure(QStringLiteral("--rate %1: %2 is at %3 Hz, the rate match renders at")
-                                   .arg(givenRate)
+    const bool stft = options.distance == MatchCommand::Options::Distance::Stft;
+    const int fileRate = file.value().rate;
+    if (stft && options.rate != 0 && options.rate != fileRate)
+        return Status::failure(QStringLiteral("--rate %1: %2 is at %3 Hz, the rate match renders at with "
+                                              "--distance stft")
+                                   .arg(options.rate)
                                    .arg(path)
-                                   .arg(target.rate));
-    settings->rate = target.rate;
+                                   .arg(fileRate));
+    settings->rate = options.rate != 0 ? options.rate : fileRate;
     const QString unrendered = settings->problem();
     if (!unrendered.isEmpty())
         return Status::failure(QStringLiteral("%1: its rate of %2 Hz cannot be rendered: %3")
                                    .arg(path)
-                                   .arg(target.rate)
+                                   .arg(settings->rate)
                                    .arg(unrendered));
-    return target;
+    const Result<Target> prepared = Target::prepare(path, settings->rate, std::max(1, outputs));
+    if (!prepared)
+        return prepared.status();
+    ReadTarget read;
+    read.found = prepared.value();
+    read.compared = stft ? file.value() : read.found.sound;
+    const Target& found = read.found;
+    if (!options.noteGiven) {
+        settings->note = found.note;
+    } else if (found.pitched() &&
+               std::fabs(options.render.settings.note - (found.note + found.cents / kCentsPerSemitone)) >
+                   kNoteWarningSemitones) {
+        notes->append(
+            QStringLiteral("warning: --note %1 (%2) is %3 semitones from the target's pitch, %4")
+                .arg(options.render.settings.note)
+                .arg(Target::noteName(options.render.settings.note))
+                .arg(std::fabs(options.render.settings.note - (found.note + found.cents / kCentsPerSemitone)),
+                     0, 'f', 1)
+                .arg(Target::noteName(found.note)));
+    }
+    if (!options.lengthGiven)
+        settings->length = found.heldSeconds;
+    if (!options.tailGiven)
+        settings->tail = found.tailSeconds;
+    const QString unplayable = settings->problem();
+    if (!unplayable.isEmpty())
+        return Status::failure(
+            QStringLiteral("%1: the render options found cannot be rendered: %2").arg(path, unplayable));
+    return read;
+}
+
+// The render options passed on to the workers: those given, and those found in the target.
+QStringList workerRenderOptions(const MatchCommand::Options& options) {
+    const RenderSettings& s = options.render.settings;
+    QStringList given = options.render.given;
+    const auto set = [&given](const QString& name, const QString& value) {
+        const int at = given.indexOf(QStringLiteral("--") + name);
+        if (at >= 0 && at + 1 < given.size())
+            given[at + 1] = value;
+        else
+            given << QStringLiteral("--") + name << value;
+    };
+    set(kNote, QString::number(s.note));
+    set(kLength, QString::number(s.length, 'g', 17));
+    set(kTail, QString::number(s.tail, 'g', 17));
+    set(kRate, QString::number(s.rate));
+    return given;
 }
 
 // Which parameters move and where they start: the recipe options, as generate takes them, from the
@@ -288,31 +373,52 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
 } // namespace
 
 int MatchCommand::run(const Options& given, Console& console) {
-    // The render settings take the target's rate.
     Options options = given;
-    const Result<RenderedAudio> target = readTarget(options.target, options.rate, &options.render.settings);
-    if (!target)
-        return console.fail(target.message());
     VstPluginHost host;
     const Result<FxHeaderStruct> described = PluginSource::usableLibrary(host, options.library);
     if (!described)
         return console.fail(described.message());
     const FxHeaderStruct& description = described.value();
+    // The render settings take the target's rate, and what was found in it.
+    QStringList warnings;
+    const Result<ReadTarget> read =
+        readTarget(options, host.numOutputs(), &options.render.settings, &warnings);
+    if (!read)
+        return console.fail(read.message());
+    const Target& heard = read.value().found;
+    const RenderedAudio& target = read.value().compared;
+    QTemporaryDir targetDir;
+    const QString targetFile = targetDir.filePath(QStringLiteral("target.wav"));
+    // The workers read what they compare with as a float WAV, whatever the target's format.
+    QString error;
+    if (!targetDir.isValid() || !writeWav(targetFile, target, &error))
+        return console.fail(QStringLiteral("%1: the target could not be passed on to the workers: %2")
+                                .arg(options.target, targetDir.isValid() ? error : targetDir.errorString()));
+    QStringList distanceArguments{QStringLiteral("--target"), targetFile};
+    if (options.distance == Options::Distance::Recording)
+        distanceArguments << QStringLiteral("--distance") << QStringLiteral("recording")
+                          << QStringLiteral("--target-noise") << QString::number(heard.noiseRms, 'g', 17)
+                          << QStringLiteral("--target-onset-db") << QString::number(heard.onsetDb, 'g', 17);
     const Result<MatchStart> start = startOf(console, host, description, options);
     if (!start)
         return console.fail(start.message());
-    Result<MatchOptions> search = searchOptions(start.value(), description, target.value(), options);
+    Result<MatchOptions> search = searchOptions(start.value(), description, target, options);
     if (!search)
         return console.fail(search.message());
+    // What was found in the target, once nothing more can refuse the match.
+    console.note(heard.summary());
+    if (!heard.done.isEmpty())
+        console.note(QStringLiteral("target: %1").arg(heard.done.join(QStringLiteral(", "))));
+    for (const QString& warning : warnings)
+        console.note(warning);
     MatchReport::Found found;
     found.steps = PluginSteps::of(host, console);
     found.moving = start.value().moving();
     search.value().levels = found.steps.levelsOf(found.moving);
 
-    const WorkerLaunch launch =
-        WorkerExecutable::launch(options.library, options.render,
-                                 {QStringLiteral("--rate"), QString::number(target.value().rate),
-                                  QStringLiteral("--target"), QFileInfo(options.target).absoluteFilePath()});
+    RenderOptions workerRender = options.render;
+    workerRender.given = workerRenderOptions(options);
+    const WorkerLaunch launch = WorkerExecutable::launch(options.library, workerRender, distanceArguments);
     MatchEvaluator evaluator(description, host, launch, options.jobs, start.value());
     search.value().parallel = evaluator.workers();
     TerminalProgress bar(console.err());
@@ -356,7 +462,7 @@ int MatchCommand::run(const Options& given, Console& console) {
         for (int i = 0; i < found.steps.count(); ++i)
             found.names.append(host.paramName(i));
         const Status reported = writeReport(evaluator, options, search.value(), found, result, seconds,
-                                            programs.first().values, target.value());
+                                            programs.first().values, target);
         if (!reported)
             return console.fail(reported.message());
     }

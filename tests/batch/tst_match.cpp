@@ -4,9 +4,11 @@
 #include "TestPaths.h"
 #include "ValuePreset.h"
 
+#include "render/RecordingDistance.h"
 #include "render/SpectralDistance.h"
 #include "render/WavFile.h"
 #include "render/WavReader.h"
+#include "target/Target.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -32,6 +34,8 @@ const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
 const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins, true, 240000});
 // Short programs keep the searches quick.
 const QStringList kShort = {"--length", "0.3", "--tail", "0.05"};
+// Today's distance over the whole file, which the tests that measure it here ask for.
+const QStringList kStft = {"--distance", "stft"};
 // The values the fixture target is rendered from: Freq, Level, Corner.
 const QVector<float> kTargetValues = {0.3f, 0.7f, 0.2f};
 
@@ -71,6 +75,43 @@ double distanceBetween(const QString& targetWav, const QString& candidateWav) {
         return std::numeric_limits<double>::infinity();
     SpectralDistance d;
     return d.distance(target, candidate);
+}
+
+// The recording distance of a candidate from a target prepared as match prepares it, at its own rate.
+double recordingDistanceBetween(const QString& targetFile, const QString& candidateWav) {
+    RenderedAudio candidate;
+    QString error;
+    if (!WavReader::read(candidateWav, &candidate, &error))
+        return std::numeric_limits<double>::infinity();
+    const Result<Target> target = Target::prepare(targetFile, 0, candidate.channels.size());
+    if (!target)
+        return std::numeric_limits<double>::infinity();
+    RecordingDistance d;
+    const RecordingDistance::Reference reference =
+        d.reference(target.value().sound, target.value().noiseRms, target.value().onsetDb);
+    return d.between(reference, candidate).total;
+}
+
+// A mono sine of frequency at rate starting after delay seconds of silence, held for seconds with short
+// fades, written in format (libsndfile's major and sample format).
+bool writeSine(const QString& path, int format, int rate, double frequency, double delay, double seconds) {
+    const int silent = int(std::lround(delay * rate));
+    const int sounding = int(std::lround(seconds * rate));
+    const int fade = rate / 200;
+    QVector<float> samples(silent + sounding, 0.0f);
+    for (int i = 0; i < sounding; ++i) {
+        const double ramp = std::min({1.0, double(i) / fade, double(sounding - i) / fade});
+        samples[silent + i] = float(0.5 * ramp * std::sin(2.0 * M_PI * frequency * i / rate));
+    }
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    const bool written = sf_writef_float(file, samples.constData(), samples.size()) == samples.size();
+    return sf_close(file) == 0 && written;
 }
 } // namespace
 
@@ -131,10 +172,15 @@ void TestMatch::findsTheFixturesValues_data() {
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("synth, values") << synth() << "SyNt" << QStringList();
-    QTest::newRow("synth, chunks") << fixturePlugin("fx_synth_chunk") << "SyNc" << QStringList();
+    QTest::addColumn<QStringList>("distance");
+    QTest::newRow("synth, values") << synth() << "SyNt" << QStringList() << kStft;
+    QTest::newRow("synth, chunks") << fixturePlugin("fx_synth_chunk") << "SyNc" << QStringList() << kStft;
+    QTest::newRow("synth, recording") << synth() << "SyNt" << QStringList() << QStringList();
     // The effect's target is what it made of the noise at the target's level.
-    QTest::newRow("effect") << fixturePlugin("fx_synth_effect") << "SyFx" << QStringList{"--input", "noise"};
+    QTest::newRow("effect") << fixturePlugin("fx_synth_effect") << "SyFx" << QStringList{"--input", "noise"}
+                            << kStft;
+    QTest::newRow("effect, recording")
+        << fixturePlugin("fx_synth_effect") << "SyFx" << QStringList{"--input", "noise"} << QStringList();
 }
 
 // A small budget finds the frequency to a fifth of an octave (0.05 of its range of six octaves) and the
@@ -144,6 +190,7 @@ void TestMatch::findsTheFixturesValues() {
     QFETCH(QString, library);
     QFETCH(QString, id);
     QFETCH(QStringList, options);
+    QFETCH(QStringList, distance);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
     const QString targetPreset = path(tag + "-target.fxp");
     QVERIFY(writeValuePreset(targetPreset, id.toLatin1().constData(), {kTargetValues}));
@@ -155,7 +202,7 @@ void TestMatch::findsTheFixturesValues() {
     const BatchRun r =
         kTool.run(QStringList{"match", library, target, "-o", best, "--budget", "300", "--jobs", "4",
                               "--seed", "10", "--timeout", "1", "--report", report} +
-                  kShort + options);
+                  kShort + options + distance);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QVERIFY2(r.err.contains("matched in ") && r.err.contains(" on 4 workers: distance "), r.err.constData());
 
@@ -176,14 +223,16 @@ void TestMatch::findsTheFixturesValues() {
 
     // The program written sounds as near as the report says, measured here.
     const QString again = renderOne(library, best, path(tag + "-again"), kShort + options);
-    const double measured = distanceBetween(target, again);
+    const bool stft = !distance.isEmpty();
+    const double measured = stft ? distanceBetween(target, again) : recordingDistanceBetween(target, again);
     const QJsonObject o = readReport(report);
     const double reported = o.value("distance").toDouble();
     QVERIFY2(measured < 0.25, qPrintable(QString::number(measured)));
     QVERIFY2(std::fabs(measured - reported) < 1e-6,
              qPrintable(QStringLiteral("%1 %2").arg(measured).arg(reported)));
     QVERIFY(reported < o.value("start_distance").toDouble());
-    QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
+    if (stft)
+        QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
     for (const char* measure : {"mfcc_mae", "log_spectral_db"}) {
         const QJsonValue v = o.value("measures").toObject().value(measure);
         QVERIFY2(v.isDouble() && v.toDouble() > 0.0, measure);
@@ -305,12 +354,12 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
     const BatchRun single =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("single.fxp"), "--budget", "80",
                               "--jobs", "2", "--seed", "5", "--lock", "corner"} +
-                  kShort);
+                  kShort + kStft);
     QVERIFY2(single.exitCode == 0, single.err.constData());
     const BatchRun r = kTool.run(QStringList{"match", synth(), targetWav, "-o", path("bank.fxb"), "--budget",
                                              "80", "--jobs", "2", "--seed", "5", "--bank", "4", "--lock",
                                              "corner", "--report", path("bank.json")} +
-                                 kShort);
+                                 kShort + kStft);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QVector<QVector<float>> bank;
     QVector<QVector<float>> best;
@@ -348,7 +397,7 @@ void TestMatch::startsAroundAPreset() {
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("around.fxp"), "--budget", "40",
                               "--jobs", "2", "--seed", "2", "--around", path("near.fxp"), "--amount", "0.02",
                               "--lock", "corner", "--report", report} +
-                  kShort);
+                  kShort + kStft);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QJsonObject o = readReport(report);
     QCOMPARE(o.value("options").toObject().value("sigma").toDouble(), double(0.02f));
@@ -386,14 +435,14 @@ void TestMatch::startsFromTheNearestOfADataset() {
 void TestMatch::refusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("target unreadable")
-        << QStringList{"match", synth(), "@not-a-wav", "-o", "@out.fxp"} << "not a readable WAV file";
+    QTest::newRow("target unreadable") << QStringList{"match", synth(), "@not-a-wav", "-o", "@out.fxp"}
+                                       << "not a sound file that can be read";
     QTest::newRow("target missing") << QStringList{"match", synth(), "@missing.wav", "-o", "@out.fxp"}
-                                    << "not a readable WAV file";
+                                    << "not a sound file that can be read";
     QTest::newRow("target empty") << QStringList{"match", synth(), "@empty.wav", "-o", "@out.fxp"}
                                   << "holds no samples";
-    QTest::newRow("a rate that cannot be rendered")
-        << QStringList{"match", synth(), "@slow.wav", "-o", "@out.fxp"} << "cannot be rendered";
+    QTest::newRow("a rate no target has")
+        << QStringList{"match", synth(), "@slow.wav", "-o", "@out.fxp"} << "declares a rate of 500 Hz";
     QTest::newRow("every parameter locked")
         << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--lock", "."}
         << "every parameter is locked";
@@ -411,10 +460,16 @@ void TestMatch::refusals_data() {
         << QStringList{"match", synth(), "@whisper.wav", "-o", "@out.fxp"} << "whisper.wav: is silent";
     QTest::newRow("a target that is not finite")
         << QStringList{"match", synth(), "@nan.wav", "-o", "@out.fxp"}
-        << "nan.wav: holds samples that are not finite numbers, so nothing can be matched to it";
+        << "nan.wav: its sample at 0.042 s is not a finite number";
+    QTest::newRow("a note too long to match")
+        << QStringList{"match", synth(), "@long.wav", "-o", "@out.fxp"}
+        << "long.wav: its note lasts 31.0 s from 0.00 s; a target's note may last at most 30 s";
+    QTest::newRow("an unknown distance")
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--distance", "cosine"}
+        << "--distance cosine: use recording or stft";
     QTest::newRow("a rate other than the target's")
-        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--rate", "12345"}
-        << "--rate 12345: " + targetWav + " is at 48000 Hz, the rate match renders at";
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--rate", "12345", "--distance", "stft"}
+        << "--rate 12345: " + targetWav + " is at 48000 Hz, the rate match renders at with --distance stft";
     QTest::newRow("jobs zero") << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--jobs", "0"}
                                << "--jobs";
 }
@@ -440,6 +495,8 @@ void TestMatch::refusals() {
     QVector<float> nan(4800, 0.5f);
     nan[2000] = std::numeric_limits<float>::quiet_NaN();
     QVERIFY(writeRawWav(path("nan.wav"), 48000, nan));
+    if (!QFile::exists(path("long.wav")))
+        QVERIFY(writeSine(path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 440.0, 0.0, 31.0));
     if (!QFile::exists(path("other-set/run.json")))
         QCOMPARE(kTool
                      .run({"dataset", fixturePlugin("fx_synth_effect"), "-o", path("other-set"), "--count",
@@ -500,7 +557,7 @@ void TestMatch::startIsTheBestOfTheStartingSet() {
     const BatchRun r =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("start.fxp"), "--budget", "80",
                               "--jobs", "2", "--seed", "6", "--lock", "corner", "--report", report} +
-                  kShort);
+                  kShort + kStft);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QJsonObject o = readReport(report);
     const double start = o.value("start_distance").toDouble();
@@ -575,9 +632,11 @@ void TestMatch::beatsRandomSearchOnRealSynths() {
         randomBest = std::min(randomBest, distanceBetween(target, wav));
 
     const QString report = path(tag + "-match.json");
+    // Compared as the random programs are, at the note they were rendered at, over their whole space.
     r = kTool.run(QStringList{"match", library, target, "-o", path(tag + "-best.fxp"), "--budget",
-                              QString::number(budget), "--seed", "1", "--report", report} +
-                  render);
+                              QString::number(budget), "--seed", "1", "--report", report, "--note", "60",
+                              "--no-default-locks"} +
+                  render + kStft);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QJsonObject o = readReport(report);
     const double matched = o.value("distance").toDouble();
