@@ -25,6 +25,7 @@
 #include "target/TargetReader.h"
 #include "worker/WorkerLaunch.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 constexpr int kMaxBudget = 100000000;
@@ -56,6 +58,10 @@ const QString kTail = QStringLiteral("tail");
 // An explicit --note farther than this from the target's pitch is warned of.
 constexpr double kNoteWarningSemitones = 1.0;
 constexpr double kCentsPerSemitone = 100.0;
+constexpr int kMaxNote = 127;
+constexpr int kSemitonesPerOctave = 12;
+// A pitch follows the note when an octave up sounds an octave up, to this many semitones.
+constexpr double kFollowsSemitones = 0.5;
 // --from: the dataset's programs nearest the target by fingerprint that are rendered to choose the start.
 constexpr int kFromPrograms = 8;
 constexpr double kMsPerSecond = 1000.0;
@@ -292,6 +298,47 @@ Result<MatchStart> startOf(Console& console, VstPluginHost& host, const FxHeader
     return MatchStart::of(recipe.value(), current);
 }
 
+// The pitch, as a fractional MIDI note, the start sounds at when played at note; NaN when it is not
+// pitched or cannot be rendered.
+double startPitch(const FxHeaderStruct& description, VstPluginHost& host, const MatchStart& start,
+                  const MatchCommand::Options& options, int note, const QString& scratch) {
+    MatchCommand::Options played = options;
+    played.render.settings.note = note;
+    RenderOptions render = played.render;
+    render.given = workerRenderOptions(played);
+    MatchEvaluator once(description, host, WorkerExecutable::launch(options.library, render, {}), 1, start);
+    const QString wav = QDir(scratch).filePath(QStringLiteral("start-%1.wav").arg(note));
+    const Result<Target> heard = once.sound(start.valuesOf(start.start()), wav)
+                                     ? Target::prepare(wav, 0, std::max(1, host.numOutputs()))
+                                     : Result<Target>(Status::failure(QString()));
+    if (!heard || !heard.value().pitched())
+        return std::numeric_limits<double>::quiet_NaN();
+    return heard.value().note + heard.value().cents / kCentsPerSemitone;
+}
+
+// The note to play so that the start sounds the target's pitch: a locked tuning may load off its centre
+// (Nekobi's Tuning loads a third of an octave sharp), so the start is rendered at the note found and an
+// octave away, and where its pitch follows the note, the note is moved by the whole semitones it sounds
+// off. The note found otherwise.
+int tunedNote(const FxHeaderStruct& description, VstPluginHost& host, const MatchStart& start,
+              const MatchCommand::Options& options, const QString& scratch, QString* said) {
+    const int found = options.render.settings.note;
+    const int octave = found + kSemitonesPerOctave <= kMaxNote ? kSemitonesPerOctave : -kSemitonesPerOctave;
+    const double sounds = startPitch(description, host, start, options, found, scratch);
+    const double other = startPitch(description, host, start, options, found + octave, scratch);
+    if (!std::isfinite(sounds) || !std::isfinite(other) ||
+        std::fabs(other - sounds - octave) > kFollowsSemitones)
+        return found;
+    const int off = int(std::lround(sounds - found));
+    const int note = std::clamp(found - off, 0, kMaxNote);
+    if (note != found)
+        *said = QStringLiteral("the start sounds %1 semitones %2 at %3 (its tuning locked), so %4 is played")
+                    .arg(std::abs(off))
+                    .arg(off > 0 ? QStringLiteral("sharp") : QStringLiteral("flat"))
+                    .arg(Target::noteName(found), Target::noteName(note));
+    return note;
+}
+
 // The search's options: the start, a dataset's nearest programs by fingerprint (rendered with the start;
 // the nearest of them by the distance is where the search goes on from), and the budget checked.
 Result<MatchOptions> searchOptions(const MatchStart& start, const FxHeaderStruct& description,
@@ -340,7 +387,8 @@ QVector<MatchProgram> programsToWrite(Console& console, const MatchStart& start,
 // measures that are compared with published ones.
 Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& options,
                    const MatchOptions& search, const MatchReport::Found& found, const MatchResult& result,
-                   double seconds, const QVector<float>& best, const RenderedAudio& target) {
+                   double seconds, const QVector<float>& best, const RenderedAudio& target,
+                   const Target& heard) {
     QTemporaryDir scratch;
     const Result<RenderedAudio> sound =
         scratch.isValid() ? evaluator.sound(best, scratch.filePath(QStringLiteral("best.wav")))
@@ -362,6 +410,10 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
     reported.from = options.from;
     reported.render = options.render.settings;
     reported.input = RenderOptions::inputName(options.render.settings.input);
+    reported.distance = options.distance == MatchCommand::Options::Distance::Stft
+                            ? QStringLiteral("stft")
+                            : QStringLiteral("recording");
+    reported.heard = heard;
     const QByteArray json = MatchReport::json(reported, found, result, evaluator.programs(), seconds, best,
                                               target, sound.value());
     QSaveFile file(options.report);
@@ -411,6 +463,13 @@ int MatchCommand::run(const Options& given, Console& console) {
         console.note(QStringLiteral("target: %1").arg(heard.done.join(QStringLiteral(", "))));
     for (const QString& warning : warnings)
         console.note(warning);
+    if (!options.noteGiven && heard.pitched() && host.numInputs() == 0) {
+        QString tuned;
+        options.render.settings.note =
+            tunedNote(description, host, start.value(), options, targetDir.path(), &tuned);
+        if (!tuned.isEmpty())
+            console.note(tuned);
+    }
     MatchReport::Found found;
     found.steps = PluginSteps::of(host, console);
     found.moving = start.value().moving();
@@ -462,7 +521,7 @@ int MatchCommand::run(const Options& given, Console& console) {
         for (int i = 0; i < found.steps.count(); ++i)
             found.names.append(host.paramName(i));
         const Status reported = writeReport(evaluator, options, search.value(), found, result, seconds,
-                                            programs.first().values, target);
+                                            programs.first().values, target, heard);
         if (!reported)
             return console.fail(reported.message());
     }

@@ -9,6 +9,7 @@
 #include "render/WavFile.h"
 #include "render/WavReader.h"
 #include "target/Target.h"
+#include "target/TargetPitch.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -151,6 +152,10 @@ private slots:
     void saysWhyRendersWereLeft();
     void beatsRandomSearchOnRealSynths_data();
     void beatsRandomSearchOnRealSynths();
+    void readsTargetsOfAnyFormat_data();
+    void readsTargetsOfAnyFormat();
+    void playsTheNoteFoundInTheTarget();
+    void warnsOfANoteOffTheTargetsPitch();
 };
 
 void TestMatch::initTestCase() {
@@ -647,6 +652,107 @@ void TestMatch::beatsRandomSearchOnRealSynths() {
           randomBest, matched / randomBest);
     QVERIFY2(matched < randomBest,
              qPrintable(QStringLiteral("match %1, random %2").arg(matched).arg(randomBest)));
+}
+
+void TestMatch::readsTargetsOfAnyFormat_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("FLAC, 24-bit") << "sine.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) << QStringList()
+                                  << 48000;
+    QTest::newRow("WAV, 24-bit") << "sine24.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << QStringList()
+                                 << 48000;
+    QTest::newRow("AIFF, 16-bit") << "sine.aiff" << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16) << QStringList()
+                                  << 48000;
+    QTest::newRow("WAV, 24-bit, brought to another rate")
+        << "sine24-44k.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << QStringList{"--rate", "44100"} << 44100;
+}
+
+// A sine of 196 Hz (G3, note 55) after 0.1 s of silence, held 0.5 s, in any format libsndfile reads: its
+// note, onset and length are found, said on standard error and in the report, and rendered with.
+void TestMatch::readsTargetsOfAnyFormat() {
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QFETCH(QStringList, options);
+    QFETCH(int, rate);
+    const QString target = path(name);
+    QVERIFY(writeSine(target, format, 48000, 196.0, 0.1, 0.5));
+    const QString report = path(name + ".json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", synth(), target, "-o", path(name + ".fxp"), "--budget", "30", "--jobs",
+                              "2", "--seed", "1", "--lock", "corner", "--report", report} +
+                  options);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains("target: G3 ("), r.err.constData());
+    QVERIFY2(r.err.contains("clearly pitched), onset 0.1"), r.err.constData());
+    if (rate != 48000)
+        QVERIFY2(r.err.contains(QStringLiteral("resampled from 48000 to %1 Hz").arg(rate).toUtf8()),
+                 r.err.constData());
+    const QJsonObject o = readReport(report);
+    const QJsonObject heard = o.value("target").toObject();
+    QCOMPARE(heard.value("note").toInt(), 55);
+    QVERIFY2(std::fabs(heard.value("cents").toDouble() - 4.0) < 10.0,
+             qPrintable(QString::number(heard.value("cents").toDouble())));
+    QVERIFY2(std::fabs(heard.value("onset").toDouble() - 0.1) < 0.01,
+             qPrintable(QString::number(heard.value("onset").toDouble())));
+    const QJsonObject used = o.value("options").toObject().value("render").toObject();
+    QCOMPARE(used.value("note").toInt(), 55);
+    QCOMPARE(used.value("rate").toInt(), rate);
+    const double rendered = used.value("length").toDouble() + used.value("tail").toDouble();
+    QVERIFY2(std::fabs(rendered - 0.5) < 0.02, qPrintable(QString::number(rendered)));
+    QCOMPARE(o.value("options").toObject().value("distance").toString(), QStringLiteral("recording"));
+}
+
+// Nekobi matches the note found in a sine of 196 Hz: its Tuning stays locked unless --no-default-locks frees
+// it, and the best program, rendered at the note played, sounds within 50 cents of G3 (Nekobi's Tuning
+// loads off its centre, which the note played makes up for).
+void TestMatch::playsTheNoteFoundInTheTarget() {
+    const QString target = path("nekobi-sine.wav");
+    QVERIFY(writeSine(target, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 196.0, 0.1, 0.6));
+    const QString report = path("nekobi-sine.json");
+    const QString best = path("nekobi-sine.fxp");
+    BatchRun r = kTool.run(QStringList{"match", kNekobi, target, "-o", best, "--budget", "120", "--jobs", "4",
+                                       "--seed", "1", "--report", report});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject o = readReport(report);
+    QCOMPARE(o.value("options").toObject().value("moving").toInt(), 7);
+    QCOMPARE(o.value("target").toObject().value("note").toInt(), 55);
+    const int note = o.value("options").toObject().value("render").toObject().value("note").toInt();
+    const QString heard = renderOne(kNekobi, best, path("nekobi-sine-heard"),
+                                    {"--note", QString::number(note), "--length", "0.6", "--tail", "0.1"});
+    RenderedAudio sound;
+    QString error;
+    QVERIFY2(WavReader::read(heard, &sound, &error), qPrintable(error));
+    QVector<float> mono = sound.channels.value(0);
+    const TargetPitch pitch = TargetPitch::of(mono, sound.rate, sound.rate / 20, int(0.6 * sound.rate));
+    QVERIFY(pitch.clarity != TargetPitch::Clarity::Unpitched);
+    QVERIFY2(std::fabs(pitch.midi - 55.0) * 100.0 < 50.0, qPrintable(QString::number(pitch.midi)));
+
+    r = kTool.run(QStringList{"match", kNekobi, target, "-o", path("nekobi-free.fxp"), "--budget", "40",
+                              "--jobs", "4", "--seed", "1", "--no-default-locks", "--report",
+                              path("nekobi-free.json")});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(readReport(path("nekobi-free.json")).value("options").toObject().value("moving").toInt(), 8);
+}
+
+// An explicit --note is rendered with, and one more than a semitone from the target's pitch is warned of.
+void TestMatch::warnsOfANoteOffTheTargetsPitch() {
+    const QString target = path("warn-sine.wav");
+    QVERIFY(writeSine(target, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 196.0, 0.0, 0.3));
+    for (const char* note : {"60", "55"}) {
+        const QString report = path(QStringLiteral("warn-%1.json").arg(note));
+        const BatchRun r = kTool.run(QStringList{"match", synth(), target, "-o", path("warn.fxp"), "--budget",
+                                                 "30", "--jobs", "2", "--seed", "1", "--lock", "corner",
+                                                 "--note", note, "--report", report});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const bool off = QLatin1String(note) == QLatin1String("60");
+        QCOMPARE(r.err.contains("warning: --note 60 (C4) is 5.0 semitones from the target's pitch, G3"), off);
+        QCOMPARE(r.err.contains("warning:"), off);
+        QCOMPARE(
+            readReport(report).value("options").toObject().value("render").toObject().value("note").toInt(),
+            QString::fromLatin1(note).toInt());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMatch)
