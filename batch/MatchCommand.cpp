@@ -389,10 +389,15 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
                    const MatchOptions& search, const MatchReport::Found& found, const MatchResult& result,
                    double seconds, const QVector<float>& best, const RenderedAudio& target,
                    const Target& heard) {
-    QTemporaryDir scratch;
-    const Result<RenderedAudio> sound =
-        scratch.isValid() ? evaluator.sound(best, scratch.filePath(QStringLiteral("best.wav")))
-                          : Result<RenderedAudio>(Status::failure(scratch.errorString()));
+    // The best program's sound is kept beside the report, never over the target.
+    const QFileInfo reportFile(options.report);
+    const QString bestWav =
+        reportFile.absoluteDir().filePath(reportFile.completeBaseName() + QStringLiteral("-best.wav"));
+    if (QFileInfo(bestWav) == QFileInfo(options.target))
+        return Status::failure(
+            QStringLiteral("%1: its best program's sound would be written over the target %2")
+                .arg(options.report, options.target));
+    const Result<RenderedAudio> sound = evaluator.sound(best, bestWav);
     if (!sound)
         return Status::failure(QStringLiteral("%1: the best program could not be rendered again: %2")
                                    .arg(options.report, sound.message()));
@@ -414,6 +419,7 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
                             ? QStringLiteral("stft")
                             : QStringLiteral("recording");
     reported.heard = heard;
+    reported.bestWav = bestWav;
     const QByteArray json = MatchReport::json(reported, found, result, evaluator.programs(), seconds, best,
                                               target, sound.value());
     QSaveFile file(options.report);

@@ -11,7 +11,7 @@
 namespace {
 // 2: start_distance is the best of the starting set; the render settings, the bank, the steps and the unspent
 // budget are given.
-// 3: the distance compared with, and the note and span found in the target.
+// 3: the distance compared with, the note and span found in the target, and the best program's sound.
 constexpr int kVersion = 3;
 
 QJsonArray jsonValues(const QVector<float>& values) {
@@ -86,6 +86,7 @@ QByteArray MatchReport::json(const Options& options, const Found& found, const M
         {"version", kVersion},
         {"options", opts},
         {"target", targetFound(options.heard)},
+        {"best_wav", options.bestWav},
         {"generations", generations},
         {"renders", result.renders},
         {"unspent", result.unspent},

@@ -36,6 +36,8 @@ public:
         // The distance compared with ("recording" or "stft"), and what was found in the target.
         QString distance;
         Target heard;
+        // The best program's sound, written beside the report.
+        QString bestWav;
     };
     // What the search found besides its best: the plug-in's stepped parameters, and the distance of each
     // program of a bank (--bank), best first.

@@ -235,6 +235,11 @@ void TestMatch::findsTheFixturesValues() {
     QVERIFY2(measured < 0.25, qPrintable(QString::number(measured)));
     QVERIFY2(std::fabs(measured - reported) < 1e-6,
              qPrintable(QStringLiteral("%1 %2").arg(measured).arg(reported)));
+    // Its sound is kept beside the report.
+    const QString kept = o.value("best_wav").toString();
+    QCOMPARE(kept, path(tag + "-report-best.wav"));
+    const double keptDistance = stft ? distanceBetween(target, kept) : recordingDistanceBetween(target, kept);
+    QVERIFY2(std::fabs(keptDistance - reported) < 1e-6, qPrintable(QString::number(keptDistance)));
     QVERIFY(reported < o.value("start_distance").toDouble());
     if (stft)
         QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
