@@ -93,9 +93,10 @@ double recordingDistanceBetween(const QString& targetFile, const QString& candid
     return d.between(reference, candidate).total;
 }
 
-// A mono sine of frequency at rate starting after delay seconds of silence, held for seconds with short
-// fades, written in format (libsndfile's major and sample format).
-bool writeSine(const QString& path, int format, int rate, double frequency, double delay, double seconds) {
+// A sine of frequency at rate starting after delay seconds of silence, held for seconds with short fades,
+// written in format (libsndfile's major and sample format): mono, or stereo with its right side silent.
+bool writeSine(const QString& path, int format, int rate, double frequency, double delay, double seconds,
+               bool leftOnly = false) {
     const int silent = int(std::lround(delay * rate));
     const int sounding = int(std::lround(seconds * rate));
     const int fade = rate / 200;
@@ -104,14 +105,22 @@ bool writeSine(const QString& path, int format, int rate, double frequency, doub
         const double ramp = std::min({1.0, double(i) / fade, double(sounding - i) / fade});
         samples[silent + i] = float(0.5 * ramp * std::sin(2.0 * M_PI * frequency * i / rate));
     }
+    if (leftOnly) {
+        QVector<float> interleaved(samples.size() * 2, 0.0f);
+        for (int i = 0; i < samples.size(); ++i)
+            interleaved[2 * i] = samples.at(i);
+        samples = interleaved;
+    }
+    const int channels = leftOnly ? 2 : 1;
     SF_INFO info{};
     info.samplerate = rate;
-    info.channels = 1;
+    info.channels = channels;
     info.format = format;
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (file == nullptr)
         return false;
-    const bool written = sf_writef_float(file, samples.constData(), samples.size()) == samples.size();
+    const sf_count_t frames = samples.size() / channels;
+    const bool written = sf_writef_float(file, samples.constData(), frames) == frames;
     return sf_close(file) == 0 && written;
 }
 } // namespace
@@ -662,16 +671,22 @@ void TestMatch::beatsRandomSearchOnRealSynths() {
 void TestMatch::readsTargetsOfAnyFormat_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("leftOnly");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("rate");
-    QTest::newRow("FLAC, 24-bit") << "sine.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) << QStringList()
-                                  << 48000;
-    QTest::newRow("WAV, 24-bit") << "sine24.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << QStringList()
-                                 << 48000;
-    QTest::newRow("AIFF, 16-bit") << "sine.aiff" << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16) << QStringList()
-                                  << 48000;
+    QTest::addColumn<QString>("done");
+    const int wav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    const QString onEach = QStringLiteral("compared on each of the plug-in's 2 outputs");
+    QTest::newRow("FLAC, 24-bit") << "sine.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) << false
+                                  << QStringList() << 48000 << onEach;
+    QTest::newRow("WAV, 24-bit") << "sine24.wav" << wav24 << false << QStringList() << 48000 << onEach;
+    QTest::newRow("AIFF, 16-bit") << "sine.aiff" << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16) << false
+                                  << QStringList() << 48000 << onEach;
     QTest::newRow("WAV, 24-bit, brought to another rate")
-        << "sine24-44k.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << QStringList{"--rate", "44100"} << 44100;
+        << "sine24-44k.wav" << wav24 << false << QStringList{"--rate", "44100"} << 44100
+        << "resampled from 48000 to 44100 Hz";
+    QTest::newRow("stereo, its right side silent")
+        << "left.wav" << wav24 << true << QStringList() << 48000 << "its right silent, left out";
 }
 
 // A sine of 196 Hz (G3, note 55) after 0.1 s of silence, held 0.5 s, in any format libsndfile reads: its
@@ -679,10 +694,12 @@ void TestMatch::readsTargetsOfAnyFormat_data() {
 void TestMatch::readsTargetsOfAnyFormat() {
     QFETCH(QString, name);
     QFETCH(int, format);
+    QFETCH(bool, leftOnly);
     QFETCH(QStringList, options);
     QFETCH(int, rate);
+    QFETCH(QString, done);
     const QString target = path(name);
-    QVERIFY(writeSine(target, format, 48000, 196.0, 0.1, 0.5));
+    QVERIFY(writeSine(target, format, 48000, 196.0, 0.1, 0.5, leftOnly));
     const QString report = path(name + ".json");
     const BatchRun r =
         kTool.run(QStringList{"match", synth(), target, "-o", path(name + ".fxp"), "--budget", "30", "--jobs",
@@ -691,9 +708,7 @@ void TestMatch::readsTargetsOfAnyFormat() {
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QVERIFY2(r.err.contains("target: G3 ("), r.err.constData());
     QVERIFY2(r.err.contains("clearly pitched), onset 0.1"), r.err.constData());
-    if (rate != 48000)
-        QVERIFY2(r.err.contains(QStringLiteral("resampled from 48000 to %1 Hz").arg(rate).toUtf8()),
-                 r.err.constData());
+    QVERIFY2(r.err.contains(done.toUtf8()), r.err.constData());
     const QJsonObject o = readReport(report);
     const QJsonObject heard = o.value("target").toObject();
     QCOMPARE(heard.value("note").toInt(), 55);
