@@ -316,27 +316,19 @@ double startPitch(const FxHeaderStruct& description, VstPluginHost& host, const 
     return heard.value().note + heard.value().cents / kCentsPerSemitone;
 }
 
-// The note to play so that the start sounds the target's pitch: a locked tuning may load off its centre
-// (Nekobi's Tuning loads a third of an octave sharp), so the start is rendered at the note found and an
-// octave away, and where its pitch follows the note, the note is moved by the whole semitones it sounds
-// off. The note found otherwise.
-int tunedNote(const FxHeaderStruct& description, VstPluginHost& host, const MatchStart& start,
-              const MatchCommand::Options& options, const QString& scratch, QString* said) {
-    const int found = options.render.settings.note;
-    const int octave = found + kSemitonesPerOctave <= kMaxNote ? kSemitonesPerOctave : -kSemitonesPerOctave;
-    const double sounds = startPitch(description, host, start, options, found, scratch);
-    const double other = startPitch(description, host, start, options, found + octave, scratch);
+// The whole semitones the start sounds off the note it is played at: a locked tuning may load off its
+// centre (Nekobi's Tuning loads a third of an octave sharp). The start is rendered at the note and an octave
+// away; 0 unless both are pitched and its pitch follows the note.
+int semitonesOff(const FxHeaderStruct& description, VstPluginHost& host, const MatchStart& start,
+                 const MatchCommand::Options& options, const QString& scratch) {
+    const int played = options.render.settings.note;
+    const int octave = played + kSemitonesPerOctave <= kMaxNote ? kSemitonesPerOctave : -kSemitonesPerOctave;
+    const double sounds = startPitch(description, host, start, options, played, scratch);
+    const double other = startPitch(description, host, start, options, played + octave, scratch);
     if (!std::isfinite(sounds) || !std::isfinite(other) ||
         std::fabs(other - sounds - octave) > kFollowsSemitones)
-        return found;
-    const int off = int(std::lround(sounds - found));
-    const int note = std::clamp(found - off, 0, kMaxNote);
-    if (note != found)
-        *said = QStringLiteral("the start sounds %1 semitones %2 at %3 (its tuning locked), so %4 is played")
-                    .arg(std::abs(off))
-                    .arg(off > 0 ? QStringLiteral("sharp") : QStringLiteral("flat"))
-                    .arg(Target::noteName(found), Target::noteName(note));
-    return note;
+        return 0;
+    return int(std::lround(sounds - played));
 }
 
 // The search's options: the start, a dataset's nearest programs by fingerprint (rendered with the start;
@@ -469,12 +461,26 @@ int MatchCommand::run(const Options& given, Console& console) {
         console.note(QStringLiteral("target: %1").arg(heard.done.join(QStringLiteral(", "))));
     for (const QString& warning : warnings)
         console.note(warning);
-    if (!options.noteGiven && heard.pitched() && host.numInputs() == 0) {
-        QString tuned;
-        options.render.settings.note =
-            tunedNote(description, host, start.value(), options, targetDir.path(), &tuned);
-        if (!tuned.isEmpty())
-            console.note(tuned);
+    // A note found is moved so that the start sounds it; a note given is played as given, and warned of.
+    if ((options.noteGiven || heard.pitched()) && host.numInputs() == 0) {
+        const int played = options.render.settings.note;
+        const int off = semitonesOff(description, host, start.value(), options, targetDir.path());
+        const int note = std::clamp(played - off, 0, kMaxNote);
+        if (note != played) {
+            const QString sounds = QStringLiteral("the start sounds %1 semitones %2 at %3")
+                                       .arg(std::abs(off))
+                                       .arg(off > 0 ? QStringLiteral("sharp") : QStringLiteral("flat"))
+                                       .arg(Target::noteName(played));
+            if (options.noteGiven) {
+                console.note(QStringLiteral("warning: %1; --note %2 would sound %3")
+                                 .arg(sounds)
+                                 .arg(note)
+                                 .arg(Target::noteName(played)));
+            } else {
+                console.note(QStringLiteral("%1, so %2 is played").arg(sounds, Target::noteName(note)));
+                options.render.settings.note = note;
+            }
+        }
     }
     MatchReport::Found found;
     found.steps = PluginSteps::of(host, console);

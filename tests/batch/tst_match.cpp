@@ -726,7 +726,7 @@ void TestMatch::readsTargetsOfAnyFormat() {
 
 // Nekobi matches the note found in a sine of 196 Hz: its Tuning stays locked unless --no-default-locks frees
 // it, and the best program, rendered at the note played, sounds within 50 cents of G3 (Nekobi's Tuning
-// loads off its centre, which the note played makes up for).
+// loads off its centre, which the note played makes up for; a note given is warned of instead).
 void TestMatch::playsTheNoteFoundInTheTarget() {
     const QString target = path("nekobi-sine.wav");
     QVERIFY(writeSine(target, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 196.0, 0.1, 0.6));
@@ -754,6 +754,26 @@ void TestMatch::playsTheNoteFoundInTheTarget() {
                               path("nekobi-free.json")});
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QCOMPARE(readReport(path("nekobi-free.json")).value("options").toObject().value("moving").toInt(), 8);
+
+    // A note given is played as given, with a warning that the start sounds off it.
+    r = kTool.run(QStringList{"match", kNekobi, target, "-o", path("nekobi-given.fxp"), "--budget", "40",
+                              "--jobs", "4", "--seed", "1", "--note", "55", "--report",
+                              path("nekobi-given.json")});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains(QStringLiteral("warning: the start sounds %1 semitones sharp at G3; --note %2 "
+                                           "would sound G3")
+                                .arg(55 - note)
+                                .arg(note)
+                                .toUtf8()),
+             r.err.constData());
+    QCOMPARE(readReport(path("nekobi-given.json"))
+                 .value("options")
+                 .toObject()
+                 .value("render")
+                 .toObject()
+                 .value("note")
+                 .toInt(),
+             55);
 }
 
 // An explicit --note is rendered with, and one more than a semitone from the target's pitch is warned of.
