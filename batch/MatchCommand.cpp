@@ -18,6 +18,8 @@
 #include "match/MatchSearch.h"
 #include "match/MatchStart.h"
 #include "recipe/RecipeBuilder.h"
+#include "render/ContactSheet.h"
+#include "render/Measures.h"
 #include "render/Renderer.h"
 #include "render/SpectralDistance.h"
 #include "render/WavFile.h"
@@ -164,6 +166,9 @@ const CommandSpec& MatchCommand::spec() {
                                  "at its own rate."),
                   QStringLiteral("recording|stft")});
         addRecipeOptions(made, RecipeOptionSet::Matching);
+        // The report's spectrograms draw text.
+        made.display = CommandSpec::Display::WithOption;
+        made.displayOption = kReport;
         RenderOptions::add(made);
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(
@@ -393,6 +398,17 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
     if (!sound)
         return Status::failure(QStringLiteral("%1: the best program could not be rendered again: %2")
                                    .arg(options.report, sound.message()));
+    // The target's and the best's spectrograms side by side, on one scale.
+    ContactSheet sheet(2);
+    RenderedAudio targetCopy = target;
+    RenderedAudio bestCopy = sound.value();
+    sheet.add(0, QStringLiteral("target"), Measures::take(&targetCopy), targetCopy);
+    sheet.add(1, QStringLiteral("best"), Measures::take(&bestCopy), bestCopy);
+    const QString spectrograms = reportFile.absoluteDir().filePath(reportFile.completeBaseName() +
+                                                                   QStringLiteral("-spectrograms.png"));
+    QString unsaved;
+    if (!sheet.save(spectrograms, &unsaved))
+        return Status::failure(QStringLiteral("%1: %2").arg(spectrograms, unsaved));
     MatchReport::Options reported;
     reported.library = QFileInfo(options.library).absoluteFilePath();
     reported.target = QFileInfo(options.target).absoluteFilePath();
@@ -412,6 +428,7 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
                             : QStringLiteral("recording");
     reported.heard = heard;
     reported.bestWav = bestWav;
+    reported.spectrograms = spectrograms;
     const QByteArray json = MatchReport::json(reported, found, result, evaluator.programs(), seconds, best,
                                               target, sound.value());
     QSaveFile file(options.report);

@@ -11,7 +11,8 @@
 namespace {
 // 2: start_distance is the best of the starting set; the render settings, the bank, the steps and the unspent
 // budget are given.
-// 3: the distance compared with, the note and span found in the target, and the best program's sound.
+// 3: the distance compared with, the note and span found in the target, the best program's sound and the
+// spectrograms.
 constexpr int kVersion = 3;
 
 QJsonArray jsonValues(const QVector<float>& values) {
@@ -87,6 +88,7 @@ QByteArray MatchReport::json(const Options& options, const Found& found, const M
         {"options", opts},
         {"target", targetFound(options.heard)},
         {"best_wav", options.bestWav},
+        {"spectrograms", options.spectrograms},
         {"generations", generations},
         {"renders", result.renders},
         {"unspent", result.unspent},

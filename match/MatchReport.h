@@ -38,6 +38,8 @@ public:
         Target heard;
         // The best program's sound, written beside the report.
         QString bestWav;
+        // The target's and the best's spectrograms, a PNG beside the report.
+        QString spectrograms;
     };
     // What the search found besides its best: the plug-in's stepped parameters, and the distance of each
     // program of a bank (--bank), best first.

@@ -4,6 +4,7 @@
 #include "TestPaths.h"
 #include "ValuePreset.h"
 
+#include "render/ContactSheet.h"
 #include "render/RecordingDistance.h"
 #include "render/SpectralDistance.h"
 #include "render/WavFile.h"
@@ -12,6 +13,7 @@
 #include "target/TargetPitch.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -249,6 +251,10 @@ void TestMatch::findsTheFixturesValues() {
     QCOMPARE(kept, path(tag + "-report-best.wav"));
     const double keptDistance = stft ? distanceBetween(target, kept) : recordingDistanceBetween(target, kept);
     QVERIFY2(std::fabs(keptDistance - reported) < 1e-6, qPrintable(QString::number(keptDistance)));
+    // And the target's and its spectrograms, side by side.
+    const QString spectrograms = o.value("spectrograms").toString();
+    QCOMPARE(spectrograms, path(tag + "-report-spectrograms.png"));
+    QCOMPARE(QImage(spectrograms).size(), ContactSheet::sizeFor(2));
     QVERIFY(reported < o.value("start_distance").toDouble());
     if (stft)
         QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
