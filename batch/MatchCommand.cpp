@@ -10,6 +10,7 @@
 #include "batch/TerminalProgress.h"
 #include "batch/WorkerExecutable.h"
 #include "curate/Fingerprint.h"
+#include "dataset/DatasetFolder.h"
 #include "generate/PluginSource.h"
 #include "generate/PresetOutput.h"
 #include "host/VstPluginHost.h"
@@ -30,6 +31,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -336,6 +339,51 @@ int semitonesOff(const FxHeaderStruct& description, VstPluginHost& host, const M
     return int(std::lround(sounds - played));
 }
 
+// The render options a dataset was made with, as its manifest records them over the defaults; those given
+// alone when the manifest cannot be read.
+RenderSettings datasetSettings(const QString& dir) {
+    RenderSettings settings;
+    QJsonObject manifest;
+    QString unread;
+    if (!DatasetFolder::readManifest(dir, &manifest, &unread))
+        return settings;
+    const QJsonArray given = manifest.value(QStringLiteral("render")).toArray();
+    for (int i = 0; i + 1 < given.size(); i += 2) {
+        const QString name = given.at(i).toString();
+        const QString value = given.at(i + 1).toString();
+        if (name == QLatin1String("--note"))
+            settings.note = value.toInt();
+        else if (name == QLatin1String("--velocity"))
+            settings.velocity = value.toInt();
+        else if (name == QLatin1String("--length"))
+            settings.length = value.toDouble();
+        else if (name == QLatin1String("--tail"))
+            settings.tail = value.toDouble();
+        else if (name == QLatin1String("--rate"))
+            settings.rate = value.toInt();
+    }
+    return settings;
+}
+
+// Says when a --from dataset was rendered at other render options than the match's: its programs are chosen
+// by fingerprints of those renders, and rendered again at the match's.
+QString fromOtherSettings(const QString& dir, const RenderSettings& used) {
+    const RenderSettings made = datasetSettings(dir);
+    const auto text = [](const RenderSettings& s) {
+        return QStringLiteral("note %1, velocity %2, length %3 s, tail %4 s, %5 Hz")
+            .arg(s.note)
+            .arg(s.velocity)
+            .arg(s.length, 0, 'f', 2)
+            .arg(s.tail, 0, 'f', 2)
+            .arg(s.rate);
+    };
+    if (text(made) == text(used))
+        return QString();
+    return QStringLiteral("--from %1: rendered at %2; its nearest programs by fingerprint are rendered again "
+                          "at %3")
+        .arg(dir, text(made), text(used));
+}
+
 // The search's options: the start, a dataset's nearest programs by fingerprint (rendered with the start;
 // the nearest of them by the distance is where the search goes on from), and the budget checked.
 Result<MatchOptions> searchOptions(const MatchStart& start, const FxHeaderStruct& description,
@@ -498,6 +546,11 @@ int MatchCommand::run(const Options& given, Console& console) {
                 options.render.settings.note = note;
             }
         }
+    }
+    if (!options.from.isEmpty()) {
+        const QString other = fromOtherSettings(options.from, options.render.settings);
+        if (!other.isEmpty())
+            console.note(other);
     }
     MatchReport::Found found;
     found.steps = PluginSteps::of(host, console);

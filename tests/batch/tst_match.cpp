@@ -455,6 +455,23 @@ void TestMatch::startsFromTheNearestOfADataset() {
     QCOMPARE(o.value("generations").toArray().at(0).toObject().value("best").toDouble(), 0.0);
     QCOMPARE(o.value("distance").toDouble(), 0.0);
     QCOMPARE(o.value("options").toObject().value("from").toString(), set);
+    // The dataset was rendered at note 60: a match at another note found in the target says so.
+    const int note = o.value("options").toObject().value("render").toObject().value("note").toInt();
+    QVERIFY(note != 60);
+    QVERIFY2(
+        r.err.contains(QStringLiteral("--from %1: rendered at note 60, velocity 100, length 0.30 s, tail "
+                                      "0.05 s, 48000 Hz; its nearest programs by fingerprint are rendered "
+                                      "again at note %2,")
+                           .arg(set)
+                           .arg(note)
+                           .toUtf8()),
+        r.err.constData());
+    const BatchRun same = kTool.run(QStringList{"match", synth(), wavs.at(5), "-o", path("from-60.fxp"),
+                                                "--budget", "30", "--jobs", "2", "--seed", "1", "--from", set,
+                                                "--lock", "corner", "--note", "60"} +
+                                    kShort);
+    QVERIFY2(same.exitCode == 0, same.err.constData());
+    QVERIFY2(!same.err.contains("--from"), same.err.constData());
 }
 
 void TestMatch::refusals_data() {
