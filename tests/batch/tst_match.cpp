@@ -26,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 
 // match run as a real process: targets rendered from known values of the fixture synth (frequency and
 // level follow its parameters, Corner changes nothing below 0.8 and crashes, hangs or goes NaN above),
@@ -167,6 +168,7 @@ private slots:
     void readsTargetsOfAnyFormat();
     void playsTheNoteFoundInTheTarget();
     void warnsOfANoteOffTheTargetsPitch();
+    void playsTheDefaultNoteForAnUnpitchedTarget();
 };
 
 void TestMatch::initTestCase() {
@@ -816,6 +818,25 @@ void TestMatch::warnsOfANoteOffTheTargetsPitch() {
             readReport(report).value("options").toObject().value("render").toObject().value("note").toInt(),
             QString::fromLatin1(note).toInt());
     }
+}
+
+// A burst of noise after 0.2 s of silence has no pitch: it plays note 60, and says so.
+void TestMatch::playsTheDefaultNoteForAnUnpitchedTarget() {
+    QVector<float> noise(48000, 0.0f);
+    std::minstd_rand draw(5);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    for (int i = 9600; i < 9600 + 24000; ++i)
+        noise[i] = uniform(draw);
+    QVERIFY(writeRawWav(path("noise.wav"), 48000, noise));
+    const QString report = path("noise.json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", synth(), path("noise.wav"), "-o", path("noise.fxp"), "--budget", "30",
+                              "--jobs", "2", "--seed", "1", "--lock", "corner", "--report", report});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains("target: unpitched, played at C4, onset 0.200 s"), r.err.constData());
+    const QJsonObject o = readReport(report);
+    QCOMPARE(o.value("target").toObject().value("pitched").toString(), QStringLiteral("unpitched"));
+    QCOMPARE(o.value("options").toObject().value("render").toObject().value("note").toInt(), 60);
 }
 
 QTEST_GUILESS_MAIN(TestMatch)
