@@ -15,12 +15,11 @@
 #include "generate/PresetOutput.h"
 #include "host/VstPluginHost.h"
 #include "match/MatchEvaluator.h"
+#include "match/MatchPicture.h"
 #include "match/MatchReport.h"
 #include "match/MatchSearch.h"
 #include "match/MatchStart.h"
 #include "recipe/RecipeBuilder.h"
-#include "render/ContactSheet.h"
-#include "render/Measures.h"
 #include "render/Renderer.h"
 #include "render/SpectralDistance.h"
 #include "render/WavFile.h"
@@ -446,17 +445,12 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
     if (!sound)
         return Status::failure(QStringLiteral("%1: the best program could not be rendered again: %2")
                                    .arg(options.report, sound.message()));
-    // The target's and the best's spectrograms side by side, on one scale.
-    ContactSheet sheet(2);
-    RenderedAudio targetCopy = target;
-    RenderedAudio bestCopy = sound.value();
-    sheet.add(0, QStringLiteral("target"), Measures::take(&targetCopy), targetCopy);
-    sheet.add(1, QStringLiteral("best"), Measures::take(&bestCopy), bestCopy);
+    // The target's and the best's spectrograms side by side, on one scale, and the search's course.
     const QString spectrograms = reportFile.absoluteDir().filePath(reportFile.completeBaseName() +
                                                                    QStringLiteral("-spectrograms.png"));
-    QString unsaved;
-    if (!sheet.save(spectrograms, &unsaved))
-        return Status::failure(QStringLiteral("%1: %2").arg(spectrograms, unsaved));
+    if (const Status drawn = MatchPicture::save(spectrograms, target, sound.value(), result.generations);
+        !drawn)
+        return drawn;
     MatchReport::Options reported;
     reported.library = QFileInfo(options.library).absoluteFilePath();
     reported.target = QFileInfo(options.target).absoluteFilePath();

@@ -253,10 +253,12 @@ void TestMatch::findsTheFixturesValues() {
     QCOMPARE(kept, path(tag + "-report-best.wav"));
     const double keptDistance = stft ? distanceBetween(target, kept) : recordingDistanceBetween(target, kept);
     QVERIFY2(std::fabs(keptDistance - reported) < 1e-6, qPrintable(QString::number(keptDistance)));
-    // And the target's and its spectrograms, side by side.
+    // And the target's and its spectrograms, side by side, with the search's course under them.
     const QString spectrograms = o.value("spectrograms").toString();
     QCOMPARE(spectrograms, path(tag + "-report-spectrograms.png"));
-    QCOMPARE(QImage(spectrograms).size(), ContactSheet::sizeFor(2));
+    const QImage picture(spectrograms);
+    QCOMPARE(picture.width(), ContactSheet::sizeFor(2).width());
+    QVERIFY(picture.height() > ContactSheet::sizeFor(2).height());
     QVERIFY(reported < o.value("start_distance").toDouble());
     if (stft)
         QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
