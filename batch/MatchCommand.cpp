@@ -4,6 +4,8 @@
 #include "batch/CommandReport.h"
 #include "batch/CommandSpec.h"
 #include "batch/Console.h"
+#include "batch/MatchTarget.h"
+#include "batch/MatchTuning.h"
 #include "batch/PluginSteps.h"
 #include "batch/PresetOptions.h"
 #include "batch/RecipeArguments.h"
@@ -21,10 +23,8 @@
 #include "match/MatchStart.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/Renderer.h"
-#include "render/SpectralDistance.h"
 #include "render/WavFile.h"
 #include "target/Target.h"
-#include "target/TargetReader.h"
 #include "worker/WorkerLaunch.h"
 
 #include <QDir>
@@ -40,7 +40,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 
 namespace {
 constexpr int kMaxBudget = 100000000;
@@ -59,13 +58,7 @@ const QString kDistance = QStringLiteral("distance");
 const QString kNote = QStringLiteral("note");
 const QString kLength = QStringLiteral("length");
 const QString kTail = QStringLiteral("tail");
-// An explicit --note farther than this from the target's pitch is warned of.
-constexpr double kNoteWarningSemitones = 1.0;
-constexpr double kCentsPerSemitone = 100.0;
 constexpr int kMaxNote = 127;
-constexpr int kSemitonesPerOctave = 12;
-// A pitch follows the note when an octave up sounds an octave up, to this many semitones.
-constexpr double kFollowsSemitones = 0.5;
 // --from: the dataset's programs nearest the target by fingerprint that are rendered to choose the start.
 constexpr int kFromPrograms = 8;
 constexpr double kMsPerSecond = 1000.0;
@@ -184,103 +177,6 @@ const CommandSpec& MatchCommand::spec() {
 }
 
 namespace {
-// Why a target cannot be matched by its samples, or nothing: one that is not finite has no distance, and
-// one below the distance's floor sounds to it as the silence of any silent program.
-QString unmatchable(const RenderedAudio& target) {
-    float peak = 0.0f;
-    for (const QVector<float>& channel : target.channels)
-        for (float sample : channel) {
-            if (!std::isfinite(sample))
-                return QStringLiteral("holds samples that are not finite numbers");
-            peak = std::max(peak, std::fabs(sample));
-        }
-    if (peak < float(SpectralDistance::kFloor))
-        return QStringLiteral("is silent");
-    return QString();
-}
-
-// The target as match compares it, and what was found in it.
-struct ReadTarget {
-    // What the workers compare with: the prepared note, or the whole file for --distance stft.
-    RenderedAudio compared;
-    Target found;
-};
-
-// The target read and prepared for the plug-in's outputs; the render settings take its rate (or the --rate
-// it is brought to), and the note, length and tail found in it where they were not given.
-Result<ReadTarget> readTarget(const MatchCommand::Options& options, int outputs, RenderSettings* settings,
-                              QStringList* notes) {
-    const QString& path = options.target;
-    const Result<RenderedAudio> file = TargetReader::read(path);
-    if (!file)
-        return file.status();
-    const QString problem = unmatchable(file.value());
-    if (!problem.isEmpty())
-        return Status::failure(QStringLiteral("%1: %2, so nothing can be matched to it").arg(path, problem));
-    const bool stft = options.distance == MatchCommand::Options::Distance::Stft;
-    const int fileRate = file.value().rate;
-    if (stft && options.rate != 0 && options.rate != fileRate)
-        return Status::failure(QStringLiteral("--rate %1: %2 is at %3 Hz, the rate match renders at with "
-                                              "--distance stft")
-                                   .arg(options.rate)
-                                   .arg(path)
-                                   .arg(fileRate));
-    settings->rate = options.rate != 0 ? options.rate : fileRate;
-    const QString unrendered = settings->problem();
-    if (!unrendered.isEmpty())
-        return Status::failure(QStringLiteral("%1: its rate of %2 Hz cannot be rendered: %3")
-                                   .arg(path)
-                                   .arg(settings->rate)
-                                   .arg(unrendered));
-    const Result<Target> prepared = Target::prepare(path, settings->rate, std::max(1, outputs));
-    if (!prepared)
-        return prepared.status();
-    ReadTarget read;
-    read.found = prepared.value();
-    read.compared = stft ? file.value() : read.found.sound;
-    const Target& found = read.found;
-    if (!options.noteGiven) {
-        settings->note = found.note;
-    } else if (found.pitched() &&
-               std::fabs(options.render.settings.note - (found.note + found.cents / kCentsPerSemitone)) >
-                   kNoteWarningSemitones) {
-        notes->append(
-            QStringLiteral("warning: --note %1 (%2) is %3 semitones from the target's pitch, %4")
-                .arg(options.render.settings.note)
-                .arg(Target::noteName(options.render.settings.note))
-                .arg(std::fabs(options.render.settings.note - (found.note + found.cents / kCentsPerSemitone)),
-                     0, 'f', 1)
-                .arg(Target::noteName(found.note)));
-    }
-    if (!options.lengthGiven)
-        settings->length = found.heldSeconds;
-    if (!options.tailGiven)
-        settings->tail = found.tailSeconds;
-    const QString unplayable = settings->problem();
-    if (!unplayable.isEmpty())
-        return Status::failure(
-            QStringLiteral("%1: the render options found cannot be rendered: %2").arg(path, unplayable));
-    return read;
-}
-
-// The render options passed on to the workers: those given, and those found in the target.
-QStringList workerRenderOptions(const MatchCommand::Options& options) {
-    const RenderSettings& s = options.render.settings;
-    QStringList given = options.render.given;
-    const auto set = [&given](const QString& name, const QString& value) {
-        const int at = given.indexOf(QStringLiteral("--") + name);
-        if (at >= 0 && at + 1 < given.size())
-            given[at + 1] = value;
-        else
-            given << QStringLiteral("--") + name << value;
-    };
-    set(kNote, QString::number(s.note));
-    set(kLength, QString::number(s.length, 'g', 17));
-    set(kTail, QString::number(s.tail, 'g', 17));
-    set(kRate, QString::number(s.rate));
-    return given;
-}
-
 // Which parameters move and where they start: the recipe options, as generate takes them, from the
 // plug-in's current values.
 Result<MatchStart> startOf(Console& console, VstPluginHost& host, const FxHeaderStruct& description,
@@ -303,39 +199,6 @@ Result<MatchStart> startOf(Console& console, VstPluginHost& host, const FxHeader
     for (const RecipeParameter& p : recipe.value().parameters)
         current[p.index] = host.getParameter(p.index);
     return MatchStart::of(recipe.value(), current);
-}
-
-// The pitch, as a fractional MIDI note, the start sounds at when played at note; NaN when it is not
-// pitched or cannot be rendered.
-double startPitch(const FxHeaderStruct& description, VstPluginHost& host, const MatchStart& start,
-                  const MatchCommand::Options& options, int note, const QString& scratch) {
-    MatchCommand::Options played = options;
-    played.render.settings.note = note;
-    RenderOptions render = played.render;
-    render.given = workerRenderOptions(played);
-    MatchEvaluator once(description, host, WorkerExecutable::launch(options.library, render, {}), 1, start);
-    const QString wav = QDir(scratch).filePath(QStringLiteral("start-%1.wav").arg(note));
-    const Result<Target> heard = once.sound(start.valuesOf(start.start()), wav)
-                                     ? Target::prepare(wav, 0, std::max(1, host.numOutputs()))
-                                     : Result<Target>(Status::failure(QString()));
-    if (!heard || !heard.value().pitched())
-        return std::numeric_limits<double>::quiet_NaN();
-    return heard.value().note + heard.value().cents / kCentsPerSemitone;
-}
-
-// The whole semitones the start sounds off the note it is played at: a locked tuning may load off its
-// centre (Nekobi's Tuning loads a third of an octave sharp). The start is rendered at the note and an octave
-// away; 0 unless both are pitched and its pitch follows the note.
-int semitonesOff(const FxHeaderStruct& description, VstPluginHost& host, const MatchStart& start,
-                 const MatchCommand::Options& options, const QString& scratch) {
-    const int played = options.render.settings.note;
-    const int octave = played + kSemitonesPerOctave <= kMaxNote ? kSemitonesPerOctave : -kSemitonesPerOctave;
-    const double sounds = startPitch(description, host, start, options, played, scratch);
-    const double other = startPitch(description, host, start, options, played + octave, scratch);
-    if (!std::isfinite(sounds) || !std::isfinite(other) ||
-        std::fabs(other - sounds - octave) > kFollowsSemitones)
-        return 0;
-    return int(std::lround(sounds - played));
 }
 
 // The render options a dataset was made with, as its manifest records them over the defaults; those given
@@ -489,9 +352,7 @@ int MatchCommand::run(const Options& given, Console& console) {
         return console.fail(described.message());
     const FxHeaderStruct& description = described.value();
     // The render settings take the target's rate, and what was found in it.
-    QStringList warnings;
-    const Result<ReadTarget> read =
-        readTarget(options, host.numOutputs(), &options.render.settings, &warnings);
+    const Result<MatchTarget> read = MatchTarget::read(options, host.numOutputs(), &options.render.settings);
     if (!read)
         return console.fail(read.message());
     const Target& heard = read.value().found;
@@ -518,12 +379,13 @@ int MatchCommand::run(const Options& given, Console& console) {
     console.note(heard.summary());
     if (!heard.done.isEmpty())
         console.note(QStringLiteral("target: %1").arg(heard.done.join(QStringLiteral(", "))));
-    for (const QString& warning : warnings)
+    for (const QString& warning : read.value().warnings)
         console.note(warning);
     // A note found is moved so that the start sounds it; a note given is played as given, and warned of.
     if ((options.noteGiven || heard.pitched()) && host.numInputs() == 0) {
         const int played = options.render.settings.note;
-        const int off = semitonesOff(description, host, start.value(), options, targetDir.path());
+        const int off =
+            MatchTuning::semitonesOff(description, host, start.value(), options, targetDir.path());
         const int note = std::clamp(played - off, 0, kMaxNote);
         if (note != played) {
             const QString sounds = QStringLiteral("the start sounds %1 semitones %2 at %3")
@@ -552,7 +414,7 @@ int MatchCommand::run(const Options& given, Console& console) {
     search.value().levels = found.steps.levelsOf(found.moving);
 
     RenderOptions workerRender = options.render;
-    workerRender.given = workerRenderOptions(options);
+    workerRender.given = MatchTarget::workerRenderOptions(options);
     const WorkerLaunch launch = WorkerExecutable::launch(options.library, workerRender, distanceArguments);
     MatchEvaluator evaluator(description, host, launch, options.jobs, start.value());
     search.value().parallel = evaluator.workers();
