@@ -14,6 +14,8 @@ constexpr double kNoiseMargin = 4.0; // the floor stands this many times above t
 constexpr double kTinyPower = 1e-20;
 // The fewest envelope frames a line of the knee is fitted to.
 constexpr int kMinFit = 3;
+// The held part starts where the envelope first comes this close under its peak.
+constexpr double kHeldDb = 6.0;
 
 // aubio's first onset (in frames), or -1 when it finds none or cannot be loaded.
 int firstOnset(const QVector<float>& mono, int rate, double silenceDb) {
@@ -141,12 +143,16 @@ Result<TargetSpan> TargetSpan::of(const QVector<float>& mono, int rate) {
     span.end = std::min(mono.size(), (last + 1) * frame);
     span.onset = std::min(span.onset, peakFrame * frame);
 
-    // The knee: two lines from the peak on, the first the held part (sustained or decaying), the second
-    // the release; none when one line fits about as well, and the note is held to its end.
+    // The knee: two lines from where the envelope first comes within kHeldDb of its peak (the peak itself
+    // for a note that decays from its attack, before it for one that swells, as a brass note peaks just
+    // before its release), the first the held part, the second the release; none when one line fits about
+    // as well, and the note is held to its end.
     std::vector<double> clamped(level.begin(), level.begin() + last + 1);
     for (double& l : clamped)
         l = std::max(l, floorDb);
-    const int from = peakFrame;
+    int from = quiet;
+    while (from < peakFrame && level[size_t(from)] < peakDb - kHeldDb)
+        ++from;
     const int to = last + 1;
     const LineFits fits(clamped);
     const double single = fits.residual(from, to);

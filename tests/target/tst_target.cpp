@@ -16,11 +16,15 @@ Q_DECLARE_METATYPE(RenderedAudio)
 namespace {
 constexpr int kRate = 48000;
 
-// A sine at hz: silence before, held at amplitude, then a release that falls by 60 dB over release seconds.
+// A sine at hz: silence before, held at amplitude (or swelling to it from half, as brass does), then a
+// release that falls by 60 dB over release seconds.
 RenderedAudio note(double hz, double before, double held, double release, int channels = 1, int rate = kRate,
-                   double amplitude = 0.5) {
+                   double amplitude = 0.5, bool swells = false) {
     RenderedAudio audio = sine(hz, amplitude, held + release, channels, rate);
     const int heldFrames = int(held * rate);
+    for (QVector<float>& channel : audio.channels)
+        for (int i = 0; swells && i < heldFrames; ++i)
+            channel[i] *= float(0.5 + 0.5 * double(i) / heldFrames);
     for (QVector<float>& channel : audio.channels)
         for (int i = heldFrames; i < channel.size(); ++i)
             channel[i] *=
@@ -64,10 +68,15 @@ private slots:
         QTest::addColumn<int>("fileRate");
         QTest::addColumn<int>("note");
         QTest::addColumn<double>("cents");
-        QTest::newRow("G3 from 0.1 s") << 196.0 << 0.1 << 1.5 << 0.5 << kRate << 55 << -0.0;
-        QTest::newRow("A4 a little sharp, at 44.1 kHz") << 445.0 << 0.25 << 0.8 << 0.3 << 44100 << 69 << 19.6;
-        QTest::newRow("E1 from the first sample") << 41.2 << 0.0 << 2.0 << 1.0 << kRate << 28 << -0.4;
-        QTest::newRow("C6, short") << 1046.5 << 0.05 << 0.2 << 0.1 << kRate << 84 << 0.0;
+        QTest::addColumn<bool>("swells");
+        QTest::newRow("G3 from 0.1 s") << 196.0 << 0.1 << 1.5 << 0.5 << kRate << 55 << -0.0 << false;
+        QTest::newRow("A4 a little sharp, at 44.1 kHz")
+            << 445.0 << 0.25 << 0.8 << 0.3 << 44100 << 69 << 19.6 << false;
+        QTest::newRow("E1 from the first sample")
+            << 41.2 << 0.0 << 2.0 << 1.0 << kRate << 28 << -0.4 << false;
+        QTest::newRow("C6, short") << 1046.5 << 0.05 << 0.2 << 0.1 << kRate << 84 << 0.0 << false;
+        QTest::newRow("G3 swelling to its release")
+            << 196.0 << 0.1 << 1.0 << 0.8 << kRate << 55 << -0.0 << true;
     }
     void findsNoteOnsetAndLengths() {
         QFETCH(double, hz);
@@ -77,8 +86,10 @@ private slots:
         QFETCH(int, fileRate);
         QFETCH(int, note);
         QFETCH(double, cents);
+        QFETCH(bool, swells);
         QTemporaryDir dir;
-        const Result<Target> t = prepared(dir, ::note(hz, before, held, release, 1, fileRate), kRate, 1);
+        const Result<Target> t =
+            prepared(dir, ::note(hz, before, held, release, 1, fileRate, 0.5, swells), kRate, 1);
         QVERIFY2(t.ok(), qPrintable(t.message()));
         QCOMPARE(t.value().note, note);
         QVERIFY2(std::fabs(t.value().cents - cents) < 5.0, qPrintable(QString::number(t.value().cents)));
