@@ -5,29 +5,36 @@
 #include "batch/CommandSpec.h"
 #include "batch/Console.h"
 #include "batch/JobsOption.h"
+#include "batch/MatchTarget.h"
+#include "batch/MatchTuning.h"
 #include "batch/PluginSteps.h"
 #include "batch/PresetOptions.h"
 #include "batch/RecipeArguments.h"
 #include "batch/TerminalProgress.h"
 #include "batch/WorkerExecutable.h"
 #include "curate/Fingerprint.h"
+#include "dataset/DatasetFolder.h"
 #include "generate/PluginSource.h"
 #include "generate/PresetOutput.h"
 #include "host/VstPluginHost.h"
 #include "match/MatchEvaluator.h"
+#include "match/MatchPicture.h"
 #include "match/MatchReport.h"
 #include "match/MatchSearch.h"
 #include "match/MatchStart.h"
 #include "page/MatchPage.h"
 #include "recipe/RecipeBuilder.h"
 #include "render/Renderer.h"
-#include "render/SpectralDistance.h"
-#include "render/WavReader.h"
+#include "render/WavFile.h"
+#include "target/Target.h"
 #include "worker/WorkerLaunch.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -47,6 +54,11 @@ const QString kBank = QStringLiteral("bank");
 const QString kReport = QStringLiteral("report");
 const QString kFrom = QStringLiteral("from");
 const QString kRate = QStringLiteral("rate");
+const QString kDistance = QStringLiteral("distance");
+const QString kNote = QStringLiteral("note");
+const QString kLength = QStringLiteral("length");
+const QString kTail = QStringLiteral("tail");
+constexpr int kMaxNote = 127;
 // --from: the dataset's programs nearest the target by fingerprint that are rendered to choose the start.
 constexpr int kFromPrograms = 8;
 constexpr double kMsPerSecond = 1000.0;
@@ -91,11 +103,25 @@ bool MatchCommand::Options::read(const CommandLine& line, Options* options, QStr
         !readCount(line, kBank, 1, PresetOptions::kMaxBankPrograms, &read.bankPrograms, error) ||
         !readSeed(line, &read.seed, error) || !readRecipeOptions(line, &read.recipe, error))
         return false;
+    // The command's default locks are the tuning names alone.
+    read.recipe.tuningLocks = read.recipe.defaultLocks;
     read.recipe.defaultLocks = false;
     if (!RenderOptions::read(line, &read.render, error))
         return false;
     if (line.isSet(kRate))
         read.rate = read.render.settings.rate;
+    read.noteGiven = line.isSet(kNote);
+    read.lengthGiven = line.isSet(kLength);
+    read.tailGiven = line.isSet(kTail);
+    if (line.isSet(kDistance)) {
+        const QString distance = line.value(kDistance);
+        if (distance == QLatin1String("stft")) {
+            read.distance = Options::Distance::Stft;
+        } else if (distance != QLatin1String("recording")) {
+            *error = QStringLiteral("--distance %1: use recording or stft").arg(distance);
+            return false;
+        }
+    }
     read.report = line.value(kReport);
     read.from = line.value(kFrom);
     *options = read;
@@ -127,7 +153,15 @@ const CommandSpec& MatchCommand::spec() {
                   QStringLiteral("Start from the program of this dataset folder (of the same plug-in) whose "
                                  "sound is nearest TARGET."),
                   QStringLiteral("DATASET")});
-        addRecipeOptions(made, RecipeOptionSet::Drawing);
+        made.add({kDistance,
+                  QStringLiteral("recording (default): the target's note from its onset, at its loudness, "
+                                 "its level a term of its own; stft: the STFT distance over the whole file, "
+                                 "at its own rate."),
+                  QStringLiteral("recording|stft")});
+        addRecipeOptions(made, RecipeOptionSet::Matching);
+        // The report's spectrograms draw text.
+        made.display = CommandSpec::Display::WithOption;
+        made.displayOption = kReport;
         RenderOptions::add(made);
         // The report's page shows the spectrograms in a contact sheet.
         made.display = CommandSpec::Display::WithOption;
@@ -135,55 +169,15 @@ const CommandSpec& MatchCommand::spec() {
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         made.addArgument(
             QStringLiteral("TARGET.wav"),
-            QStringLiteral("The sound to match: what a synth plays for the render options' note, "
-                           "or what an effect made of their --input."));
+            QStringLiteral("The sound to match, of any format libsndfile reads: what a synth plays (its "
+                           "note, length and tail are found in it unless given), or what an effect made of "
+                           "the --input."));
         return made;
     }();
     return spec;
 }
 
 namespace {
-// Why a target cannot be matched by its samples, or nothing: one that is not finite has no distance, and
-// one below the distance's floor sounds to it as the silence of any silent program.
-QString unmatchable(const RenderedAudio& target) {
-    float peak = 0.0f;
-    for (const QVector<float>& channel : target.channels)
-        for (float sample : channel) {
-            if (!std::isfinite(sample))
-                return QStringLiteral("holds samples that are not finite numbers");
-            peak = std::max(peak, std::fabs(sample));
-        }
-    if (peak < float(SpectralDistance::kFloor))
-        return QStringLiteral("is silent");
-    return QString();
-}
-
-// The target, and the render settings made to render at its rate; a --rate given must be that rate.
-Result<RenderedAudio> readTarget(const QString& path, int givenRate, RenderSettings* settings) {
-    RenderedAudio target;
-    QString error;
-    if (!WavReader::read(path, &target, &error))
-        return Status::failure(error);
-    if (target.frames() == 0)
-        return Status::failure(QStringLiteral("%1: holds no samples").arg(path));
-    const QString problem = unmatchable(target);
-    if (!problem.isEmpty())
-        return Status::failure(QStringLiteral("%1: %2, so nothing can be matched to it").arg(path, problem));
-    if (givenRate != 0 && givenRate != target.rate)
-        return Status::failure(QStringLiteral("--rate %1: %2 is at %3 Hz, the rate match renders at")
-                                   .arg(givenRate)
-                                   .arg(path)
-                                   .arg(target.rate));
-    settings->rate = target.rate;
-    const QString unrendered = settings->problem();
-    if (!unrendered.isEmpty())
-        return Status::failure(QStringLiteral("%1: its rate of %2 Hz cannot be rendered: %3")
-                                   .arg(path)
-                                   .arg(target.rate)
-                                   .arg(unrendered));
-    return target;
-}
-
 // Which parameters move and where they start: the recipe options, as generate takes them, from the
 // plug-in's current values.
 Result<MatchStart> startOf(Console& console, VstPluginHost& host, const FxHeaderStruct& description,
@@ -206,6 +200,51 @@ Result<MatchStart> startOf(Console& console, VstPluginHost& host, const FxHeader
     for (const RecipeParameter& p : recipe.value().parameters)
         current[p.index] = host.getParameter(p.index);
     return MatchStart::of(recipe.value(), current);
+}
+
+// The render options a dataset was made with, as its manifest records them over the defaults; those given
+// alone when the manifest cannot be read.
+RenderSettings datasetSettings(const QString& dir) {
+    RenderSettings settings;
+    QJsonObject manifest;
+    QString unread;
+    if (!DatasetFolder::readManifest(dir, &manifest, &unread))
+        return settings;
+    const QJsonArray given = manifest.value(QStringLiteral("render")).toArray();
+    for (int i = 0; i + 1 < given.size(); i += 2) {
+        const QString name = given.at(i).toString();
+        const QString value = given.at(i + 1).toString();
+        if (name == QLatin1String("--note"))
+            settings.note = value.toInt();
+        else if (name == QLatin1String("--velocity"))
+            settings.velocity = value.toInt();
+        else if (name == QLatin1String("--length"))
+            settings.length = value.toDouble();
+        else if (name == QLatin1String("--tail"))
+            settings.tail = value.toDouble();
+        else if (name == QLatin1String("--rate"))
+            settings.rate = value.toInt();
+    }
+    return settings;
+}
+
+// Says when a --from dataset was rendered at other render options than the match's: its programs are chosen
+// by fingerprints of those renders, and rendered again at the match's.
+QString fromOtherSettings(const QString& dir, const RenderSettings& used) {
+    const RenderSettings made = datasetSettings(dir);
+    const auto text = [](const RenderSettings& s) {
+        return QStringLiteral("note %1, velocity %2, length %3 s, tail %4 s, %5 Hz")
+            .arg(s.note)
+            .arg(s.velocity)
+            .arg(s.length, 0, 'f', 2)
+            .arg(s.tail, 0, 'f', 2)
+            .arg(s.rate);
+    };
+    if (text(made) == text(used))
+        return QString();
+    return QStringLiteral("--from %1: rendered at %2; its nearest programs by fingerprint are rendered again "
+                          "at %3")
+        .arg(dir, text(made), text(used));
 }
 
 // The search's options: the start, a dataset's nearest programs by fingerprint (rendered with the start;
@@ -256,14 +295,26 @@ QVector<MatchProgram> programsToWrite(Console& console, const MatchStart& start,
 // measures that are compared with published ones.
 Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& options,
                    const MatchOptions& search, const MatchReport::Found& found, const MatchResult& result,
-                   double seconds, const QVector<float>& best, const RenderedAudio& target) {
-    QTemporaryDir scratch;
-    const Result<RenderedAudio> sound =
-        scratch.isValid() ? evaluator.sound(best, scratch.filePath(QStringLiteral("best.wav")))
-                          : Result<RenderedAudio>(Status::failure(scratch.errorString()));
+                   double seconds, const QVector<float>& best, const RenderedAudio& target,
+                   const Target& heard) {
+    // The best program's sound is kept beside the report, never over the target.
+    const QFileInfo reportFile(options.report);
+    const QString bestWav =
+        reportFile.absoluteDir().filePath(reportFile.completeBaseName() + QStringLiteral("-best.wav"));
+    if (QFileInfo(bestWav) == QFileInfo(options.target))
+        return Status::failure(
+            QStringLiteral("%1: its best program's sound would be written over the target %2")
+                .arg(options.report, options.target));
+    const Result<RenderedAudio> sound = evaluator.sound(best, bestWav);
     if (!sound)
         return Status::failure(QStringLiteral("%1: the best program could not be rendered again: %2")
                                    .arg(options.report, sound.message()));
+    // The target's and the best's spectrograms side by side, on one scale, and the search's course.
+    const QString spectrograms = reportFile.absoluteDir().filePath(reportFile.completeBaseName() +
+                                                                   QStringLiteral("-spectrograms.png"));
+    if (const Status drawn = MatchPicture::save(spectrograms, target, sound.value(), result.generations);
+        !drawn)
+        return drawn;
     MatchReport::Options reported;
     reported.library = QFileInfo(options.library).absoluteFilePath();
     reported.target = QFileInfo(options.target).absoluteFilePath();
@@ -278,6 +329,12 @@ Status writeReport(MatchEvaluator& evaluator, const MatchCommand::Options& optio
     reported.from = options.from;
     reported.render = options.render.settings;
     reported.input = RenderOptions::inputName(options.render.settings.input);
+    reported.distance = options.distance == MatchCommand::Options::Distance::Stft
+                            ? QStringLiteral("stft")
+                            : QStringLiteral("recording");
+    reported.heard = heard;
+    reported.bestWav = bestWav;
+    reported.spectrograms = spectrograms;
     const QByteArray json = MatchReport::json(reported, found, result, evaluator.programs(), seconds, best,
                                               target, sound.value());
     QSaveFile file(options.report);
@@ -315,31 +372,77 @@ Status writePage(MatchEvaluator& evaluator, VstPluginHost& host, const MatchStar
 } // namespace
 
 int MatchCommand::run(const Options& given, Console& console) {
-    // The render settings take the target's rate.
     Options options = given;
-    const Result<RenderedAudio> target = readTarget(options.target, options.rate, &options.render.settings);
-    if (!target)
-        return console.fail(target.message());
     VstPluginHost host;
     const Result<FxHeaderStruct> described = PluginSource::usableLibrary(host, options.library);
     if (!described)
         return console.fail(described.message());
     const FxHeaderStruct& description = described.value();
+    // The render settings take the target's rate, and what was found in it.
+    const Result<MatchTarget> read = MatchTarget::read(options, host.numOutputs(), &options.render.settings);
+    if (!read)
+        return console.fail(read.message());
+    const Target& heard = read.value().found;
+    const RenderedAudio& target = read.value().compared;
+    QTemporaryDir targetDir;
+    const QString targetFile = targetDir.filePath(QStringLiteral("target.wav"));
+    // The workers read what they compare with as a float WAV, whatever the target's format.
+    QString error;
+    if (!targetDir.isValid() || !writeWav(targetFile, target, &error))
+        return console.fail(QStringLiteral("%1: the target could not be passed on to the workers: %2")
+                                .arg(options.target, targetDir.isValid() ? error : targetDir.errorString()));
+    QStringList distanceArguments{QStringLiteral("--target"), targetFile};
+    if (options.distance == Options::Distance::Recording)
+        distanceArguments << QStringLiteral("--distance") << QStringLiteral("recording")
+                          << QStringLiteral("--target-noise") << QString::number(heard.noiseRms, 'g', 17)
+                          << QStringLiteral("--target-onset-db") << QString::number(heard.onsetDb, 'g', 17);
     const Result<MatchStart> start = startOf(console, host, description, options);
     if (!start)
         return console.fail(start.message());
-    Result<MatchOptions> search = searchOptions(start.value(), description, target.value(), options);
+    Result<MatchOptions> search = searchOptions(start.value(), description, target, options);
     if (!search)
         return console.fail(search.message());
+    // What was found in the target, once nothing more can refuse the match.
+    console.note(heard.summary());
+    if (!heard.done.isEmpty())
+        console.note(QStringLiteral("target: %1").arg(heard.done.join(QStringLiteral(", "))));
+    for (const QString& warning : read.value().warnings)
+        console.note(warning);
+    // A note found is moved so that the start sounds it; a note given is played as given, and warned of.
+    if ((options.noteGiven || heard.pitched()) && host.numInputs() == 0) {
+        const int played = options.render.settings.note;
+        const int off =
+            MatchTuning::semitonesOff(description, host, start.value(), options, targetDir.path());
+        const int note = std::clamp(played - off, 0, kMaxNote);
+        if (note != played) {
+            const QString sounds = QStringLiteral("the start sounds %1 semitones %2 at %3")
+                                       .arg(std::abs(off))
+                                       .arg(off > 0 ? QStringLiteral("sharp") : QStringLiteral("flat"))
+                                       .arg(Target::noteName(played));
+            if (options.noteGiven) {
+                console.note(QStringLiteral("warning: %1; --note %2 would sound %3")
+                                 .arg(sounds)
+                                 .arg(note)
+                                 .arg(Target::noteName(played)));
+            } else {
+                console.note(QStringLiteral("%1, so %2 is played").arg(sounds, Target::noteName(note)));
+                options.render.settings.note = note;
+            }
+        }
+    }
+    if (!options.from.isEmpty()) {
+        const QString other = fromOtherSettings(options.from, options.render.settings);
+        if (!other.isEmpty())
+            console.note(other);
+    }
     MatchReport::Found found;
     found.steps = PluginSteps::of(host, console);
     found.moving = start.value().moving();
     search.value().levels = found.steps.levelsOf(found.moving);
 
-    const WorkerLaunch launch =
-        WorkerExecutable::launch(options.library, options.render,
-                                 {QStringLiteral("--rate"), QString::number(target.value().rate),
-                                  QStringLiteral("--target"), QFileInfo(options.target).absoluteFilePath()});
+    RenderOptions workerRender = options.render;
+    workerRender.given = MatchTarget::workerRenderOptions(options);
+    const WorkerLaunch launch = WorkerExecutable::launch(options.library, workerRender, distanceArguments);
     MatchEvaluator evaluator(description, host, launch, options.jobs, start.value());
     TerminalProgress bar(console.err());
     const MatchProgress progress = [&](const MatchGeneration& g) {
@@ -382,11 +485,10 @@ int MatchCommand::run(const Options& given, Console& console) {
         for (int i = 0; i < found.steps.count(); ++i)
             found.names.append(host.paramName(i));
         const Status reported = writeReport(evaluator, options, search.value(), found, result, seconds,
-                                            programs.first().values, target.value());
+                                            programs.first().values, target, heard);
         if (!reported)
             return console.fail(reported.message());
-        const Status page =
-            writePage(evaluator, host, start.value(), options.report, programs, target.value());
+        const Status page = writePage(evaluator, host, start.value(), options.report, programs, target);
         if (!page)
             return console.fail(page.message());
     }

@@ -32,8 +32,16 @@ public:
         // Empty: none.
         QString report;
         QString from;
-        // --rate as given, which must be the target's; 0 when not given.
+        // --rate as given: the rate the target is brought to (with --distance stft, which must be the
+        // target's); 0 when not given, which renders at the target's own rate.
         int rate = 0;
+        // What the workers compare with the target.
+        enum class Distance { Recording, Stft };
+        Distance distance = Distance::Recording;
+        // Which of the note, length and tail were given; the others are taken from the target.
+        bool noteGiven = false;
+        bool lengthGiven = false;
+        bool tailGiven = false;
 
         static bool read(const CommandLine& line, Options* options, QString* error);
     };

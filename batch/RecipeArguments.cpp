@@ -29,6 +29,11 @@ void addRecipeOptions(CommandSpec& spec, RecipeOptionSet set) {
         spec.add(
             {kNoDefaultLocks, QStringLiteral("Leave out the default locks of level, gain, volume, master, "
                                              "bypass, dry/wet and tuning names.")});
+    if (set == RecipeOptionSet::Matching)
+        spec.add({kNoDefaultLocks,
+                  QStringLiteral("Let tuning parameters move too. By default they stay locked, as recipe's "
+                                 "default locks lock them, so that the match plays the target's note; level "
+                                 "and gain parameters move.")});
     if (set != RecipeOptionSet::Breeding) {
         spec.add({kLearn,
                   QStringLiteral("Learn each parameter's range from the presets (.fxp, .fxb) of a file or "

@@ -9,8 +9,9 @@ struct CommandSpec;
 
 // Which recipe options a command takes: every one (Drawing: generate, dataset); every one and
 // --no-default-locks (Writing: recipe, which adds the default locks); or all but --learn and --learn-as
-// (Breeding: breed, whose children take their free values from the parents, never from a learnt range).
-enum class RecipeOptionSet { Drawing, Writing, Breeding };
+// (Breeding: breed, whose children take their free values from the parents, never from a learnt range);
+// every one and --no-default-locks for the tuning names alone (Matching: match).
+enum class RecipeOptionSet { Drawing, Writing, Breeding, Matching };
 
 // The recipe options of the command line.
 void addRecipeOptions(CommandSpec& spec, RecipeOptionSet set);

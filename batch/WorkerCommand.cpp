@@ -4,6 +4,7 @@
 #include "batch/CommandSpec.h"
 #include "batch/ExitStatus.h"
 #include "batch/RenderOptions.h"
+#include "render/RecordingDistance.h"
 #include "render/RenderSettings.h"
 #include "render/WavReader.h"
 #include "worker/FreshRender.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 #ifdef __GLIBC__
@@ -25,6 +27,9 @@
 
 namespace {
 const QString kTarget = QStringLiteral("target");
+const QString kDistance = QStringLiteral("distance");
+const QString kTargetNoise = QStringLiteral("target-noise");
+const QString kTargetOnsetDb = QStringLiteral("target-onset-db");
 // Allocations below this come from the heap, which keeps up to kKeptHeapBytes of freed memory.
 constexpr int kHeapAllocationBytes = 64 * 1024 * 1024;
 constexpr int kKeptHeapBytes = 256 * 1024 * 1024;
@@ -69,6 +74,16 @@ const CommandSpec& WorkerCommand::spec() {
         RenderOptions::add(made, QStringList(), false);
         made.add({kTarget, QStringLiteral("match: answer each program's distance from this WAV."),
                   QStringLiteral("WAV")});
+        made.add({kDistance,
+                  QStringLiteral("match: stft (default) or recording, the distance for a target prepared "
+                                 "from a recording."),
+                  QStringLiteral("KIND")});
+        made.add({kTargetNoise, QStringLiteral("recording: the RMS of the target's noise (default 0)."),
+                  QStringLiteral("RMS")});
+        made.add(
+            {kTargetOnsetDb,
+             QStringLiteral("recording: how far under its peak the target's onset was taken (default 60)."),
+             QStringLiteral("DB")});
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         return made;
     }();
@@ -109,7 +124,26 @@ int WorkerCommand::run(const CommandLine& line) {
             channel.error(error);
             return ExitStatus::kFailure;
         }
-        plugin.setTarget(sound);
+        const QString kind = line.value(kDistance);
+        if (kind.isEmpty() || kind == QLatin1String("stft")) {
+            plugin.setTarget(sound);
+        } else if (kind == QLatin1String("recording")) {
+            bool noiseRead = true;
+            bool onsetRead = true;
+            const double noise =
+                line.isSet(kTargetNoise) ? line.value(kTargetNoise).toDouble(&noiseRead) : 0.0;
+            const double onsetDb = line.isSet(kTargetOnsetDb)
+                                       ? line.value(kTargetOnsetDb).toDouble(&onsetRead)
+                                       : RecordingDistance::kOnsetDb;
+            if (!noiseRead || !onsetRead || !std::isfinite(noise) || !std::isfinite(onsetDb)) {
+                channel.error(QStringLiteral("--target-noise and --target-onset-db take numbers"));
+                return ExitStatus::kFailure;
+            }
+            plugin.setRecordingTarget(sound, noise, onsetDb);
+        } else {
+            channel.error(QStringLiteral("--distance %1: use stft or recording").arg(kind));
+            return ExitStatus::kFailure;
+        }
     }
     if (!plugin.load(&error)) {
         channel.error(error);

@@ -45,7 +45,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libqt5core5a (>= 5.15), libqt5gui5 (>= 5.15) | libqt5gui5-gles (>= 5.15), libqt5widgets5 (>= 5.15), \
-libqt5xml5 (>= 5.15), libsndfile1, libebur128-1, libfftw3-single3, libc6, libstdc++6, libgcc-s1")
+libqt5xml5 (>= 5.15), libsndfile1, libsamplerate0, libebur128-1, libfftw3-single3, libc6, libstdc++6, libgcc-s1")
 include(CPack)
 
 # The install test runs the very cmake that configured this tree.

@@ -4,12 +4,13 @@
 // cases in the test suite. Each function returns an empty text when the input was handled as it must be:
 // refused with a message, or read into something the program's own writer gives back unchanged.
 #include "dataset/DatasetFolder.h"
-#include "worker/RenderReply.h"
 #include "dataset/ShardMerge.h"
-#include "render/WavReader.h"
 #include "recipe/Recipe.h"
 #include "render/RenderedAudio.h"
 #include "render/WavFile.h"
+#include "render/WavReader.h"
+#include "target/TargetReader.h"
+#include "worker/RenderReply.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,28 @@ inline QString wav(const QByteArray& bytes, const QString& scratchFile) {
     for (const QVector<float>& channel : audio.channels) {
         if (channel.size() != audio.frames())
             return QStringLiteral("channels of different lengths");
+    }
+    return QString();
+}
+
+// A target file of any format, given as the bytes to write at scratchFile: refused with a message, or
+// planar channels of one length, finite, within the reader's limits.
+inline QString target(const QByteArray& bytes, const QString& scratchFile) {
+    if (!writeFileBytes(scratchFile, bytes))
+        return QStringLiteral("%1: cannot be written").arg(scratchFile);
+    const Result<RenderedAudio> read = TargetReader::read(scratchFile);
+    if (!read)
+        return read.message().isEmpty() ? QStringLiteral("refused without a message") : QString();
+    const RenderedAudio& audio = read.value();
+    if (audio.rate < TargetReader::kMinRate || audio.rate > TargetReader::kMaxRate ||
+        audio.channels.isEmpty() || audio.channels.size() > TargetReader::kMaxChannels || audio.frames() == 0)
+        return QStringLiteral("read beyond the reader's limits");
+    for (const QVector<float>& channel : audio.channels) {
+        if (channel.size() != audio.frames())
+            return QStringLiteral("channels of different lengths");
+        for (float sample : channel)
+            if (!std::isfinite(sample))
+                return QStringLiteral("a sample that is not finite");
     }
     return QString();
 }

@@ -11,7 +11,9 @@
 namespace {
 // 2: start_distance is the best of the starting set; the render settings, the bank, the steps and the unspent
 // budget are given.
-constexpr int kVersion = 2;
+// 3: the distance compared with, the note and span found in the target, the best program's sound and the
+// spectrograms.
+constexpr int kVersion = 3;
 
 QJsonArray jsonValues(const QVector<float>& values) {
     QJsonArray array;
@@ -24,6 +26,20 @@ QJsonObject renderSettings(const RenderSettings& render, const QString& input) {
     return QJsonObject{{"note", render.note}, {"velocity", render.velocity}, {"length", render.length},
                        {"tail", render.tail}, {"rate", render.rate},         {"block", render.block},
                        {"input", input}};
+}
+
+// The note, its pitch and its span found in the target, and what was done to it.
+QJsonObject targetFound(const Target& heard) {
+    const char* clarity = heard.clarity == TargetPitch::Clarity::Clearly  ? "clearly"
+                          : heard.clarity == TargetPitch::Clarity::Weakly ? "weakly"
+                                                                          : "unpitched";
+    return QJsonObject{{"note", heard.note},
+                       {"cents", heard.cents},
+                       {"pitched", clarity},
+                       {"onset", heard.onsetSeconds},
+                       {"held", heard.heldSeconds},
+                       {"tail", heard.tailSeconds},
+                       {"done", QJsonArray::fromStringList(heard.done)}};
 }
 
 // Each stepped parameter, whether it moved, and its levels.
@@ -60,7 +76,8 @@ QByteArray MatchReport::json(const Options& options, const Found& found, const M
                            {"sigma", options.sigma},
                            {"moving", options.moving},
                            {"from", options.from},
-                           {"render", renderSettings(options.render, options.input)}};
+                           {"render", renderSettings(options.render, options.input)},
+                           {"distance", options.distance}};
     QJsonArray bank;
     for (double d : found.bank)
         bank.append(d);
@@ -69,6 +86,9 @@ QByteArray MatchReport::json(const Options& options, const Found& found, const M
         {"format", "oxlumen-match"},
         {"version", kVersion},
         {"options", opts},
+        {"target", targetFound(options.heard)},
+        {"best_wav", options.bestWav},
+        {"spectrograms", options.spectrograms},
         {"generations", generations},
         {"renders", result.renders},
         {"unspent", result.unspent},

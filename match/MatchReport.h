@@ -4,6 +4,7 @@
 #include "match/MatchTypes.h"
 #include "probe/ParameterSteps.h"
 #include "render/RenderSettings.h"
+#include "target/Target.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,13 @@ public:
         // Every render setting used (the rate the target's), with the input signal's name.
         RenderSettings render;
         QString input;
+        // The distance compared with ("recording" or "stft"), and what was found in the target.
+        QString distance;
+        Target heard;
+        // The best program's sound, written beside the report.
+        QString bestWav;
+        // The target's and the best's spectrograms, a PNG beside the report.
+        QString spectrograms;
     };
     // What the search found besides its best: the plug-in's stepped parameters, and the distance of each
     // program of a bank (--bank), best first.

@@ -367,6 +367,8 @@ bool RecipeBuilder::lock(const RecipeOptions& options, Recipe* recipe, QString* 
     QStringList patterns = options.locks;
     if (options.defaultLocks)
         patterns.append(QLatin1String(RecipeOptions::kDefaultLockPattern));
+    else if (options.tuningLocks)
+        patterns.append(QLatin1String(RecipeOptions::kTuningLockPattern));
     for (int k = 0; k < patterns.size(); ++k) {
         const QString& pattern = patterns.at(k);
         const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);

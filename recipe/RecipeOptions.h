@@ -13,6 +13,8 @@ struct RecipeOptions {
     QStringList locks;
     // Also lock output level, gain, volume, master, bypass, dry/wet and tuning names (kDefaultLockPattern).
     bool defaultLocks = false;
+    // Lock the tuning names alone (kTuningLockPattern): match, which moves levels but keeps the note.
+    bool tuningLocks = false;
     // Files and folders of presets to learn per-parameter ranges from.
     QStringList learnPaths;
     LearnAs learnAs = LearnAs::Range;
@@ -25,6 +27,9 @@ struct RecipeOptions {
     // The default locks, word-bounded and case-insensitive: "Master Tune" matches, "Cutoff" does not.
     static constexpr const char* kDefaultLockPattern =
         "(?<![a-z])(out|output|gain|vol|volume|master|bypass|dry|wet|drywet|tune|tuning)(?![a-z])";
+
+    // The default locks' tuning names.
+    static constexpr const char* kTuningLockPattern = "(?<![a-z])(tune|tuning)(?![a-z])";
 
     // Whether any option that changes the draws was given (defaultLocks alone counts only with others).
     bool any() const {

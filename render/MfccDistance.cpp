@@ -1,10 +1,7 @@
 #include "render/MfccDistance.h"
 
+#include "render/AubioLibrary.h"
 #include "render/SpectralDistance.h"
-
-#include <QLibrary>
-
-#include <aubio/aubio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,50 +10,10 @@
 
 namespace {
 constexpr smpl_t kMagnitudeFloor = 1e-10f;
-constexpr int kAubioMajorVersion = 5;
-
-// aubio's functions, resolved when the first distance is asked for. aubio brings in FFmpeg and more than a
-// hundred libraries with it, whose loading would cost every start of this program (a render's and each of
-// its workers') some 45 ms, for a measure that only match's report takes.
-struct Aubio {
-    decltype(&new_aubio_pvoc) newPvoc = nullptr;
-    decltype(&new_aubio_mfcc) newMfcc = nullptr;
-    decltype(&new_fvec) newFvec = nullptr;
-    decltype(&new_cvec) newCvec = nullptr;
-    decltype(&aubio_pvoc_do) pvocDo = nullptr;
-    decltype(&aubio_mfcc_do) mfccDo = nullptr;
-    decltype(&del_fvec) delFvec = nullptr;
-    decltype(&del_cvec) delCvec = nullptr;
-    decltype(&del_aubio_mfcc) delMfcc = nullptr;
-    decltype(&del_aubio_pvoc) delPvoc = nullptr;
-    bool loaded = false;
-};
-
-template <typename Function> bool resolve(QLibrary& library, const char* name, Function* function) {
-    *function = reinterpret_cast<Function>(library.resolve(name));
-    return *function != nullptr;
-}
-
-const Aubio& aubio() {
-    static const Aubio functions = [] {
-        Aubio a;
-        QLibrary library(QStringLiteral("aubio"), kAubioMajorVersion);
-        a.loaded =
-            library.load() && resolve(library, "new_aubio_pvoc", &a.newPvoc) &&
-            resolve(library, "new_aubio_mfcc", &a.newMfcc) && resolve(library, "new_fvec", &a.newFvec) &&
-            resolve(library, "new_cvec", &a.newCvec) && resolve(library, "aubio_pvoc_do", &a.pvocDo) &&
-            resolve(library, "aubio_mfcc_do", &a.mfccDo) && resolve(library, "del_fvec", &a.delFvec) &&
-            resolve(library, "del_cvec", &a.delCvec) && resolve(library, "del_aubio_mfcc", &a.delMfcc) &&
-            resolve(library, "del_aubio_pvoc", &a.delPvoc);
-        // The library stays loaded for the process's life: QLibrary's destructor does not unload it.
-        return a;
-    }();
-    return functions;
-}
 
 // The coefficients of every hop of samples, one frame after another; empty when aubio cannot be loaded.
 std::vector<float> coefficients(const QVector<float>& samples, int rate) {
-    const Aubio& a = aubio();
+    const AubioLibrary& a = AubioLibrary::get();
     if (!a.loaded)
         return {};
     aubio_pvoc_t* pvoc = a.newPvoc(MfccDistance::kFrame, MfccDistance::kHop);

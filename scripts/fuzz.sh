@@ -12,7 +12,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${OXL_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${OXL_FUZZ_SECONDS:-60}
-targets="fuzz_preset_reader:preset fuzz_list_file:list fuzz_recipe:recipe fuzz_render_reply:reply fuzz_wav_reader:wav fuzz_dataset:dataset"
+targets="fuzz_preset_reader:preset fuzz_list_file:list fuzz_recipe:recipe fuzz_render_reply:reply fuzz_wav_reader:wav fuzz_target_reader:wav fuzz_dataset:dataset"
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j8

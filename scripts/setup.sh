@@ -21,15 +21,16 @@ packages=(
   dpf-plugins-vst amsynth zynaddsubfx-vst zam-plugins dragonfly-reverb-vst
   util-linux parallel sox chromium
   slurm-wlm munge
+  fluidsynth fluid-soundfont-gm
   desktop-file-utils xvfb xauth imagemagick librsvg2-bin
-  libsndfile1-dev libebur128-dev libfftw3-dev libaubio-dev libpng-dev
+  libsndfile1-dev libsamplerate0-dev libebur128-dev libfftw3-dev libaubio-dev libpng-dev
   libpagmo-dev libboost-serialization-dev libeigen3-dev libtbb-dev
 )
 # The 32-bit build's libraries, and what the unpacked plug-ins need to load: libxcursor1, libxrandr2 and
 # libprojectm3 for DPF's, libgtk2.0-0 for amsynth, liblo7 and libmxml1 for ZynAddSubFX.
 packages_i386=(
   qtbase5-dev qttools5-dev
-  libsndfile1-dev libebur128-dev libfftw3-dev libaubio-dev libpng-dev
+  libsndfile1-dev libsamplerate0-dev libebur128-dev libfftw3-dev libaubio-dev libpng-dev
   libxcursor1 libxrandr2 libprojectm3 libgtk2.0-0 liblo7 libmxml1
 )
 # Debian's plug-ins that the 32-bit tests load; they cannot be installed beside the 64-bit packages.

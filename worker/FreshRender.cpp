@@ -51,6 +51,12 @@ void FreshRender::setTarget(const RenderedAudio& sound) {
     targetChannels = -1;
 }
 
+void FreshRender::setRecordingTarget(const RenderedAudio& sound, double noiseRms, double onsetDb) {
+    distance.reset();
+    recording = std::make_unique<RecordingDistance>();
+    recordingReference = recording->reference(sound, noiseRms, onsetDb);
+}
+
 bool FreshRender::render(const QString& presetPath, const QString& wavPath, RenderReply* reply,
                          QString* error) {
     WorkerRequest request;
@@ -177,6 +183,10 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
         }
         const double d = distance->distanceFrom(targetSpectra, candidate);
         reply->distance = measures.finite && std::isfinite(d) ? d : kWorstDistance;
+    } else if (recording) {
+        const double d =
+            measures.finite ? recording->between(recordingReference, audio).total : kWorstDistance;
+        reply->distance = std::isfinite(d) ? d : kWorstDistance;
     }
     if (!levels)
         reply->spectrogram.clear();

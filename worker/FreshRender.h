@@ -1,16 +1,17 @@
 #pragma once
 
-#include "worker/RenderReply.h"
-#include "worker/WorkerRequest.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
 #include "render/FrameFollower.h"
 #include "render/LoudnessMeter.h"
+#include "render/RecordingDistance.h"
 #include "render/RenderSettings.h"
 #include "render/RenderedAudio.h"
 #include "render/SpectralDistance.h"
 #include "render/Spectrogram.h"
 #include "render/WavWriter.h"
+#include "worker/RenderReply.h"
+#include "worker/WorkerRequest.h"
 
 #include <QString>
 
@@ -35,6 +36,9 @@ public:
     bool render(const QString& presetPath, const QString& wavPath, RenderReply* reply, QString* error);
     // Compares every program rendered with target from now on (RenderReply::distance).
     void setTarget(const RenderedAudio& target);
+    // Compares with a target prepared from a recording by RecordingDistance instead (its noise's RMS, and
+    // how far under its peak its onset was taken).
+    void setRecordingTarget(const RenderedAudio& target, double noiseRms, double onsetDb);
 
     // What a sound that is not finite is from any target: worse than any real sound's distance.
     static constexpr double kWorstDistance = 1000.0;
@@ -55,6 +59,8 @@ private:
     RenderedAudio target;
     SpectralDistance::Spectra targetSpectra;
     int targetChannels = -1;
+    std::unique_ptr<RecordingDistance> recording;
+    RecordingDistance::Reference recordingReference;
     QString presetPath;
     PresetContents preset;
     // The program being rendered, and what measures, draws and writes it while it renders.

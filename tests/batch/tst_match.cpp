@@ -4,11 +4,16 @@
 #include "TestPaths.h"
 #include "ValuePreset.h"
 
+#include "render/ContactSheet.h"
+#include "render/RecordingDistance.h"
 #include "render/SpectralDistance.h"
 #include "render/WavFile.h"
 #include "render/WavReader.h"
+#include "target/Target.h"
+#include "target/TargetPitch.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 
 // match run as a real process: targets rendered from known values of the fixture synth (frequency and
 // level follow its parameters, Corner changes nothing below 0.8 and crashes, hangs or goes NaN above),
@@ -32,6 +38,8 @@ const QString kAmsynth = realPlugin(QStringLiteral("amsynth_vst.so"));
 const BatchProcess kTool({BatchProcess::LeakCheck::OffForDebianPlugins, true, 240000});
 // Short programs keep the searches quick.
 const QStringList kShort = {"--length", "0.3", "--tail", "0.05"};
+// Today's distance over the whole file, which the tests that measure it here ask for.
+const QStringList kStft = {"--distance", "stft"};
 // The values the fixture target is rendered from: Freq, Level, Corner.
 const QVector<float> kTargetValues = {0.3f, 0.7f, 0.2f};
 
@@ -72,6 +80,52 @@ double distanceBetween(const QString& targetWav, const QString& candidateWav) {
     SpectralDistance d;
     return d.distance(target, candidate);
 }
+
+// The recording distance of a candidate from a target prepared as match prepares it, at its own rate.
+double recordingDistanceBetween(const QString& targetFile, const QString& candidateWav) {
+    RenderedAudio candidate;
+    QString error;
+    if (!WavReader::read(candidateWav, &candidate, &error))
+        return std::numeric_limits<double>::infinity();
+    const Result<Target> target = Target::prepare(targetFile, 0, candidate.channels.size());
+    if (!target)
+        return std::numeric_limits<double>::infinity();
+    RecordingDistance d;
+    const RecordingDistance::Reference reference =
+        d.reference(target.value().sound, target.value().noiseRms, target.value().onsetDb);
+    return d.between(reference, candidate).total;
+}
+
+// A sine of frequency at rate starting after delay seconds of silence, held for seconds with short fades,
+// written in format (libsndfile's major and sample format): mono, or stereo with its right side silent.
+bool writeSine(const QString& path, int format, int rate, double frequency, double delay, double seconds,
+               bool leftOnly = false) {
+    const int silent = int(std::lround(delay * rate));
+    const int sounding = int(std::lround(seconds * rate));
+    const int fade = rate / 200;
+    QVector<float> samples(silent + sounding, 0.0f);
+    for (int i = 0; i < sounding; ++i) {
+        const double ramp = std::min({1.0, double(i) / fade, double(sounding - i) / fade});
+        samples[silent + i] = float(0.5 * ramp * std::sin(2.0 * M_PI * frequency * i / rate));
+    }
+    if (leftOnly) {
+        QVector<float> interleaved(samples.size() * 2, 0.0f);
+        for (int i = 0; i < samples.size(); ++i)
+            interleaved[2 * i] = samples.at(i);
+        samples = interleaved;
+    }
+    const int channels = leftOnly ? 2 : 1;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    const sf_count_t frames = samples.size() / channels;
+    const bool written = sf_writef_float(file, samples.constData(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
 } // namespace
 
 class TestMatch : public QObject {
@@ -110,6 +164,11 @@ private slots:
     void saysWhyRendersWereLeft();
     void beatsRandomSearchOnRealSynths_data();
     void beatsRandomSearchOnRealSynths();
+    void readsTargetsOfAnyFormat_data();
+    void readsTargetsOfAnyFormat();
+    void playsTheNoteFoundInTheTarget();
+    void warnsOfANoteOffTheTargetsPitch();
+    void playsTheDefaultNoteForAnUnpitchedTarget();
 };
 
 void TestMatch::initTestCase() {
@@ -131,10 +190,15 @@ void TestMatch::findsTheFixturesValues_data() {
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("synth, values") << synth() << "SyNt" << QStringList();
-    QTest::newRow("synth, chunks") << fixturePlugin("fx_synth_chunk") << "SyNc" << QStringList();
+    QTest::addColumn<QStringList>("distance");
+    QTest::newRow("synth, values") << synth() << "SyNt" << QStringList() << kStft;
+    QTest::newRow("synth, chunks") << fixturePlugin("fx_synth_chunk") << "SyNc" << QStringList() << kStft;
+    QTest::newRow("synth, recording") << synth() << "SyNt" << QStringList() << QStringList();
     // The effect's target is what it made of the noise at the target's level.
-    QTest::newRow("effect") << fixturePlugin("fx_synth_effect") << "SyFx" << QStringList{"--input", "noise"};
+    QTest::newRow("effect") << fixturePlugin("fx_synth_effect") << "SyFx" << QStringList{"--input", "noise"}
+                            << kStft;
+    QTest::newRow("effect, recording")
+        << fixturePlugin("fx_synth_effect") << "SyFx" << QStringList{"--input", "noise"} << QStringList();
 }
 
 // A small budget finds the frequency to a fifth of an octave (0.05 of its range of six octaves) and the
@@ -144,6 +208,7 @@ void TestMatch::findsTheFixturesValues() {
     QFETCH(QString, library);
     QFETCH(QString, id);
     QFETCH(QStringList, options);
+    QFETCH(QStringList, distance);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
     const QString targetPreset = path(tag + "-target.fxp");
     QVERIFY(writeValuePreset(targetPreset, id.toLatin1().constData(), {kTargetValues}));
@@ -155,7 +220,7 @@ void TestMatch::findsTheFixturesValues() {
     const BatchRun r =
         kTool.run(QStringList{"match", library, target, "-o", best, "--budget", "300", "--jobs", "4",
                               "--seed", "10", "--timeout", "1", "--report", report} +
-                  kShort + options);
+                  kShort + options + distance);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QVERIFY2(r.err.contains("matched in ") && r.err.contains(" on 4 workers: distance "), r.err.constData());
 
@@ -176,14 +241,27 @@ void TestMatch::findsTheFixturesValues() {
 
     // The program written sounds as near as the report says, measured here.
     const QString again = renderOne(library, best, path(tag + "-again"), kShort + options);
-    const double measured = distanceBetween(target, again);
+    const bool stft = !distance.isEmpty();
+    const double measured = stft ? distanceBetween(target, again) : recordingDistanceBetween(target, again);
     const QJsonObject o = readReport(report);
     const double reported = o.value("distance").toDouble();
     QVERIFY2(measured < 0.25, qPrintable(QString::number(measured)));
     QVERIFY2(std::fabs(measured - reported) < 1e-6,
              qPrintable(QStringLiteral("%1 %2").arg(measured).arg(reported)));
+    // Its sound is kept beside the report.
+    const QString kept = o.value("best_wav").toString();
+    QCOMPARE(kept, path(tag + "-report-best.wav"));
+    const double keptDistance = stft ? distanceBetween(target, kept) : recordingDistanceBetween(target, kept);
+    QVERIFY2(std::fabs(keptDistance - reported) < 1e-6, qPrintable(QString::number(keptDistance)));
+    // And the target's and its spectrograms, side by side, with the search's course under them.
+    const QString spectrograms = o.value("spectrograms").toString();
+    QCOMPARE(spectrograms, path(tag + "-report-spectrograms.png"));
+    const QImage picture(spectrograms);
+    QCOMPARE(picture.width(), ContactSheet::sizeFor(2).width());
+    QVERIFY(picture.height() > ContactSheet::sizeFor(2).height());
     QVERIFY(reported < o.value("start_distance").toDouble());
-    QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
+    if (stft)
+        QCOMPARE(o.value("measures").toObject().value("stft").toDouble(), reported);
     for (const char* measure : {"mfcc_mae", "log_spectral_db"}) {
         const QJsonValue v = o.value("measures").toObject().value(measure);
         QVERIFY2(v.isDouble() && v.toDouble() > 0.0, measure);
@@ -312,12 +390,12 @@ void TestMatch::bankHoldsTheBestDistinctPrograms() {
     const BatchRun single =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("single.fxp"), "--budget", "80",
                               "--jobs", "2", "--seed", "5", "--lock", "corner"} +
-                  kShort);
+                  kShort + kStft);
     QVERIFY2(single.exitCode == 0, single.err.constData());
     const BatchRun r = kTool.run(QStringList{"match", synth(), targetWav, "-o", path("bank.fxb"), "--budget",
                                              "80", "--jobs", "2", "--seed", "5", "--bank", "4", "--lock",
                                              "corner", "--report", path("bank.json")} +
-                                 kShort);
+                                 kShort + kStft);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QVector<QVector<float>> bank;
     QVector<QVector<float>> best;
@@ -355,7 +433,7 @@ void TestMatch::startsAroundAPreset() {
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("around.fxp"), "--budget", "40",
                               "--jobs", "2", "--seed", "2", "--around", path("near.fxp"), "--amount", "0.02",
                               "--lock", "corner", "--report", report} +
-                  kShort);
+                  kShort + kStft);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QJsonObject o = readReport(report);
     QCOMPARE(o.value("options").toObject().value("sigma").toDouble(), double(0.02f));
@@ -388,19 +466,36 @@ void TestMatch::startsFromTheNearestOfADataset() {
     QCOMPARE(o.value("generations").toArray().at(0).toObject().value("best").toDouble(), 0.0);
     QCOMPARE(o.value("distance").toDouble(), 0.0);
     QCOMPARE(o.value("options").toObject().value("from").toString(), set);
+    // The dataset was rendered at note 60: a match at another note found in the target says so.
+    const int note = o.value("options").toObject().value("render").toObject().value("note").toInt();
+    QVERIFY(note != 60);
+    QVERIFY2(
+        r.err.contains(QStringLiteral("--from %1: rendered at note 60, velocity 100, length 0.30 s, tail "
+                                      "0.05 s, 48000 Hz; its nearest programs by fingerprint are rendered "
+                                      "again at note %2,")
+                           .arg(set)
+                           .arg(note)
+                           .toUtf8()),
+        r.err.constData());
+    const BatchRun same = kTool.run(QStringList{"match", synth(), wavs.at(5), "-o", path("from-60.fxp"),
+                                                "--budget", "30", "--jobs", "2", "--seed", "1", "--from", set,
+                                                "--lock", "corner", "--note", "60"} +
+                                    kShort);
+    QVERIFY2(same.exitCode == 0, same.err.constData());
+    QVERIFY2(!same.err.contains("--from"), same.err.constData());
 }
 
 void TestMatch::refusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("target unreadable")
-        << QStringList{"match", synth(), "@not-a-wav", "-o", "@out.fxp"} << "not a readable WAV file";
+    QTest::newRow("target unreadable") << QStringList{"match", synth(), "@not-a-wav", "-o", "@out.fxp"}
+                                       << "not a sound file that can be read";
     QTest::newRow("target missing") << QStringList{"match", synth(), "@missing.wav", "-o", "@out.fxp"}
-                                    << "not a readable WAV file";
+                                    << "not a sound file that can be read";
     QTest::newRow("target empty") << QStringList{"match", synth(), "@empty.wav", "-o", "@out.fxp"}
                                   << "holds no samples";
-    QTest::newRow("a rate that cannot be rendered")
-        << QStringList{"match", synth(), "@slow.wav", "-o", "@out.fxp"} << "cannot be rendered";
+    QTest::newRow("a rate no target has")
+        << QStringList{"match", synth(), "@slow.wav", "-o", "@out.fxp"} << "declares a rate of 500 Hz";
     QTest::newRow("every parameter locked")
         << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--lock", "."}
         << "every parameter is locked";
@@ -418,10 +513,16 @@ void TestMatch::refusals_data() {
         << QStringList{"match", synth(), "@whisper.wav", "-o", "@out.fxp"} << "whisper.wav: is silent";
     QTest::newRow("a target that is not finite")
         << QStringList{"match", synth(), "@nan.wav", "-o", "@out.fxp"}
-        << "nan.wav: holds samples that are not finite numbers, so nothing can be matched to it";
+        << "nan.wav: its sample at 0.042 s is not a finite number";
+    QTest::newRow("a note too long to match")
+        << QStringList{"match", synth(), "@long.wav", "-o", "@out.fxp"}
+        << "long.wav: its note lasts 31.0 s from 0.00 s; a target's note may last at most 30 s";
+    QTest::newRow("an unknown distance")
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--distance", "cosine"}
+        << "--distance cosine: use recording or stft";
     QTest::newRow("a rate other than the target's")
-        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--rate", "12345"}
-        << "--rate 12345: " + targetWav + " is at 48000 Hz, the rate match renders at";
+        << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--rate", "12345", "--distance", "stft"}
+        << "--rate 12345: " + targetWav + " is at 48000 Hz, the rate match renders at with --distance stft";
     QTest::newRow("jobs zero") << QStringList{"match", synth(), "@target", "-o", "@out.fxp", "--jobs", "0"}
                                << "--jobs";
 }
@@ -447,6 +548,8 @@ void TestMatch::refusals() {
     QVector<float> nan(4800, 0.5f);
     nan[2000] = std::numeric_limits<float>::quiet_NaN();
     QVERIFY(writeRawWav(path("nan.wav"), 48000, nan));
+    if (!QFile::exists(path("long.wav")))
+        QVERIFY(writeSine(path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 440.0, 0.0, 31.0));
     if (!QFile::exists(path("other-set/run.json")))
         QCOMPARE(kTool
                      .run({"dataset", fixturePlugin("fx_synth_effect"), "-o", path("other-set"), "--count",
@@ -507,7 +610,7 @@ void TestMatch::startIsTheBestOfTheStartingSet() {
     const BatchRun r =
         kTool.run(QStringList{"match", synth(), targetWav, "-o", path("start.fxp"), "--budget", "80",
                               "--jobs", "2", "--seed", "6", "--lock", "corner", "--report", report} +
-                  kShort);
+                  kShort + kStft);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QJsonObject o = readReport(report);
     const double start = o.value("start_distance").toDouble();
@@ -582,9 +685,11 @@ void TestMatch::beatsRandomSearchOnRealSynths() {
         randomBest = std::min(randomBest, distanceBetween(target, wav));
 
     const QString report = path(tag + "-match.json");
+    // Compared as the random programs are, at the note they were rendered at, over their whole space.
     r = kTool.run(QStringList{"match", library, target, "-o", path(tag + "-best.fxp"), "--budget",
-                              QString::number(budget), "--seed", "1", "--report", report} +
-                  render);
+                              QString::number(budget), "--seed", "1", "--report", report, "--note", "60",
+                              "--no-default-locks"} +
+                  render + kStft);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QJsonObject o = readReport(report);
     const double matched = o.value("distance").toDouble();
@@ -595,6 +700,152 @@ void TestMatch::beatsRandomSearchOnRealSynths() {
           randomBest, matched / randomBest);
     QVERIFY2(matched < randomBest,
              qPrintable(QStringLiteral("match %1, random %2").arg(matched).arg(randomBest)));
+}
+
+void TestMatch::readsTargetsOfAnyFormat_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("leftOnly");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("done");
+    const int wav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    const QString onEach = QStringLiteral("compared on each of the plug-in's 2 outputs");
+    QTest::newRow("FLAC, 24-bit") << "sine.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_24) << false
+                                  << QStringList() << 48000 << onEach;
+    QTest::newRow("WAV, 24-bit") << "sine24.wav" << wav24 << false << QStringList() << 48000 << onEach;
+    QTest::newRow("AIFF, 16-bit") << "sine.aiff" << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16) << false
+                                  << QStringList() << 48000 << onEach;
+    QTest::newRow("WAV, 24-bit, brought to another rate")
+        << "sine24-44k.wav" << wav24 << false << QStringList{"--rate", "44100"} << 44100
+        << "resampled from 48000 to 44100 Hz";
+    QTest::newRow("stereo, its right side silent")
+        << "left.wav" << wav24 << true << QStringList() << 48000 << "its right silent, left out";
+}
+
+// A sine of 196 Hz (G3, note 55) after 0.1 s of silence, held 0.5 s, in any format libsndfile reads: its
+// note, onset and length are found, said on standard error and in the report, and rendered with.
+void TestMatch::readsTargetsOfAnyFormat() {
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QFETCH(bool, leftOnly);
+    QFETCH(QStringList, options);
+    QFETCH(int, rate);
+    QFETCH(QString, done);
+    const QString target = path(name);
+    QVERIFY(writeSine(target, format, 48000, 196.0, 0.1, 0.5, leftOnly));
+    const QString report = path(name + ".json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", synth(), target, "-o", path(name + ".fxp"), "--budget", "30", "--jobs",
+                              "2", "--seed", "1", "--lock", "corner", "--report", report} +
+                  options);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains("target: G3 ("), r.err.constData());
+    QVERIFY2(r.err.contains("clearly pitched), onset 0.1"), r.err.constData());
+    QVERIFY2(r.err.contains(done.toUtf8()), r.err.constData());
+    const QJsonObject o = readReport(report);
+    const QJsonObject heard = o.value("target").toObject();
+    QCOMPARE(heard.value("note").toInt(), 55);
+    QVERIFY2(std::fabs(heard.value("cents").toDouble() - 4.0) < 10.0,
+             qPrintable(QString::number(heard.value("cents").toDouble())));
+    QVERIFY2(std::fabs(heard.value("onset").toDouble() - 0.1) < 0.01,
+             qPrintable(QString::number(heard.value("onset").toDouble())));
+    const QJsonObject used = o.value("options").toObject().value("render").toObject();
+    QCOMPARE(used.value("note").toInt(), 55);
+    QCOMPARE(used.value("rate").toInt(), rate);
+    const double rendered = used.value("length").toDouble() + used.value("tail").toDouble();
+    QVERIFY2(std::fabs(rendered - 0.5) < 0.02, qPrintable(QString::number(rendered)));
+    QCOMPARE(o.value("options").toObject().value("distance").toString(), QStringLiteral("recording"));
+}
+
+// Nekobi matches the note found in a sine of 196 Hz: its Tuning stays locked unless --no-default-locks frees
+// it, and the best program, rendered at the note played, sounds within 50 cents of G3 (Nekobi's Tuning
+// loads off its centre, which the note played makes up for; a note given is warned of instead).
+void TestMatch::playsTheNoteFoundInTheTarget() {
+    const QString target = path("nekobi-sine.wav");
+    QVERIFY(writeSine(target, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 196.0, 0.1, 0.6));
+    const QString report = path("nekobi-sine.json");
+    const QString best = path("nekobi-sine.fxp");
+    BatchRun r = kTool.run(QStringList{"match", kNekobi, target, "-o", best, "--budget", "120", "--jobs", "4",
+                                       "--seed", "1", "--report", report});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject o = readReport(report);
+    QCOMPARE(o.value("options").toObject().value("moving").toInt(), 7);
+    QCOMPARE(o.value("target").toObject().value("note").toInt(), 55);
+    const int note = o.value("options").toObject().value("render").toObject().value("note").toInt();
+    const QString heard = renderOne(kNekobi, best, path("nekobi-sine-heard"),
+                                    {"--note", QString::number(note), "--length", "0.6", "--tail", "0.1"});
+    RenderedAudio sound;
+    QString error;
+    QVERIFY2(WavReader::read(heard, &sound, &error), qPrintable(error));
+    QVector<float> mono = sound.channels.value(0);
+    const TargetPitch pitch = TargetPitch::of(mono, sound.rate, sound.rate / 20, int(0.6 * sound.rate));
+    QVERIFY(pitch.clarity != TargetPitch::Clarity::Unpitched);
+    QVERIFY2(std::fabs(pitch.midi - 55.0) * 100.0 < 50.0, qPrintable(QString::number(pitch.midi)));
+
+    r = kTool.run(QStringList{"match", kNekobi, target, "-o", path("nekobi-free.fxp"), "--budget", "40",
+                              "--jobs", "4", "--seed", "1", "--no-default-locks", "--report",
+                              path("nekobi-free.json")});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(readReport(path("nekobi-free.json")).value("options").toObject().value("moving").toInt(), 8);
+
+    // A note given is played as given, with a warning that the start sounds off it.
+    r = kTool.run(QStringList{"match", kNekobi, target, "-o", path("nekobi-given.fxp"), "--budget", "40",
+                              "--jobs", "4", "--seed", "1", "--note", "55", "--report",
+                              path("nekobi-given.json")});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains(QStringLiteral("warning: the start sounds %1 semitones sharp at G3; --note %2 "
+                                           "would sound G3")
+                                .arg(55 - note)
+                                .arg(note)
+                                .toUtf8()),
+             r.err.constData());
+    QCOMPARE(readReport(path("nekobi-given.json"))
+                 .value("options")
+                 .toObject()
+                 .value("render")
+                 .toObject()
+                 .value("note")
+                 .toInt(),
+             55);
+}
+
+// An explicit --note is rendered with, and one more than a semitone from the target's pitch is warned of.
+void TestMatch::warnsOfANoteOffTheTargetsPitch() {
+    const QString target = path("warn-sine.wav");
+    QVERIFY(writeSine(target, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 196.0, 0.0, 0.3));
+    for (const char* note : {"60", "55"}) {
+        const QString report = path(QStringLiteral("warn-%1.json").arg(note));
+        const BatchRun r = kTool.run(QStringList{"match", synth(), target, "-o", path("warn.fxp"), "--budget",
+                                                 "30", "--jobs", "2", "--seed", "1", "--lock", "corner",
+                                                 "--note", note, "--report", report});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const bool off = QLatin1String(note) == QLatin1String("60");
+        QCOMPARE(r.err.contains("warning: --note 60 (C4) is 5.0 semitones from the target's pitch, G3"), off);
+        QCOMPARE(r.err.contains("warning:"), off);
+        QCOMPARE(
+            readReport(report).value("options").toObject().value("render").toObject().value("note").toInt(),
+            QString::fromLatin1(note).toInt());
+    }
+}
+
+// A burst of noise after 0.2 s of silence has no pitch: it plays note 60, and says so.
+void TestMatch::playsTheDefaultNoteForAnUnpitchedTarget() {
+    QVector<float> noise(48000, 0.0f);
+    std::minstd_rand draw(5);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    for (int i = 9600; i < 9600 + 24000; ++i)
+        noise[i] = uniform(draw);
+    QVERIFY(writeRawWav(path("noise.wav"), 48000, noise));
+    const QString report = path("noise.json");
+    const BatchRun r =
+        kTool.run(QStringList{"match", synth(), path("noise.wav"), "-o", path("noise.fxp"), "--budget", "30",
+                              "--jobs", "2", "--seed", "1", "--lock", "corner", "--report", report});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.err.contains("target: unpitched, played at C4, onset 0.200 s"), r.err.constData());
+    const QJsonObject o = readReport(report);
+    QCOMPARE(o.value("target").toObject().value("pitched").toString(), QStringLiteral("unpitched"));
+    QCOMPARE(o.value("options").toObject().value("render").toObject().value("note").toInt(), 60);
 }
 
 QTEST_GUILESS_MAIN(TestMatch)

@@ -54,9 +54,9 @@ void TestShardMerge::shardsJoinIntoTheWholeRun() {
                                path(QStringLiteral("out")), &error),
              qPrintable(error));
     const QString reference = kData + QStringLiteral("/dataset-merge");
-    // The command writes the page and the audiofolder index after the merge.
+    // The command writes the audiofolder index after the merge (and the page, which the references leave
+    // out).
     QStringList files = filesUnder(reference);
-    QVERIFY(files.removeOne(QStringLiteral("index.html")));
     files.erase(std::remove_if(files.begin(), files.end(), &AudioFolderIndex::owns), files.end());
     QCOMPARE(filesUnder(path(QStringLiteral("out"))), files);
     for (const QString& file : files)

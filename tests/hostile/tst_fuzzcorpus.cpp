@@ -102,6 +102,15 @@ private slots:
         QCOMPARE(ReaderChecks::wav(contents(path), scratch.filePath("input.wav")), QString());
     }
 
+    // The same files handed to match as targets, through the reader of every format.
+    void targetCases_data() { addCases("wav"); }
+    void targetCases() {
+        QFETCH(QString, path);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QCOMPARE(ReaderChecks::target(contents(path), scratch.filePath("input.sound")), QString());
+    }
+
     // The first crash: U+FFFF (which the XML reader also makes of "&#x10FFFF;") written raw made the
     // saved list unreadable. Such code units, and broken surrogate pairs, are written as references.
     void charactersXmlCannotCarryAreWrittenAsReferences_data() {
