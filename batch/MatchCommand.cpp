@@ -369,6 +369,81 @@ Status writePage(MatchEvaluator& evaluator, VstPluginHost& host, const MatchStar
         return Status::failure(QStringLiteral("%1: cannot be read").arg(report));
     return MatchPage::write(dir, written.readAll(), target, sounds, moved);
 }
+// The target as the workers read it (a float WAV in dir, whatever its format) and the arguments that name
+// it and the distance they compare with.
+Result<QStringList> passTarget(const QTemporaryDir& dir, const RenderedAudio& target, const Target& heard,
+                               const MatchCommand::Options& options) {
+    const QString file = dir.filePath(QStringLiteral("target.wav"));
+    QString error;
+    if (!dir.isValid() || !writeWav(file, target, &error))
+        return Status::failure(QStringLiteral("%1: the target could not be passed on to the workers: %2")
+                                   .arg(options.target, dir.isValid() ? error : dir.errorString()));
+    QStringList arguments{QStringLiteral("--target"), file};
+    if (options.distance == MatchCommand::Options::Distance::Recording)
+        arguments << QStringLiteral("--distance") << QStringLiteral("recording")
+                  << QStringLiteral("--target-noise") << QString::number(heard.noiseRms, 'g', 17)
+                  << QStringLiteral("--target-onset-db") << QString::number(heard.onsetDb, 'g', 17);
+    return arguments;
+}
+
+// What was found in the target and done to it, and the warnings of reading it.
+void tellTarget(Console& console, const MatchTarget& read) {
+    const Target& heard = read.found;
+    console.note(heard.summary());
+    if (!heard.done.isEmpty())
+        console.note(QStringLiteral("target: %1").arg(heard.done.join(QStringLiteral(", "))));
+    for (const QString& warning : read.warnings)
+        console.note(warning);
+}
+
+// A note found is moved so that the start sounds it; a note given is played as given, and warned of.
+void playTheTargetsNote(Console& console, const FxHeaderStruct& description, VstPluginHost& host,
+                        const MatchStart& start, const QString& scratch, bool pitched,
+                        MatchCommand::Options* options) {
+    if ((!options->noteGiven && !pitched) || host.numInputs() != 0)
+        return;
+    const int played = options->render.settings.note;
+    const int off = MatchTuning::semitonesOff(description, host, start, *options, scratch);
+    const int note = std::clamp(played - off, 0, kMaxNote);
+    if (note == played)
+        return;
+    const QString sounds = QStringLiteral("the start sounds %1 semitones %2 at %3")
+                               .arg(std::abs(off))
+                               .arg(off > 0 ? QStringLiteral("sharp") : QStringLiteral("flat"))
+                               .arg(Target::noteName(played));
+    if (options->noteGiven) {
+        console.note(QStringLiteral("warning: %1; --note %2 would sound %3")
+                         .arg(sounds)
+                         .arg(note)
+                         .arg(Target::noteName(played)));
+        return;
+    }
+    console.note(QStringLiteral("%1, so %2 is played").arg(sounds, Target::noteName(note)));
+    options->render.settings.note = note;
+}
+
+// The losses and the summary line.
+void tellResult(Console& console, const MatchResult& result, const MatchPrograms& evaluated, int budget,
+                double seconds, int workers) {
+    if (evaluated.lost() > 0)
+        console.note(
+            QStringLiteral("lost %1 of %2 renders (each counted as the worst distance); the first: %3")
+                .arg(evaluated.lost())
+                .arg(result.renders)
+                .arg(evaluated.firstLoss()));
+    QString spent = QString::number(result.renders);
+    if (result.renders < budget)
+        spent += QStringLiteral(" of %1").arg(budget);
+    spent += QStringLiteral(" renders");
+    if (!result.unspent.isEmpty())
+        spent += QStringLiteral(" (%1)").arg(result.unspent);
+    console.note(QStringLiteral("matched in %1, %2 s on %3 workers: distance %4 (start %5)")
+                     .arg(spent)
+                     .arg(seconds, 0, 'f', 1)
+                     .arg(workers)
+                     .arg(result.bestDistance, 0, 'f', 2)
+                     .arg(result.startDistance, 0, 'f', 2));
+}
 } // namespace
 
 int MatchCommand::run(const Options& given, Console& console) {
@@ -384,57 +459,21 @@ int MatchCommand::run(const Options& given, Console& console) {
         return console.fail(read.message());
     const Target& heard = read.value().found;
     const RenderedAudio& target = read.value().compared;
-    QTemporaryDir targetDir;
-    const QString targetFile = targetDir.filePath(QStringLiteral("target.wav"));
-    // The workers read what they compare with as a float WAV, whatever the target's format.
-    QString error;
-    if (!targetDir.isValid() || !writeWav(targetFile, target, &error))
-        return console.fail(QStringLiteral("%1: the target could not be passed on to the workers: %2")
-                                .arg(options.target, targetDir.isValid() ? error : targetDir.errorString()));
-    QStringList distanceArguments{QStringLiteral("--target"), targetFile};
-    if (options.distance == Options::Distance::Recording)
-        distanceArguments << QStringLiteral("--distance") << QStringLiteral("recording")
-                          << QStringLiteral("--target-noise") << QString::number(heard.noiseRms, 'g', 17)
-                          << QStringLiteral("--target-onset-db") << QString::number(heard.onsetDb, 'g', 17);
+    QTemporaryDir scratch;
+    const Result<QStringList> targetArguments = passTarget(scratch, target, heard, options);
+    if (!targetArguments)
+        return console.fail(targetArguments.message());
     const Result<MatchStart> start = startOf(console, host, description, options);
     if (!start)
         return console.fail(start.message());
     Result<MatchOptions> search = searchOptions(start.value(), description, target, options);
     if (!search)
         return console.fail(search.message());
-    // What was found in the target, once nothing more can refuse the match.
-    console.note(heard.summary());
-    if (!heard.done.isEmpty())
-        console.note(QStringLiteral("target: %1").arg(heard.done.join(QStringLiteral(", "))));
-    for (const QString& warning : read.value().warnings)
-        console.note(warning);
-    // A note found is moved so that the start sounds it; a note given is played as given, and warned of.
-    if ((options.noteGiven || heard.pitched()) && host.numInputs() == 0) {
-        const int played = options.render.settings.note;
-        const int off =
-            MatchTuning::semitonesOff(description, host, start.value(), options, targetDir.path());
-        const int note = std::clamp(played - off, 0, kMaxNote);
-        if (note != played) {
-            const QString sounds = QStringLiteral("the start sounds %1 semitones %2 at %3")
-                                       .arg(std::abs(off))
-                                       .arg(off > 0 ? QStringLiteral("sharp") : QStringLiteral("flat"))
-                                       .arg(Target::noteName(played));
-            if (options.noteGiven) {
-                console.note(QStringLiteral("warning: %1; --note %2 would sound %3")
-                                 .arg(sounds)
-                                 .arg(note)
-                                 .arg(Target::noteName(played)));
-            } else {
-                console.note(QStringLiteral("%1, so %2 is played").arg(sounds, Target::noteName(note)));
-                options.render.settings.note = note;
-            }
-        }
-    }
-    if (!options.from.isEmpty()) {
-        const QString other = fromOtherSettings(options.from, options.render.settings);
-        if (!other.isEmpty())
-            console.note(other);
-    }
+    // Told once nothing more can refuse the match.
+    tellTarget(console, read.value());
+    playTheTargetsNote(console, description, host, start.value(), scratch.path(), heard.pitched(), &options);
+    if (!options.from.isEmpty())
+        console.note(fromOtherSettings(options.from, options.render.settings));
     MatchReport::Found found;
     found.steps = PluginSteps::of(host, console);
     found.moving = start.value().moving();
@@ -442,7 +481,8 @@ int MatchCommand::run(const Options& given, Console& console) {
 
     RenderOptions workerRender = options.render;
     workerRender.given = MatchTarget::workerRenderOptions(options);
-    const WorkerLaunch launch = WorkerExecutable::launch(options.library, workerRender, distanceArguments);
+    const WorkerLaunch launch =
+        WorkerExecutable::launch(options.library, workerRender, targetArguments.value());
     MatchEvaluator evaluator(description, host, launch, options.jobs, start.value());
     TerminalProgress bar(console.err());
     const MatchProgress progress = [&](const MatchGeneration& g) {
@@ -458,24 +498,7 @@ int MatchCommand::run(const Options& given, Console& console) {
     const MatchResult& result = searched.value();
     const double seconds = double(clock.elapsed()) / kMsPerSecond;
     const MatchPrograms& evaluated = evaluator.programs();
-    if (evaluated.lost() > 0)
-        console.note(
-            QStringLiteral("lost %1 of %2 renders (each counted as the worst distance); the first: %3")
-                .arg(evaluated.lost())
-                .arg(result.renders)
-                .arg(evaluated.firstLoss()));
-    QString spent = QString::number(result.renders);
-    if (result.renders < options.budget)
-        spent += QStringLiteral(" of %1").arg(options.budget);
-    spent += QStringLiteral(" renders");
-    if (!result.unspent.isEmpty())
-        spent += QStringLiteral(" (%1)").arg(result.unspent);
-    console.note(QStringLiteral("matched in %1, %2 s on %3 workers: distance %4 (start %5)")
-                     .arg(spent)
-                     .arg(seconds, 0, 'f', 1)
-                     .arg(evaluator.workers())
-                     .arg(result.bestDistance, 0, 'f', 2)
-                     .arg(result.startDistance, 0, 'f', 2));
+    tellResult(console, result, evaluated, options.budget, seconds, evaluator.workers());
 
     const QVector<MatchProgram> programs =
         programsToWrite(console, start.value(), result, evaluated, options.bankPrograms);
