@@ -86,14 +86,7 @@ bool FreshRender::readPreset(const QString& path, QString* error) {
     return true;
 }
 
-bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QString* error) {
-    if (!renderer) {
-        *error = QStringLiteral("%1: not loaded").arg(library);
-        return false;
-    }
-    if (request.loudness)
-        loudnessFollower.wake();
-    sheetFollower.wake();
+bool FreshRender::setProgram(const WorkerRequest& request, RenderReply* reply, QString* error) {
     if ((request.freshLoad || request.presetPath != presetPath) && !readPreset(request.presetPath, error))
         return false;
     if (!renderer->setProgram(preset, request.program, error))
@@ -103,6 +96,38 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
     else
         reply->name = preset.programs.value(request.program).name;
     reply->values = renderer->currentValues();
+    return true;
+}
+
+double FreshRender::distanceFromTarget(bool finite) {
+    if (!finite)
+        return kWorstDistance;
+    double d = kWorstDistance;
+    if (distance) {
+        RenderedAudio reference;
+        RenderedAudio candidate;
+        SpectralDistance::comparable(target, audio, &reference, &candidate);
+        if (targetChannels != audio.channels.size()) {
+            targetSpectra = distance->spectra(reference);
+            targetChannels = audio.channels.size();
+        }
+        d = distance->distanceFrom(targetSpectra, candidate);
+    } else if (recording) {
+        d = recording->between(recordingReference, audio).total;
+    }
+    return std::isfinite(d) ? d : kWorstDistance;
+}
+
+bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QString* error) {
+    if (!renderer) {
+        *error = QStringLiteral("%1: not loaded").arg(library);
+        return false;
+    }
+    if (request.loudness)
+        loudnessFollower.wake();
+    sheetFollower.wake();
+    if (!setProgram(request, reply, error))
+        return false;
     const bool levels = request.thumbnail;
     const bool wavFile = !request.wavPath.isEmpty();
     // The loudness (unless the request leaves it to the caller) on one thread, the peak, the sheet's levels
@@ -173,21 +198,8 @@ bool FreshRender::render(const WorkerRequest& request, RenderReply* reply, QStri
     reply->fingerprint.clear();
     if (request.fingerprint)
         reply->fingerprint = Fingerprint::take(audio.channels, settings.rate);
-    if (distance) {
-        RenderedAudio reference;
-        RenderedAudio candidate;
-        SpectralDistance::comparable(target, audio, &reference, &candidate);
-        if (targetChannels != audio.channels.size()) {
-            targetSpectra = distance->spectra(reference);
-            targetChannels = audio.channels.size();
-        }
-        const double d = distance->distanceFrom(targetSpectra, candidate);
-        reply->distance = measures.finite && std::isfinite(d) ? d : kWorstDistance;
-    } else if (recording) {
-        const double d =
-            measures.finite ? recording->between(recordingReference, audio).total : kWorstDistance;
-        reply->distance = std::isfinite(d) ? d : kWorstDistance;
-    }
+    if (distance || recording)
+        reply->distance = distanceFromTarget(measures.finite);
     if (!levels)
         reply->spectrogram.clear();
     reply->rate = settings.rate;

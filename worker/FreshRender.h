@@ -49,6 +49,10 @@ public:
 private:
     void release();
     bool readPreset(const QString& path, QString* error);
+    // Makes the request's program the plug-in's (its preset read again unless it plays on) and names it.
+    bool setProgram(const WorkerRequest& request, RenderReply* reply, QString* error);
+    // The distance of the program just rendered from the target, the worst for a sound not finite.
+    double distanceFromTarget(bool finite);
 
     QString library;
     RenderSettings settings;
