@@ -49,6 +49,12 @@ constexpr int kMostRuns = 10;
 // The runs start from the best points of the first batch that lie at least this far apart (the root mean
 // square of their parameters' differences), so that they begin in different valleys.
 constexpr double kDistinctStart = 0.15;
+// The smallest population of a run when the budget holds kFlooredGenerations generations of it: a batch
+// of 16 fills 2, 4, 8 or 16 workers whole, and for few parameters a larger population than 4 + 3 ln n
+// crosses more of a sound's valleys before it narrows. A smaller budget keeps 4 + 3 ln n, for more
+// generations.
+constexpr int kSmallestPopulation = 16;
+constexpr int kFlooredGenerations = 30;
 
 // pagmo's CMA-ES evaluates a generation one candidate after another. To hand a generation to the
 // evaluator whole, each generation runs twice on the same state: a copy of the optimiser draws it while
@@ -158,13 +164,14 @@ std::vector<std::vector<double>> distinctStarts(const std::vector<std::vector<do
 
 } // namespace
 
-int MatchSearch::populationSize(int n) {
-    return std::max(5, 4 + int(std::floor(3.0 * std::log(double(std::max(1, n))))));
+int MatchSearch::populationSize(int n, int budget) {
+    const int size = std::max(5, 4 + int(std::floor(3.0 * std::log(double(std::max(1, n))))));
+    return budget >= kSmallestPopulation * kFlooredGenerations ? std::max(size, kSmallestPopulation) : size;
 }
 
-int MatchSearch::runsSideBySide(int n, int budget) {
+int MatchSearch::runsSideBySide(int n, int population, int budget) {
     const int generations = kRunGenerationsBase + kRunGenerationsPerDimension * n;
-    return std::clamp(budget / (populationSize(n) * generations), 1, kMostRuns);
+    return std::clamp(budget / (population * generations), 1, kMostRuns);
 }
 
 int MatchSearch::smallestBudget(int n, bool centre, int alternatives) {
@@ -225,7 +232,7 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
     };
     report(r, 1, false);
 
-    const int lambda = populationSize(int(n));
+    const int lambda = populationSize(int(n), options.budget);
     // The polish's share, which never takes the room of the first generation: at least kPolishPerDimension
     // renders per parameter beyond the probe of every stepped parameter's levels.
     const int left = options.budget - r.renders;
@@ -236,7 +243,7 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
         std::min({std::max(left / kPolishShareDivisor, probed + kPolishPerDimension * int(n)), left / 2,
                   left - lambda});
     const int searchBudget = options.budget - std::max(0, polishShare);
-    const int runCount = runsSideBySide(int(n), searchBudget - r.renders);
+    const int runCount = runsSideBySide(int(n), lambda, searchBudget - r.renders);
     try {
         std::vector<Run> runs(static_cast<size_t>(runCount));
         const std::vector<std::vector<double>> starts = distinctStarts(first, firstDistances, runCount);

@@ -11,11 +11,12 @@
 // distances, whatever renders them.
 class MatchSearch {
 public:
-    // The first population size of a run for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5.
-    static int populationSize(int n);
-    // The runs side by side for n moving parameters and the budget: as many as leave each of them enough
-    // generations to converge, from 1 to a few.
-    static int runsSideBySide(int n, int budget);
+    // The first population size of a run for n moving parameters: 4 + floor(3 ln n), at least pagmo's 5,
+    // and at least 16 when the budget has room for enough generations of 16.
+    static int populationSize(int n, int budget = 0);
+    // The runs side by side of the population for n moving parameters and the budget: as many as leave each
+    // of them enough generations to converge, from 1 to a few.
+    static int runsSideBySide(int n, int population, int budget);
     // The fewest renders a search can do: the first batch (the start, its alternatives and the centre) and
     // one generation.
     static int smallestBudget(int n, bool centre, int alternatives = 0);

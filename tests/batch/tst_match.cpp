@@ -280,8 +280,8 @@ void TestMatch::findsTheFixturesValues() {
     QCOMPARE(o.value("options").toObject().value("budget").toInt(), 300);
 }
 
-// The search's course and BEST follow from the seed alone: a budget of 1000 runs two CMA-ES runs side by
-// side (batches of 12), which 1, 2, 3 and 8 workers render in rounds of different shapes.
+// The search's course and BEST follow from the seed alone: a budget of 1000 runs one CMA-ES run of the
+// smallest population (batches of 16), which 1, 2, 3 and 8 workers render in rounds of different shapes.
 void TestMatch::anyJobsGiveTheSameBytes() {
     QByteArray first;
     QJsonArray firstCourse;
@@ -305,8 +305,8 @@ void TestMatch::anyJobsGiveTheSameBytes() {
         if (first.isEmpty()) {
             first = fileBytes(best);
             firstCourse = course;
-            // Two runs side by side: the generations' batches hold 12 programs.
-            QCOMPARE(course.at(1).toObject().value("population").toInt(), 12);
+            // The generations' batches hold the smallest population, 16 programs.
+            QCOMPARE(course.at(1).toObject().value("population").toInt(), 16);
             continue;
         }
         QCOMPARE(fileBytes(best), first);

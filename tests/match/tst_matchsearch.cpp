@@ -68,7 +68,7 @@ void TestMatchSearch::keepsTheBudgetAndAGeneration() {
     QVERIFY(result.renders <= budget);
     QVERIFY(result.generations.size() >= 2);
     QVERIFY(!result.generations.at(1).polish);
-    QVERIFY(result.generations.at(1).population >= MatchSearch::populationSize(parameters));
+    QVERIFY(result.generations.at(1).population >= MatchSearch::populationSize(parameters, budget));
     QVERIFY(result.startDistance <= bowlDistance(std::vector<double>(size_t(parameters), 0.5)));
     QCOMPARE(result.startDistance, result.generations.at(0).best);
     QCOMPARE(result.bestDistance, bowlDistance(result.best));
@@ -231,7 +231,7 @@ void TestMatchSearch::candidatesFollowTheSeedAlone() {
         std::vector<std::vector<std::vector<double>>> batches;
         MatchOptions options;
         options.start = {0.9, 0.9};
-        options.budget = 1500;
+        options.budget = 3000;
         options.seed = seed;
         const Result<MatchResult> searched =
             MatchSearch::run(options,
@@ -246,7 +246,7 @@ void TestMatchSearch::candidatesFollowTheSeedAlone() {
     QVERIFY(first.size() > 2);
     QCOMPARE(batchesOf(3), first);
     QVERIFY(batchesOf(4) != first);
-    QVERIFY2(int(first.at(1).size()) > MatchSearch::populationSize(2),
+    QVERIFY2(int(first.at(1).size()) > MatchSearch::populationSize(2, 3000),
              qPrintable(QString::number(first.at(1).size())));
 }
 
