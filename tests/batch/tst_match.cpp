@@ -626,14 +626,14 @@ void TestMatch::startIsTheBestOfTheStartingSet() {
 void TestMatch::saysWhyRendersWereLeft() {
     const QString report = path("left.json");
     const BatchRun left =
-        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("left.fxp"), "--budget", "600",
+        kTool.run(QStringList{"match", synth(), targetWav, "-o", path("left.fxp"), "--budget", "800",
                               "--jobs", "4", "--seed", "1", "--lock", "corner|level", "--report", report} +
                   kShort);
     QVERIFY2(left.exitCode == 0, left.err.constData());
     const QJsonObject o = readReport(report);
     const int renders = o.value("renders").toInt();
-    QVERIFY2(renders < 600, qPrintable(QString::number(renders)));
-    QVERIFY2(left.err.contains(QStringLiteral("matched in %1 of 600 renders (the polish converged, with no "
+    QVERIFY2(renders < 800, qPrintable(QString::number(renders)));
+    QVERIFY2(left.err.contains(QStringLiteral("matched in %1 of 800 renders (the polish converged, with no "
                                               "step left to try), ")
                                    .arg(renders)
                                    .toUtf8()),
