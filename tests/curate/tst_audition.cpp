@@ -1,4 +1,5 @@
 #include "BatchProcess.h"
+#include "CornerSynth.h"
 #include "TestPaths.h"
 
 #include "curate/Audition.h"
@@ -15,7 +16,7 @@
 // loss lines, the stop after five losses in a row, and the stop on a failure every program would meet.
 namespace {
 QString synth() {
-    return fixturePlugin(QStringLiteral("fx_synth"));
+    return CornerSynth::library();
 }
 // Freq, Level, Corner: below Level 0.01 the synth is silent; Corner 0.80 gives NaN, 0.84 clips, 0.92 hangs
 // and 0.96 crashes.
@@ -62,9 +63,7 @@ class TestAudition : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        // The sanitizer build would catch the crashing fixture's SIGSEGV itself; let it kill the worker.
-        const BatchProcess tool({BatchProcess::LeakCheck::On, true, BatchProcess::kDefaultTimeoutMs});
-        qputenv("ASAN_OPTIONS", tool.environment({}).value(QStringLiteral("ASAN_OPTIONS")).toLocal8Bit());
+        CornerSynth::letCrashesKillWorkers();
         QVERIFY(dir.isValid());
         QCOMPARE(host.load(synth()), 0);
     }

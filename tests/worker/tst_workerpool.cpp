@@ -1,4 +1,5 @@
 #include "BatchProcess.h"
+#include "CornerSynth.h"
 #include "TestPaths.h"
 
 #include "generate/PluginDescription.h"
@@ -13,11 +14,10 @@
 // answer still lands at its own program's place.
 namespace {
 QString synth() {
-    return fixturePlugin(QStringLiteral("fx_synth"));
+    return CornerSynth::library();
 }
-// Freq, Level, Corner: the synth crashes from Corner 0.96 and hangs from 0.92.
-constexpr float kCrashCorner = 0.97f;
-constexpr float kHangCorner = 0.93f;
+using CornerSynth::kCrashCorner;
+using CornerSynth::kHangCorner;
 constexpr int kLimitMs = 2000;
 constexpr int kWorkers = 3;
 } // namespace
@@ -26,9 +26,7 @@ class TestWorkerPool : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        // The sanitizer build would catch the crashing fixture's SIGSEGV itself; let it kill the worker.
-        const BatchProcess tool({BatchProcess::LeakCheck::On, true, BatchProcess::kDefaultTimeoutMs});
-        qputenv("ASAN_OPTIONS", tool.environment({}).value(QStringLiteral("ASAN_OPTIONS")).toLocal8Bit());
+        CornerSynth::letCrashesKillWorkers();
         QVERIFY(dir.isValid());
         QCOMPARE(host.load(synth()), 0);
     }
