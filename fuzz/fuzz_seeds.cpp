@@ -1,12 +1,12 @@
 // Writes the fuzzers' seed corpora with the program's own writers, one folder per reader under the directory
 // given: the four preset kinds, VST lists, recipes, a worker's answers and WAV files. Exits non-zero when a
 // seed could not be written. (The dataset reader's seeds are kept runs under fuzz/corpus/dataset/.)
-#include "worker/RenderReply.h"
 #include "preset/PresetWriter.h"
 #include "recipe/Recipe.h"
 #include "render/RenderedAudio.h"
 #include "render/WavFile.h"
 #include "vstlist/OxlListFile.h"
+#include "worker/RenderReply.h"
 
 #include <QJsonDocument>
 

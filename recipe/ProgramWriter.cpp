@@ -1,8 +1,8 @@
 #include "recipe/ProgramWriter.h"
 
+#include "generate/ChunkReadBack.h"
 #include "host/VstPluginHost.h"
 #include "preset/ChunkProgram.h"
-#include "generate/ChunkReadBack.h"
 #include "preset/PresetFormat.h"
 #include "preset/PresetWriter.h"
 

@@ -159,9 +159,9 @@ private slots:
         QTest::newRow("dataset of 3, then of 2 from another seed")
             << "dataset"
             << QStringList{"dataset", synth(), "-o", "@DIR", "--count", "2", "--seed", "8", "--overwrite"}
-            << QStringList{"audio/000000.wav",   "audio/000001.wav",   "dataset.json",   "index.html",
-                           "metadata.jsonl",     "presets/000000.fxp", "presets/000001.fxp",
-                           "programs.jsonl",     "run.json",           "sheet-000.png"};
+            << QStringList{"audio/000000.wav", "audio/000001.wav",   "dataset.json",       "index.html",
+                           "metadata.jsonl",   "presets/000000.fxp", "presets/000001.fxp", "programs.jsonl",
+                           "run.json",         "sheet-000.png"};
     }
     void overwriteReplacesTheEarlierRun() {
         QFETCH(QString, earlier);

@@ -1,8 +1,8 @@
 #include "FileBytes.h"
 
-#include "render/WavReader.h"
 #include "render/RenderedAudio.h"
 #include "render/WavFile.h"
+#include "render/WavReader.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
