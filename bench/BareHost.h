@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BenchSupport.h"
+
 #include "host/Vst2Abi.h"
 #include "host/VstPluginHost.h"
 #include "preset/PresetContents.h"
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
+#include <string>
 #include <vector>
 
 // The bare host loop that the render and dataset commands are measured against, the processors it and they
@@ -160,6 +164,52 @@ inline double ownCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The tool's side (a process that writes into the folder it is given), the bare loop of the same programs and
+// the bare loop with libebur128's loudness (the floor) in turns, who goes first turning round, each into a
+// fresh folder under dir; reports the tool's wall and processor time against the bare loop and the floor
+// as side's counters. False once the run was skipped with its reason.
+inline bool runAgainstFloor(benchmark::State& state, const QDir& dir, const std::string& side,
+                            const std::function<bool(const QString& out)>& tool, const QString& library,
+                            const PresetContents& bank, const RenderSettings& settings) {
+    Samples measured;
+    Samples bare;
+    Samples floor;
+    Samples measuredCpu;
+    Samples bareCpu;
+    Samples floorCpu;
+    int first = 0;
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 3; ++turn) {
+            // 0: the tool, 1: the bare loop, 2: the bare loop with loudness.
+            const int which = (turn + first) % 3;
+            const bool isTool = which == 0;
+            const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
+            const Clock::time_point start = Clock::now();
+            const double cpuStart = isTool ? childrenCpuSeconds() : ownCpuSeconds();
+            const bool ok = isTool ? tool(out) : renderBareToWavs(library, bank, settings, out, which == 2);
+            const double seconds = secondsSince(start);
+            const double cpu = (isTool ? childrenCpuSeconds() : ownCpuSeconds()) - cpuStart;
+            if (!ok || !QDir(out).removeRecursively()) {
+                // Kept past the call, whatever the library does with the text.
+                static std::string failed;
+                failed = isTool ? "the " + side + " failed" : std::string("the bare loop failed");
+                state.SkipWithError(failed.c_str());
+                return false;
+            }
+            (which == 0 ? measured : which == 1 ? bare : floor).add(seconds);
+            (which == 0 ? measuredCpu : which == 1 ? bareCpu : floorCpu).add(cpu);
+            if (isTool)
+                state.SetIterationTime(seconds);
+        }
+        first = (first + 1) % 3;
+    }
+    reportAgainstBaseline(state, side, measured, bare);
+    reportProcessorTime(state, side, measuredCpu, bareCpu, floorCpu);
+    state.counters["floor_median_s"] = floor.median();
+    return true;
 }
 
 } // namespace bench

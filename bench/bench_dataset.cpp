@@ -369,40 +369,8 @@ void BM_DatasetAgainstBareHost(benchmark::State& state) {
         state.SkipWithError("the dataset's programs were not written");
         return;
     }
-    bench::Samples dataset;
-    bench::Samples bare;
-    bench::Samples floor;
-    bench::Samples datasetCpu;
-    bench::Samples bareCpu;
-    bench::Samples floorCpu;
-    int first = 0;
-    int round = 0;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 3; ++turn) {
-            // 0: the dataset, 1: the bare loop, 2: the bare loop with loudness; who goes first turns round.
-            const int side = (turn + first) % 3;
-            const bool isDataset = side == 0;
-            const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
-            const bench::Clock::time_point start = bench::Clock::now();
-            const double cpuStart = isDataset ? bench::childrenCpuSeconds() : bench::ownCpuSeconds();
-            const bool ok = isDataset ? runDataset(out)
-                                      : bench::renderBareToWavs(library, bank, settings, out, side == 2);
-            const double seconds = bench::secondsSince(start);
-            const double cpu = (isDataset ? bench::childrenCpuSeconds() : bench::ownCpuSeconds()) - cpuStart;
-            if (!ok || !QDir(out).removeRecursively()) {
-                state.SkipWithError(isDataset ? "the dataset run failed" : "the bare loop failed");
-                return;
-            }
-            (side == 0 ? dataset : side == 1 ? bare : floor).add(seconds);
-            (side == 0 ? datasetCpu : side == 1 ? bareCpu : floorCpu).add(cpu);
-            if (isDataset)
-                state.SetIterationTime(seconds);
-        }
-        first = (first + 1) % 3;
-    }
-    bench::reportAgainstBaseline(state, "dataset", dataset, bare);
-    bench::reportProcessorTime(state, "dataset", datasetCpu, bareCpu, floorCpu);
-    state.counters["floor_median_s"] = floor.median();
+    if (!bench::runAgainstFloor(state, QDir(dir.path()), "dataset", runDataset, library, bank, settings))
+        return;
     state.counters["programs"] = count;
 }
 

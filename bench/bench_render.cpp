@@ -345,47 +345,14 @@ void BM_RenderAgainstBareHost(benchmark::State& state) {
     const QStringList renderArguments{"--length", QString::number(settings.length), "--tail",
                                       QString::number(settings.tail)};
     const bench::SomeCores held(cores);
-    bench::Samples render;
-    bench::Samples bare;
-    bench::Samples floor;
-    bench::Samples renderCpu;
-    bench::Samples bareCpu;
-    bench::Samples floorCpu;
-    int first = 0;
-    int round = 0;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 3; ++turn) {
-            // 0: the render, 1: the bare loop, 2: the bare loop with loudness; who goes first turns round.
-            const int side = (turn + first) % 3;
-            const bool isRender = side == 0;
-            const QString out = dir.filePath(QStringLiteral("out-%1").arg(++round));
-            const bench::Clock::time_point start = bench::Clock::now();
-            const double cpuStart = isRender ? bench::childrenCpuSeconds() : bench::ownCpuSeconds();
-            bool ok = false;
-            if (isRender) {
-                QProcess process;
-                process.start(tool(), QStringList{"render", library, bankPath, "-o", out} + renderArguments);
-                ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-                     process.exitCode() == 0;
-            } else {
-                ok = bench::renderBareToWavs(library, bank, settings, out, side == 2);
-            }
-            const double seconds = bench::secondsSince(start);
-            const double cpu = (isRender ? bench::childrenCpuSeconds() : bench::ownCpuSeconds()) - cpuStart;
-            if (!ok || !QDir(out).removeRecursively()) {
-                state.SkipWithError(isRender ? "the render failed" : "the bare loop failed");
-                return;
-            }
-            (side == 0 ? render : side == 1 ? bare : floor).add(seconds);
-            (side == 0 ? renderCpu : side == 1 ? bareCpu : floorCpu).add(cpu);
-            if (isRender)
-                state.SetIterationTime(seconds);
-        }
-        first = (first + 1) % 3;
-    }
-    bench::reportAgainstBaseline(state, "render", render, bare);
-    bench::reportProcessorTime(state, "render", renderCpu, bareCpu, floorCpu);
-    state.counters["floor_median_s"] = floor.median();
+    const auto runRender = [&](const QString& out) {
+        QProcess process;
+        process.start(tool(), QStringList{"render", library, bankPath, "-o", out} + renderArguments);
+        return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    };
+    if (!bench::runAgainstFloor(state, QDir(dir.path()), "render", runRender, library, bank, settings))
+        return;
     state.counters["cores"] = cores;
     state.counters["programs"] = programs;
 }
