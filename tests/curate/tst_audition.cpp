@@ -27,7 +27,6 @@ const QVector<float> kNan{0.3f, 0.5f, 0.82f};
 const QVector<float> kClipped{0.3f, 0.5f, 0.86f};
 const QVector<float> kHang{0.3f, 0.5f, 0.93f};
 const QVector<float> kCrash{0.3f, 0.5f, 0.97f};
-constexpr int kLimitMs = 2000;
 
 using Verdicts = QVector<int>;
 using Programs = QVector<QVector<float>>;
@@ -148,19 +147,9 @@ private slots:
     }
 
 private:
-    static WorkerLaunch launch() {
-        return {BatchProcess::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"}, kLimitMs};
-    }
+    static WorkerLaunch launch() { return CornerSynth::launch(); }
     WorkerRequest request(int number, const QVector<float>& values) {
-        const QString path = dir.filePath(QStringLiteral("p%1.fxp").arg(number));
-        ProgramWriter writer(PluginDescription::fromLoadedPlugin(host, synth()), host);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            writer.writeProgram(&file, 1, values) != ProgramWriter::Result::Written)
-            qFatal("%s cannot be written", qPrintable(path));
-        WorkerRequest request;
-        request.presetPath = path;
-        return request;
+        return CornerSynth::request(host, QDir(dir.path()), number, values);
     }
 
     QTemporaryDir dir;

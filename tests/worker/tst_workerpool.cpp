@@ -18,7 +18,6 @@ QString synth() {
 }
 using CornerSynth::kCrashCorner;
 using CornerSynth::kHangCorner;
-constexpr int kLimitMs = 2000;
 constexpr int kWorkers = 3;
 } // namespace
 
@@ -45,10 +44,8 @@ private slots:
         QFETCH(QVector<int>, crashes);
         QFETCH(QVector<int>, hangs);
         QFETCH(int, count);
-        WorkerPool pool(
-            PluginDescription::fromLoadedPlugin(host, synth()), host,
-            {BatchProcess::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"}, kLimitMs},
-            kWorkers);
+        WorkerPool pool(PluginDescription::fromLoadedPlugin(host, synth()), host, CornerSynth::launch(),
+                        kWorkers);
         QCOMPARE(pool.size(), kWorkers);
         // Two batches on the same pool: the second goes to the workers that replaced the lost ones.
         for (int batch = 0; batch < 2; ++batch) {

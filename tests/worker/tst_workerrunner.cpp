@@ -21,7 +21,6 @@ QString synth() {
 }
 using CornerSynth::kCrashCorner;
 using CornerSynth::kHangCorner;
-constexpr int kLimitMs = 2000;
 } // namespace
 
 class TestWorkerRunner : public QObject {
@@ -158,19 +157,9 @@ private slots:
 
 private:
     static qint64 keyOf(int i) { return (qint64(i) << 32) | 7; }
-    static WorkerLaunch launch() {
-        return {BatchProcess::program(), {"worker", synth(), "--length", "0.2", "--tail", "0.1"}, kLimitMs};
-    }
+    static WorkerLaunch launch() { return CornerSynth::launch(); }
     WorkerRequest request(int number, const QVector<float>& values) {
-        const QString path = dir.filePath(QStringLiteral("p%1.fxp").arg(number));
-        ProgramWriter writer(PluginDescription::fromLoadedPlugin(host, synth()), host);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            writer.writeProgram(&file, 1, values) != ProgramWriter::Result::Written)
-            qFatal("%s cannot be written", qPrintable(path));
-        WorkerRequest request;
-        request.presetPath = path;
-        return request;
+        return CornerSynth::request(host, QDir(dir.path()), number, values);
     }
 
     QTemporaryDir dir;
