@@ -163,7 +163,7 @@ bool checkShardLines(int shard, const QString& dir, Shards* shards, std::vector<
             return false;
         }
         if ((*seen)[std::size_t(number)]) {
-            *error = QStringLiteral("program %1 is there twice (%2 and %3)").arg(number).arg(dir, dir);
+            *error = QStringLiteral("%1: program %2 is there twice").arg(dir).arg(number);
             return false;
         }
         (*seen)[std::size_t(number)] = true;

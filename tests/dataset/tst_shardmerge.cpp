@@ -68,32 +68,34 @@ void TestShardMerge::shardsJoinIntoTheWholeRun() {
 void TestShardMerge::refusals_data() {
     QTest::addColumn<QStringList>("shards");
     QTest::addColumn<QString>("changedManifest");
-    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("linesEdit"); // "cut" or "twice": shard 1's programs.jsonl edited
     QTest::addColumn<QString>("message");
-    QTest::newRow("a shard missing") << QStringList{"0"} << QString() << false
+    QTest::newRow("a shard missing") << QStringList{"0"} << QString() << QString()
                                      << "shard 1/2 is missing: none of the folders given holds it";
-    QTest::newRow("a shard twice") << QStringList{"0", "0", "1"} << QString() << false
+    QTest::newRow("a shard twice") << QStringList{"0", "0", "1"} << QString() << QString()
                                    << "are the same shard 0/2";
-    QTest::newRow("another seed") << QStringList{"0", "1"} << QStringLiteral("\"seed\": 11") << false
+    QTest::newRow("another seed") << QStringList{"0", "1"} << QStringLiteral("\"seed\": 11") << QString()
                                   << "another run than";
-    QTest::newRow("another count") << QStringList{"0", "1"} << QStringLiteral("\"count\": 6") << false
+    QTest::newRow("another count") << QStringList{"0", "1"} << QStringLiteral("\"count\": 6") << QString()
                                    << "another run than";
     // Shard 1 holds programs 1 and 3; its run was cut before program 3's line.
     QTest::newRow("a shard cut short")
-        << QStringList{"0", "1"} << QString() << true
+        << QStringList{"0", "1"} << QString() << "cut"
         << "/1: shard 1/2 is not complete (program 3 is missing); resume it first";
+    QTest::newRow("a program twice") << QStringList{"0", "1"} << QString() << "twice"
+                                     << "/1: program 1 is there twice";
 }
 
 void TestShardMerge::refusals() {
     QFETCH(QStringList, shards);
     QFETCH(QString, changedManifest);
-    QFETCH(bool, cut);
+    QFETCH(QString, linesEdit);
     QFETCH(QString, message);
-    if (cut) {
+    if (!linesEdit.isEmpty()) {
         const QString lines = path(QStringLiteral("1/programs.jsonl"));
         QByteArray text = fileBytes(lines);
-        text.truncate(text.indexOf('\n') + 1);
-        QVERIFY(writeFileBytes(lines, text));
+        const QByteArray first = text.left(text.indexOf('\n') + 1);
+        QVERIFY(writeFileBytes(lines, linesEdit == QLatin1String("cut") ? first : first + text));
     }
     if (!changedManifest.isEmpty()) {
         const QString manifest = path(QStringLiteral("1/run.json"));
