@@ -133,3 +133,17 @@ PresetContents::Status PresetContents::parse(const QByteArray& bytes, PresetCont
     *contents = parsed;
     return Status::Ok;
 }
+
+QString PresetContents::problem(Status status) {
+    switch (status) {
+    case Status::Ok:
+        return QString();
+    case Status::NotPreset:
+        return QStringLiteral("not a preset file");
+    case Status::ForeignKind:
+        return QStringLiteral("not a program or bank of a known kind");
+    case Status::Damaged:
+        return QStringLiteral("damaged (ends early, or a size or count does not fit)");
+    }
+    return QString();
+}

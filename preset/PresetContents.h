@@ -37,4 +37,6 @@ struct PresetContents {
     bool isBank() const { return kind == Kind::Bank || kind == Kind::BankChunk; }
 
     static Status parse(const QByteArray& bytes, PresetContents* contents);
+    // What is wrong with a file parse did not take, in the words every command shows after its name.
+    static QString problem(Status status);
 };

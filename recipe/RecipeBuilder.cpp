@@ -27,16 +27,6 @@ bool readBytes(const QString& file, QByteArray* bytes, QString* error) {
     return true;
 }
 
-QString presetProblem(PresetContents::Status status) {
-    switch (status) {
-    case PresetContents::Status::NotPreset:
-        return QStringLiteral("not a preset file");
-    case PresetContents::Status::ForeignKind:
-        return QStringLiteral("not a program or bank of a known kind");
-    default:
-        return QStringLiteral("damaged (ends early, or a size or count does not fit)");
-    }
-}
 } // namespace
 
 RecipeBuilder::RecipeBuilder(const FxHeaderStruct& description, const QString& describedFile,
@@ -130,7 +120,7 @@ bool RecipeBuilder::readPreset(const QString& file, PresetContents* preset, QStr
         return false;
     const PresetContents::Status status = PresetContents::parse(bytes, preset);
     if (status != PresetContents::Status::Ok) {
-        *error = QStringLiteral("%1: %2").arg(file, presetProblem(status));
+        *error = QStringLiteral("%1: %2").arg(file, PresetContents::problem(status));
         return false;
     }
     if (preset->fxId != description.fxId) {

@@ -48,20 +48,6 @@ struct Judged {
     bool rendered = false;
 };
 
-QString presetProblem(PresetContents::Status status, const QString& path) {
-    switch (status) {
-    case PresetContents::Status::Ok:
-        return QString();
-    case PresetContents::Status::NotPreset:
-        return QStringLiteral("%1 is not a preset file.").arg(path);
-    case PresetContents::Status::ForeignKind:
-        return QStringLiteral("%1 is a preset of a kind this program does not read.").arg(path);
-    case PresetContents::Status::Damaged:
-        return QStringLiteral("%1 is damaged: it ends early or its sizes do not fit.").arg(path);
-    }
-    return QString();
-}
-
 int programCount(const PresetContents& preset) {
     if (preset.kind == PresetContents::Kind::BankChunk)
         return std::max(0, preset.numPrograms);
@@ -142,8 +128,10 @@ Status readPreset(const QString& path, PresetContents* preset) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("Cannot read %1.").arg(path));
-    const QString unreadable = presetProblem(PresetContents::parse(file.readAll(), preset), path);
-    return unreadable.isEmpty() ? Status::success() : Status::failure(unreadable);
+    const PresetContents::Status read = PresetContents::parse(file.readAll(), preset);
+    return read == PresetContents::Status::Ok
+               ? Status::success()
+               : Status::failure(QStringLiteral("%1: %2").arg(path, PresetContents::problem(read)));
 }
 
 // Refuses a preset the plug-in cannot play, or settings it cannot render with.
