@@ -169,18 +169,40 @@ bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) 
     for (const QString& relative : {presetFile(number), wavFile(number)}) {
         const QString final = path(relative);
         QFile::remove(final);
-        // On the disk before its name says it is whole, so that a power cut cannot leave an empty file named.
-        if (!syncToDisk(partName(final)) || !QFile::rename(partName(final), final)) {
+        if (!QFile::rename(partName(final), final)) {
             *error = QStringLiteral("%1: cannot be written").arg(final);
+            QString unsyncable;
+            sync(&unsyncable);
             return false;
         }
     }
+    if (unsynced.isEmpty())
+        sinceFirstUnsynced.start();
+    unsynced.append(number);
+    unsyncedLines += lineOf(line);
+    return (unsynced.size() < kProgramsPerSync && !sinceFirstUnsynced.hasExpired(kSyncMs)) || sync(error);
+}
+
+bool DatasetFolder::sync(QString* error) {
+    for (const int number : qAsConst(unsynced)) {
+        for (const QString& relative : {presetFile(number), wavFile(number)}) {
+            // On the disk before a line names it, so that a power cut cannot leave an empty file named.
+            if (!syncToDisk(path(relative))) {
+                *error = QStringLiteral("%1: cannot be written").arg(path(relative));
+                return false;
+            }
+        }
+    }
+    if (unsynced.isEmpty())
+        return true;
     QFile file(path(kLinesFile));
-    const QByteArray bytes = lineOf(line);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-        !file.flush() || ::fdatasync(file.handle()) != 0) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        file.write(unsyncedLines) != unsyncedLines.size() || !file.flush() ||
+        ::fdatasync(file.handle()) != 0) {
         *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
         return false;
     }
+    unsynced.clear();
+    unsyncedLines.clear();
     return true;
 }
