@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace {
@@ -168,8 +170,9 @@ bool DatasetFolder::resume(const std::function<bool(int number, const QJsonObjec
 bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) {
     for (const QString& relative : {presetFile(number), wavFile(number)}) {
         const QString final = path(relative);
-        QFile::remove(final);
-        if (!QFile::rename(partName(final), final)) {
+        // In one call that replaces whatever a killed run left under the name.
+        if (std::rename(QFile::encodeName(partName(final)).constData(),
+                        QFile::encodeName(final).constData()) != 0) {
             *error = QStringLiteral("%1: cannot be written").arg(final);
             QString unsyncable;
             sync(&unsyncable);
