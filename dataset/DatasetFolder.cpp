@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,14 @@ const QString kSheetSuffix = QStringLiteral(".png");
 bool syncToDisk(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) == 0;
+}
+
+// Has the disk start on the file's data, so that the data of many files travels together before each is
+// waited for.
+void startWriting(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 } // namespace
 
@@ -187,6 +196,10 @@ bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) 
 }
 
 bool DatasetFolder::sync(QString* error) {
+    for (const int number : qAsConst(unsynced)) {
+        startWriting(path(presetFile(number)));
+        startWriting(path(wavFile(number)));
+    }
     for (const int number : qAsConst(unsynced)) {
         for (const QString& relative : {presetFile(number), wavFile(number)}) {
             // On the disk before a line names it, so that a power cut cannot leave an empty file named.
