@@ -188,11 +188,11 @@ bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) 
             return false;
         }
     }
-    if (unsynced.isEmpty())
-        sinceFirstUnsynced.start();
     unsynced.append(number);
     unsyncedLines += lineOf(line);
-    return (unsynced.size() < kProgramsPerSync && !sinceFirstUnsynced.hasExpired(kSyncMs)) || sync(error);
+    const bool due =
+        unsynced.size() >= kProgramsPerSync || !sinceSync.isValid() || sinceSync.hasExpired(kSyncMs);
+    return !due || sync(error);
 }
 
 bool DatasetFolder::sync(QString* error) {
@@ -220,5 +220,6 @@ bool DatasetFolder::sync(QString* error) {
     }
     unsynced.clear();
     unsyncedLines.clear();
+    sinceSync.start();
     return true;
 }

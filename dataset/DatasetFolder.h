@@ -20,7 +20,7 @@ public:
     static constexpr int kSheetPrograms = 400;
     // Most programs a run holds.
     static constexpr int kMaxPrograms = 1000000;
-    // Most programs committed before their lines are synced, and the longest they wait.
+    // Most programs committed before their lines are synced, and the longest a sync waits for the next.
     static constexpr int kProgramsPerSync = 16;
     static constexpr int kSyncMs = 500;
 
@@ -48,8 +48,8 @@ public:
     // lines accept takes (it refuses a number it has seen), and stray temporary files are removed.
     bool resume(const std::function<bool(int number, const QJsonObject& line)>& accept, QString* error);
     // Renames the program's temporary files into place; its line follows at the next sync, which commit
-    // makes itself every kProgramsPerSync programs or kSyncMs. A program whose files are missing is not
-    // committed, and the programs before it are synced.
+    // makes itself for the first program, then every kProgramsPerSync programs or kSyncMs. A program
+    // whose files are missing is not committed, and the programs before it are synced.
     bool commit(int number, const QJsonObject& line, QString* error);
     // Syncs the files of the programs committed since the last sync, then appends their lines to
     // programs.jsonl and syncs it: one sync of the lines for many programs, each line naming files on the
@@ -63,8 +63,9 @@ public:
 
 private:
     QString dir;
-    // The programs committed since the last sync, their lines, and how long the first has waited.
+    // The programs committed since the last sync, their lines, and the time since that sync (none yet:
+    // invalid).
     QVector<int> unsynced;
     QByteArray unsyncedLines;
-    QElapsedTimer sinceFirstUnsynced;
+    QElapsedTimer sinceSync;
 };

@@ -225,15 +225,18 @@ void TestDatasetFolder::commitWithoutItsFilesAppendsNothing() {
     QCOMPARE(fileBytes(at("programs.jsonl")), QByteArray("{\"number\":0}\n"));
 }
 
-// The lines of committed programs reach programs.jsonl together, once their files are synced: a run killed
-// before then leaves the programs unnamed, to be made again.
+// The first program's line is synced at once, the next ones' together, once their files are synced: a run
+// killed before then leaves those programs unnamed, to be made again.
 void TestDatasetFolder::linesWaitForTheirSync() {
     DatasetFolder folder(out());
     QString error;
     QVERIFY2(folder.open(manifestOf(40, 9), &error), qPrintable(error));
-    QByteArray lines;
-    for (int i = 0; i < DatasetFolder::kProgramsPerSync; ++i) {
-        QVERIFY(!QFile::exists(at("programs.jsonl")));
+    QVERIFY(writeParts(0));
+    QVERIFY2(folder.commit(0, QJsonObject{{"number", 0}}, &error), qPrintable(error));
+    QByteArray lines = "{\"number\":0}\n";
+    QCOMPARE(fileBytes(at("programs.jsonl")), lines);
+    for (int i = 1; i <= DatasetFolder::kProgramsPerSync; ++i) {
+        QCOMPARE(fileBytes(at("programs.jsonl")), QByteArray("{\"number\":0}\n"));
         QVERIFY(writeParts(i));
         QVERIFY2(folder.commit(i, QJsonObject{{"number", i}}, &error), qPrintable(error));
         QVERIFY(QFile::exists(at(DatasetFolder::wavFile(i))));
