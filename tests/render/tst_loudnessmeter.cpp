@@ -1,4 +1,5 @@
 #include "FloatBits.h"
+#include "SoundFiles.h"
 
 #include "render/LoudnessMeter.h"
 #include "render/RenderedAudio.h"
@@ -7,7 +8,6 @@
 #include <QtTest>
 
 #include <ebur128.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <vector>
@@ -60,26 +60,32 @@ class TestLoudnessMeter : public QObject {
 private slots:
     void givesEveryFramesLoudness_data() {
         QTest::addColumn<double>("seconds");
-        QTest::addColumn<double>("secondStart");
+        // Each sound's start and end in seconds, as x and y.
+        QTest::addColumn<QList<QPointF>>("sounds");
         QTest::addColumn<double>("amplitude");
+        // A lone sample of 0.5 there (none when negative).
         QTest::addColumn<double>("loneSampleAt");
-        // A second sound from secondStart seconds (none when negative); a lone sample of 0.5 at loneSampleAt.
-        QTest::newRow("sound, then long silence") << 3.0 << -1.0 << 0.5 << -1.0;
-        QTest::newRow("silence, sound, silence") << 3.0 << 1.2 << 0.5 << -1.0;
-        QTest::newRow("sound, two seconds of silence, sound") << 4.0 << 3.0 << 0.5 << -1.0;
-        QTest::newRow("a sound near the gate, then silence") << 3.0 << -1.0 << 0.001 << -1.0;
-        QTest::newRow("a lone sample long after the sound") << 4.0 << -1.0 << 0.5 << 3.5;
-        QTest::newRow("silence only") << 2.0 << -1.0 << 0.0 << -1.0;
-        QTest::newRow("shorter than a gating block") << 0.3 << -1.0 << 0.5 << -1.0;
+        const QList<QPointF> first{{0.0, 0.5}};
+        QTest::newRow("sound, then long silence") << 3.0 << first << 0.5 << -1.0;
+        QTest::newRow("a second of silence, sound, silence")
+            << 3.0 << QList<QPointF>{{1.0, 1.5}} << 0.5 << -1.0;
+        QTest::newRow("sound, a second of silence, sound")
+            << 3.0 << QList<QPointF>{{0.05, 0.3}, {1.3, 1.6}} << 0.5 << -1.0;
+        QTest::newRow("sound, 2.7 s of silence, sound")
+            << 4.0 << QList<QPointF>{{0.05, 0.3}, {3.0, 3.3}} << 0.5 << -1.0;
+        QTest::newRow("a sound near the gate, then silence") << 3.0 << first << 0.001 << -1.0;
+        QTest::newRow("a lone sample long after the sound") << 4.0 << first << 0.5 << 3.5;
+        QTest::newRow("silence only") << 2.0 << first << 0.0 << -1.0;
+        QTest::newRow("shorter than a gating block") << 0.3 << QList<QPointF>{{0.0, 0.3}} << 0.5 << -1.0;
     }
     void givesEveryFramesLoudness() {
         QFETCH(double, seconds);
-        QFETCH(double, secondStart);
+        QFETCH(QList<QPointF>, sounds);
         QFETCH(double, amplitude);
         QFETCH(double, loneSampleAt);
-        std::vector<std::pair<double, double>> sounding{{0.0, std::min(seconds, 0.5)}};
-        if (secondStart >= 0.0)
-            sounding = {{secondStart, secondStart + 0.3}, {0.05, 0.3}};
+        std::vector<std::pair<double, double>> sounding;
+        for (const QPointF& sound : sounds)
+            sounding.emplace_back(sound.x(), sound.y());
         RenderedAudio audio = tones(seconds, sounding, amplitude);
         if (loneSampleAt >= 0.0)
             audio.channels[1][int(loneSampleAt * kRate)] = 0.5f;
@@ -93,18 +99,7 @@ private slots:
         // From the WAV of the same samples, too.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("program.wav"));
-        SF_INFO info{};
-        info.samplerate = kRate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-        QVERIFY(file != nullptr);
-        std::vector<float> interleaved(std::size_t(audio.frames()) * 2);
-        for (int i = 0; i < audio.frames(); ++i)
-            for (int c = 0; c < 2; ++c)
-                interleaved[std::size_t(i) * 2 + std::size_t(c)] = audio.channels[c][i];
-        QCOMPARE(sf_writef_float(file, interleaved.data(), audio.frames()), sf_count_t(audio.frames()));
-        QCOMPARE(sf_close(file), 0);
+        QVERIFY(writeSound(path, audio, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
         double fromWav = 0.0;
         QString error;
         QVERIFY2(LoudnessMeter::ofWav(path, &fromWav, &error), qPrintable(error));
