@@ -26,17 +26,26 @@ struct BufferDeleter {
     void operator()(void* p) const { fftwf_free(p); }
 };
 
-// The band of each FFT bin, or -1 outside 25 Hz - 20 kHz.
-std::vector<int> bandOfBins(int rate) {
-    std::vector<int> bands(kBins, -1);
+// The FFT bins of each band, [first, end), within 25 Hz - 20 kHz: a band's bins are contiguous, as the
+// band rises with the bin's frequency.
+struct BinRange {
+    int first = 0;
+    int end = 0;
+};
+std::vector<BinRange> binsOfBands(int rate) {
+    std::vector<BinRange> ranges(Fingerprint::kBands);
     for (int bin = 1; bin < kBins; ++bin) {
         const double hz = double(bin) * rate / kFrameSize;
         const double third = std::round(3.0 * std::log2(hz / kReferenceHz));
         const int band = int(third) - kLowestThird;
-        if (band >= 0 && band < Fingerprint::kBands)
-            bands[bin] = band;
+        if (band < 0 || band >= Fingerprint::kBands)
+            continue;
+        BinRange& range = ranges[std::size_t(band)];
+        if (range.end == 0)
+            range.first = bin;
+        range.end = bin + 1;
     }
-    return bands;
+    return ranges;
 }
 } // namespace
 
@@ -64,25 +73,34 @@ QVector<float> Fingerprint::take(const QVector<QVector<float>>& channels, int ra
     }
     // By Parseval, a full-scale sine then has a band energy of 1 (0 dB), however the window spreads it.
     const double norm = 4.0 / (double(kFrameSize) * windowSquares);
-    const std::vector<int> bandOf = bandOfBins(rate);
+    const std::vector<BinRange> bands = binsOfBands(rate);
+    // A frame of zeros transforms to zeros: every band at the floor.
+    const double floorLevel = 10.0 * std::log10(kFloorEnergy);
 
     const int frameCount = 1 + (int(mono.size()) - kFrameSize) / kHop;
     std::vector<double> logEnergy(size_t(frameCount) * kBands);
     for (int f = 0; f < frameCount; ++f) {
         const float* start = mono.data() + size_t(f) * kHop;
+        float* frame = in.get();
         for (int i = 0; i < kFrameSize; ++i)
-            in.get()[i] = start[i] * window[i];
-        fftwf_execute(plan.get());
-        double energy[kBands] = {};
-        for (int bin = 1; bin < kBins; ++bin) {
-            if (bandOf[bin] < 0)
-                continue;
-            const double re = out.get()[bin][0];
-            const double im = out.get()[bin][1];
-            energy[bandOf[bin]] += (re * re + im * im) * norm;
+            frame[i] = start[i] * window[i];
+        const bool sounding = std::any_of(frame, frame + kFrameSize, [](float v) { return v != 0.0f; });
+        double* level = logEnergy.data() + size_t(f) * kBands;
+        if (!sounding) {
+            std::fill(level, level + kBands, floorLevel);
+            continue;
         }
-        for (int b = 0; b < kBands; ++b)
-            logEnergy[size_t(f) * kBands + b] = 10.0 * std::log10(std::max(energy[b], kFloorEnergy));
+        fftwf_execute(plan.get());
+        for (int b = 0; b < kBands; ++b) {
+            // Summed in a register in the bins' order, so the same sum as one kept in memory, sooner.
+            double energy = 0.0;
+            for (int bin = bands[std::size_t(b)].first; bin < bands[std::size_t(b)].end; ++bin) {
+                const double re = out.get()[bin][0];
+                const double im = out.get()[bin][1];
+                energy += (re * re + im * im) * norm;
+            }
+            level[b] = 10.0 * std::log10(std::max(energy, kFloorEnergy));
+        }
     }
 
     QVector<float> print(kSegments * kBands);

@@ -13,6 +13,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +32,14 @@ const QString kSheetSuffix = QStringLiteral(".png");
 bool syncToDisk(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) == 0;
+}
+
+// Has the disk start on the file's data, so that the data of many files travels together before each is
+// waited for.
+void startWriting(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 } // namespace
 
@@ -168,19 +179,47 @@ bool DatasetFolder::resume(const std::function<bool(int number, const QJsonObjec
 bool DatasetFolder::commit(int number, const QJsonObject& line, QString* error) {
     for (const QString& relative : {presetFile(number), wavFile(number)}) {
         const QString final = path(relative);
-        QFile::remove(final);
-        // On the disk before its name says it is whole, so that a power cut cannot leave an empty file named.
-        if (!syncToDisk(partName(final)) || !QFile::rename(partName(final), final)) {
+        // In one call that replaces whatever a killed run left under the name.
+        if (std::rename(QFile::encodeName(partName(final)).constData(),
+                        QFile::encodeName(final).constData()) != 0) {
             *error = QStringLiteral("%1: cannot be written").arg(final);
+            QString unsyncable;
+            sync(&unsyncable);
             return false;
         }
     }
+    unsynced.append(number);
+    unsyncedLines += lineOf(line);
+    const bool due =
+        unsynced.size() >= kProgramsPerSync || !sinceSync.isValid() || sinceSync.hasExpired(kSyncMs);
+    return !due || sync(error);
+}
+
+bool DatasetFolder::sync(QString* error) {
+    for (const int number : qAsConst(unsynced)) {
+        startWriting(path(presetFile(number)));
+        startWriting(path(wavFile(number)));
+    }
+    for (const int number : qAsConst(unsynced)) {
+        for (const QString& relative : {presetFile(number), wavFile(number)}) {
+            // On the disk before a line names it, so that a power cut cannot leave an empty file named.
+            if (!syncToDisk(path(relative))) {
+                *error = QStringLiteral("%1: cannot be written").arg(path(relative));
+                return false;
+            }
+        }
+    }
+    if (unsynced.isEmpty())
+        return true;
     QFile file(path(kLinesFile));
-    const QByteArray bytes = lineOf(line);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-        !file.flush() || ::fdatasync(file.handle()) != 0) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        file.write(unsyncedLines) != unsyncedLines.size() || !file.flush() ||
+        ::fdatasync(file.handle()) != 0) {
         *error = QStringLiteral("%1: cannot be written").arg(file.fileName());
         return false;
     }
+    unsynced.clear();
+    unsyncedLines.clear();
+    sinceSync.start();
     return true;
 }

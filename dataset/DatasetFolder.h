@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -10,13 +12,17 @@
 // presets/NNNNNN.fxp, audio/NNNNNN.wav, programs.jsonl (one line per program) and sheet-NNN.png
 // (see SheetSeries).
 // Every program's files are written under a temporary name and renamed into place, and its line is
-// appended last, so that an interrupted run leaves only whole programs behind and can be resumed.
+// appended once they are on the disk, so that an interrupted run leaves only whole programs named and can
+// be resumed.
 class DatasetFolder {
 public:
     // A contact sheet holds at most this many programs.
     static constexpr int kSheetPrograms = 400;
     // Most programs a run holds.
     static constexpr int kMaxPrograms = 1000000;
+    // Most programs committed before their lines are synced, and the longest a sync waits for the next.
+    static constexpr int kProgramsPerSync = 16;
+    static constexpr int kSyncMs = 500;
 
     explicit DatasetFolder(const QString& dir);
 
@@ -41,8 +47,14 @@ public:
     // JSON objects with a number whose files exist. programs.jsonl is rewritten, a line at a time, with the
     // lines accept takes (it refuses a number it has seen), and stray temporary files are removed.
     bool resume(const std::function<bool(int number, const QJsonObject& line)>& accept, QString* error);
-    // Renames the program's temporary files into place, then appends its line.
+    // Renames the program's temporary files into place; its line follows at the next sync, which commit
+    // makes itself for the first program, then every kProgramsPerSync programs or kSyncMs. A program
+    // whose files are missing is not committed, and the programs before it are synced.
     bool commit(int number, const QJsonObject& line, QString* error);
+    // Syncs the files of the programs committed since the last sync, then appends their lines to
+    // programs.jsonl and syncs it: one sync of the lines for many programs, each line naming files on the
+    // disk. A run syncs before it ends.
+    bool sync(QString* error);
     static QString linesFile();
     // The name of the index-th contact sheet.
     static QString sheetFile(int index);
@@ -51,4 +63,9 @@ public:
 
 private:
     QString dir;
+    // The programs committed since the last sync, their lines, and the time since that sync (none yet:
+    // invalid).
+    QVector<int> unsynced;
+    QByteArray unsyncedLines;
+    QElapsedTimer sinceSync;
 };

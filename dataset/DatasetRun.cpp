@@ -144,6 +144,10 @@ public:
 
     Status run() {
         const Status drawn = drawPrograms();
+        // The programs committed before a failure or a stop are kept too.
+        QString unsynced;
+        if (!folder.sync(&unsynced) && error.isEmpty())
+            error = unsynced;
         if (!drawn)
             return drawn;
         runner.finish();

@@ -305,7 +305,10 @@ void ContactSheet::add(int number, const QString& name, const Measures& measures
                        const RenderedAudio& audio) {
     if (drawn >= programs || picture.isNull())
         return;
-    add(number, name, measures, spectrogram.levels(audio), audio.rate);
+    // Made for the first program drawn from its samples: most sheets are drawn from a worker's levels.
+    if (!spectrogram)
+        spectrogram = std::make_unique<Spectrogram>();
+    add(number, name, measures, spectrogram->levels(audio), audio.rate);
 }
 
 void ContactSheet::add(int number, const QString& name, const Measures& measures, const QByteArray& levels,

@@ -79,7 +79,7 @@ private:
     int drawn = 0;
     bool axisDrawn = false;
     QImage picture;
-    Spectrogram spectrogram;
+    std::unique_ptr<Spectrogram> spectrogram;
     std::unique_ptr<QSaveFile> streamFile;
     std::unique_ptr<PngWriter> stream;
     bool streamOk = false;

@@ -24,6 +24,15 @@ constexpr double kGatingBlockSeconds = 0.4;
 int meteredFrames(int frames, int rate) {
     return std::max(frames, static_cast<int>(std::ceil(kGatingBlockSeconds * rate)));
 }
+// A silent piece is held back once the meter has had a gating block's length of silence and what it still
+// rings of the sound before is this far under the absolute gate (-70 LUFS): a block of that silence
+// counts for nothing, so held pieces are fed only when sound follows them.
+constexpr double kHeldBelowLufs = -100.0;
+
+bool allZero(const float* samples, std::size_t count) {
+    return std::all_of(samples, samples + count, [](float sample) { return sample == 0.0f; });
+}
+
 // The meter weighs the first six channels (left, right, centre, the surrounds; the fourth is taken for
 // LFE) and leaves the others out, and takes no more than 64: only those six are fed to it.
 constexpr int kMeteredChannels = 6;
@@ -64,6 +73,9 @@ void LoudnessMeter::begin(int channelCount, int rate) {
     release();
     channels = std::min(channelCount, kMeteredChannels);
     fed = 0;
+    silenceFed = 0;
+    held = 0;
+    gateFrames = static_cast<int>(std::ceil(kGatingBlockSeconds * rate));
     failed = channels == 0 || rate <= 0;
     if (failed)
         return;
@@ -92,7 +104,28 @@ void LoudnessMeter::feed(const RenderedAudio& audio, int start, int count, int f
         }
         samples = interleaved.data();
     }
-    failed = ebur128_add_frames_float(meter, samples, static_cast<std::size_t>(count)) != EBUR128_SUCCESS;
+    give(samples, count);
+}
+
+void LoudnessMeter::give(const float* samples, int count) {
+    const bool silent = allZero(samples, static_cast<std::size_t>(count) * channels);
+    double momentary = 0.0;
+    if (silent && (held > 0 || (silenceFed >= gateFrames &&
+                                ebur128_loudness_momentary(meter, &momentary) == EBUR128_SUCCESS &&
+                                momentary < kHeldBelowLufs))) {
+        held += count;
+        return;
+    }
+    if (!silent && held > 0) {
+        zeros.assign(static_cast<std::size_t>(kMeterFrames) * channels, 0.0f);
+        for (; held > 0 && !failed; held -= std::min(held, kMeterFrames))
+            failed = ebur128_add_frames_float(meter, zeros.data(),
+                                              static_cast<std::size_t>(std::min(held, kMeterFrames))) !=
+                     EBUR128_SUCCESS;
+    }
+    silenceFed = silent ? silenceFed + count : 0;
+    failed = failed ||
+             ebur128_add_frames_float(meter, samples, static_cast<std::size_t>(count)) != EBUR128_SUCCESS;
 }
 
 void LoudnessMeter::add(const RenderedAudio& audio, int, int to) {
@@ -137,7 +170,7 @@ void LoudnessMeter::feedInterleaved(const float* samples, int fileChannels, int 
         }
         samples = interleaved.data();
     }
-    failed = ebur128_add_frames_float(meter, samples, static_cast<std::size_t>(count)) != EBUR128_SUCCESS;
+    give(samples, count);
 }
 
 bool LoudnessMeter::ofWav(const QString& path, double* lufs, QString* error) {

@@ -11,7 +11,8 @@ struct RenderedAudio;
 // The integrated loudness (EBU R 128, libebur128's mode I) of a program whose frames come in order, a span
 // at a time, as it is rendered: the first six channels, a sample that is not finite counted as silence, a
 // program shorter than a gating block followed by silence up to one. The frames reach libebur128 in the
-// same pieces however the spans fall, so the loudness does not depend on them.
+// same pieces however the spans fall, so the loudness does not depend on them; a silence that only the
+// gate would leave out does not reach it at all.
 class LoudnessMeter {
 public:
     LoudnessMeter() = default;
@@ -39,6 +40,9 @@ private:
     void feedInterleaved(const float* samples, int fileChannels, int real, int count);
     // Feeds frames [start, start + count) to the meter, those at or past `frames` as silence.
     void feed(const RenderedAudio& audio, int start, int count, int frames);
+    // Hands `count` interleaved frames of the metered channels to libebur128, or holds them back while
+    // they and the meter are silent (see kHeldBelowLufs).
+    void give(const float* samples, int count);
     void release();
     // The integrated loudness of what was fed, minus infinity when the meter failed or found none.
     double global() const;
@@ -46,6 +50,11 @@ private:
     ebur128_state* meter = nullptr;
     int channels = 0;
     int fed = 0;
+    // Frames of silence fed in a row, and frames of silence held back since; a gating block's frames.
+    int silenceFed = 0;
+    int held = 0;
+    int gateFrames = 0;
     bool failed = false;
     std::vector<float> interleaved;
+    std::vector<float> zeros;
 };

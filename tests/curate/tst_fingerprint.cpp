@@ -7,9 +7,13 @@
 #include <QSet>
 #include <QtTest>
 
+#include <fftw3.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 // The spectral fingerprint that tells near-copies apart, and the per-program seeds of a dataset.
 namespace {
@@ -23,6 +27,79 @@ QVector<QVector<float>> stoppingSine(double hz, double amplitude, double seconds
             if (i >= stopAt * kRate)
                 channel[i] = 0.0f;
     return audio.channels;
+}
+
+// The fingerprint as its definition reads, computed without shortcuts: every frame transformed, each bin's
+// energy added to its band's sum in memory.
+QVector<float> plainFingerprint(const QVector<QVector<float>>& channels, int rate) {
+    constexpr int size = 2048;
+    constexpr int bins = size / 2 + 1;
+    int frames = 0;
+    for (const QVector<float>& channel : channels)
+        frames = std::max(frames, int(channel.size()));
+    std::vector<float> mono(std::size_t(std::max(frames, size)), 0.0f);
+    for (const QVector<float>& channel : channels)
+        for (int i = 0; i < channel.size(); ++i)
+            mono[std::size_t(i)] += channel[i];
+    float* in = fftwf_alloc_real(size);
+    fftwf_complex* out = fftwf_alloc_complex(bins);
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(size, in, out, FFTW_ESTIMATE);
+    std::vector<float> window(size);
+    double squares = 0.0;
+    for (int i = 0; i < size; ++i) {
+        window[std::size_t(i)] = float(0.5 - 0.5 * std::cos(2.0 * M_PI * i / size));
+        squares += double(window[std::size_t(i)]) * window[std::size_t(i)];
+    }
+    const double norm = 4.0 / (double(size) * squares);
+    const int count = 1 + (int(mono.size()) - size) / (size / 2);
+    std::vector<double> logEnergy(std::size_t(count) * Fingerprint::kBands);
+    for (int f = 0; f < count; ++f) {
+        for (int i = 0; i < size; ++i)
+            in[i] = mono[std::size_t(f * size / 2 + i)] * window[std::size_t(i)];
+        fftwf_execute(plan);
+        double energy[Fingerprint::kBands] = {};
+        for (int bin = 1; bin < bins; ++bin) {
+            const int band = int(std::round(3.0 * std::log2(double(bin) * rate / size / 1000.0))) + 16;
+            if (band >= 0 && band < Fingerprint::kBands)
+                energy[band] +=
+                    (double(out[bin][0]) * out[bin][0] + double(out[bin][1]) * out[bin][1]) * norm;
+        }
+        for (int b = 0; b < Fingerprint::kBands; ++b)
+            logEnergy[std::size_t(f * Fingerprint::kBands + b)] =
+                10.0 * std::log10(std::max(energy[b], 1e-10));
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+    QVector<float> print(Fingerprint::kSegments * Fingerprint::kBands);
+    for (int s = 0; s < Fingerprint::kSegments; ++s) {
+        const int first = s * count / Fingerprint::kSegments;
+        const int last = std::max(first + 1, (s + 1) * count / Fingerprint::kSegments);
+        for (int b = 0; b < Fingerprint::kBands; ++b) {
+            double sum = 0.0;
+            for (int f = first; f < last; ++f)
+                sum += logEnergy[std::size_t(std::min(f, count - 1) * Fingerprint::kBands + b)];
+            print[s * Fingerprint::kBands + b] = float(sum / (last - first));
+        }
+    }
+    return print;
+}
+
+// Silence, a tone with a little noise that differs per channel, a loud lone sample at the second place of a
+// frame (where its window is all but zero), and silence again.
+QVector<QVector<float>> toneBetweenSilences(int channels, int frames) {
+    QVector<QVector<float>> audio(channels, QVector<float>(frames, 0.0f));
+    unsigned noise = 99;
+    for (int c = 0; c < channels; ++c) {
+        for (int i = frames / 4; i < frames / 2; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            audio[c][i] = float(0.3 * std::sin(2 * M_PI * 330.0 * (c + 1) * i / kRate) +
+                                0.001 * (double(noise >> 16) / 65536.0 - 0.5));
+        }
+        if (frames > 3 * frames / 4 + 1)
+            audio[c][(3 * frames / 4) / 1024 * 1024 + 1] = 1000.0f;
+    }
+    return audio;
 }
 } // namespace
 
@@ -55,6 +132,28 @@ private slots:
         QCOMPARE(a.size(), Fingerprint::kSegments * Fingerprint::kBands);
         const double d = Fingerprint::distance(a, b);
         QVERIFY2((d < Fingerprint::kNearCopyDistance) == near, qPrintable(QString::number(d)));
+    }
+
+    void equalsThePlainComputation_data() {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("stereo, 2 s") << 2 << 2 * kRate << kRate;
+        QTest::newRow("mono, 1 s at 44.1 kHz") << 1 << 44100 << 44100;
+        QTest::newRow("three channels, shorter than a frame") << 3 << 1500 << kRate;
+    }
+    // To the bit, silent frames and the bands' sums included.
+    void equalsThePlainComputation() {
+        QFETCH(int, channels);
+        QFETCH(int, frames);
+        QFETCH(int, rate);
+        const QVector<QVector<float>> audio = toneBetweenSilences(channels, frames);
+        const QVector<float> print = Fingerprint::take(audio, rate);
+        const QVector<float> plain = plainFingerprint(audio, rate);
+        QCOMPARE(print.size(), plain.size());
+        QVERIFY(std::memcmp(print.constData(), plain.constData(),
+                            std::size_t(plain.size()) * sizeof(float)) == 0);
+        QVERIFY2(std::count(plain.begin(), plain.end(), -100.0f) < plain.size(), "the tone is heard");
     }
 
     void levelsInDecibelsAndSafeOnSilenceAndShortAudio() {

@@ -50,6 +50,7 @@ private slots:
     void aUsersFileRefusesEvenOverwrite();
     void commitAppendsExactlyTheLine();
     void commitWithoutItsFilesAppendsNothing();
+    void linesWaitForTheirSync();
     void resumeHandsBackTheWholePrograms();
     void readManifest_data();
     void readManifest();
@@ -80,6 +81,7 @@ void TestDatasetFolder::makeEarlierRun(const QJsonObject& manifest) {
         QVERIFY(writeParts(i));
         QVERIFY2(folder.commit(i, QJsonObject{{"number", i}}, &error), qPrintable(error));
     }
+    QVERIFY2(folder.sync(&error), qPrintable(error));
     QVERIFY(writeFileBytes(at(QStringLiteral("sheet-000.png")), "sheet"));
     // An interrupted program's temporary files.
     QVERIFY(writeParts(2));
@@ -195,6 +197,7 @@ void TestDatasetFolder::commitAppendsExactlyTheLine() {
         qPrintable(error));
     QVERIFY(writeParts(1));
     QVERIFY2(folder.commit(1, QJsonObject{{"number", 1}}, &error), qPrintable(error));
+    QVERIFY2(folder.sync(&error), qPrintable(error));
     Listing expected{
         {"run.json", fileBytes(at("run.json"))},
         {"audio", "/"},
@@ -220,6 +223,32 @@ void TestDatasetFolder::commitWithoutItsFilesAppendsNothing() {
     QVERIFY(!folder.commit(1, QJsonObject{{"number", 1}}, &error));
     QCOMPARE(error, at("audio/000001.wav") + ": cannot be written");
     QCOMPARE(fileBytes(at("programs.jsonl")), QByteArray("{\"number\":0}\n"));
+}
+
+// The first program's line is synced at once, the next ones' together, once their files are synced: a run
+// killed before then leaves those programs unnamed, to be made again.
+void TestDatasetFolder::linesWaitForTheirSync() {
+    DatasetFolder folder(out());
+    QString error;
+    QVERIFY2(folder.open(manifestOf(40, 9), &error), qPrintable(error));
+    QVERIFY(writeParts(0));
+    QVERIFY2(folder.commit(0, QJsonObject{{"number", 0}}, &error), qPrintable(error));
+    QByteArray lines = "{\"number\":0}\n";
+    QCOMPARE(fileBytes(at("programs.jsonl")), lines);
+    for (int i = 1; i <= DatasetFolder::kProgramsPerSync; ++i) {
+        QCOMPARE(fileBytes(at("programs.jsonl")), QByteArray("{\"number\":0}\n"));
+        QVERIFY(writeParts(i));
+        QVERIFY2(folder.commit(i, QJsonObject{{"number", i}}, &error), qPrintable(error));
+        QVERIFY(QFile::exists(at(DatasetFolder::wavFile(i))));
+        lines += QStringLiteral("{\"number\":%1}\n").arg(i).toUtf8();
+    }
+    QCOMPARE(fileBytes(at("programs.jsonl")), lines);
+    QVERIFY(writeParts(30));
+    QVERIFY2(folder.commit(30, QJsonObject{{"number", 30}}, &error), qPrintable(error));
+    QCOMPARE(fileBytes(at("programs.jsonl")), lines);
+    QVERIFY2(folder.sync(&error), qPrintable(error));
+    QVERIFY2(folder.sync(&error), qPrintable(error));
+    QCOMPARE(fileBytes(at("programs.jsonl")), lines + "{\"number\":30}\n");
 }
 
 // Only lines that are whole (ended, an object with a number whose files are there) come back, and only those
@@ -277,6 +306,7 @@ void TestDatasetFolder::resumeHandsBackTheWholePrograms() {
 
     QVERIFY(writeParts(4));
     QVERIFY2(folder.commit(4, QJsonObject{{"number", 4}}, &error), qPrintable(error));
+    QVERIFY2(folder.sync(&error), qPrintable(error));
     QCOMPARE(fileBytes(at("programs.jsonl")), kept + "{\"number\":4}\n");
 }
 
