@@ -1,6 +1,7 @@
 #include "worker/FreshRender.h"
 
 #include "curate/Fingerprint.h"
+#include "host/SharedDependencies.h"
 #include "preset/PresetContents.h"
 #include "render/Measures.h"
 #include "render/RenderedAudio.h"
@@ -36,6 +37,9 @@ bool FreshRender::load(QString* error) {
     release();
     // Plug-ins that draw noise from the C library's rand() then draw the same noise for every program.
     std::srand(kFreshProcessSeed);
+    // Before the first program, so that every program, the first too, finds them loaded.
+    if (!dependenciesKept)
+        dependenciesKept = SharedDependencies::keep(library);
     const int code = host.loadForRendering(library, settings.rate, settings.block);
     if (code != 0) {
         *error = WindowTexts::loadErrorText(code, library).replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -55,6 +55,7 @@ private:
     double distanceFromTarget(bool finite);
 
     QString library;
+    bool dependenciesKept = false;
     RenderSettings settings;
     VstPluginHost host;
     std::unique_ptr<Renderer> renderer;
