@@ -60,7 +60,8 @@ struct Target {
 };
 
 // A sound's distance to a target by the tool's STFT measure (--distance stft), by the benchmark's own, and
-// by the recording distance match optimises by default.
+// by the recording distance match optimises by default, here over the whole files (match compares with the
+// note it takes from the target, so its report's distance differs).
 struct Judged {
     double tool = std::numeric_limits<double>::infinity();
     double independent = std::numeric_limits<double>::infinity();
