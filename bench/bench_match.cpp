@@ -8,6 +8,7 @@
 #include "host/VstPluginHost.h"
 #include "match/MatchSearch.h"
 #include "recipe/ProgramWriter.h"
+#include "render/RecordingDistance.h"
 #include "render/SpectralDistance.h"
 #include "render/WavReader.h"
 #include "worker/FreshRender.h"
@@ -28,6 +29,10 @@ namespace {
 const BatchProcess kTool({BatchProcess::LeakCheck::Off, false, 3600000});
 // Workers of the quality runs (the figures are the same for any count; this sets their time).
 constexpr int kJobs = 6;
+// The render options of the targets, the random programs, match and the render of its best. The note is
+// given: match would otherwise play the note it hears in the target, and its best, rendered again at the
+// note the target was played at, would be judged off its pitch.
+const QStringList kRender = {"--note", "60", "--length", "1", "--tail", "0.5"};
 
 bool shortRun() {
     return qEnvironmentVariableIsSet("OXL_BENCH_SHORT");
@@ -54,15 +59,20 @@ struct Target {
     QStringList options; // render options (an effect's --input)
 };
 
-// A sound's distance to a target by the tool's measure and by the benchmark's own.
+// A sound's distance to a target by the tool's STFT measure (--distance stft), by the benchmark's own, and
+// by the recording distance match optimises by default, here over the whole files (match compares with the
+// note it takes from the target, so its report's distance differs).
 struct Judged {
     double tool = std::numeric_limits<double>::infinity();
     double independent = std::numeric_limits<double>::infinity();
+    double recording = std::numeric_limits<double>::infinity();
 };
 
 Judged judge(const RenderedAudio& target, const RenderedAudio& sound) {
     SpectralDistance distance;
-    return {distance.distance(target, sound), bench::independentStftDistance(target, sound)};
+    RecordingDistance recording;
+    return {distance.distance(target, sound), bench::independentStftDistance(target, sound),
+            recording.distance(target, sound)};
 }
 
 // The folder a target's files are kept in: under OXL_BENCH_MATCH_CACHE when set, so that the target and
@@ -81,8 +91,8 @@ bool randomBest(const Target& t, const QString& targetWav, int count, int seed, 
     QFile kept(dir.filePath("random-best.txt"));
     if (kept.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> words = kept.readAll().split(' ');
-        if (words.size() == 2) {
-            *best = {words[0].toDouble(), words[1].toDouble()};
+        if (words.size() == 3) {
+            *best = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble()};
             return true;
         }
         kept.close();
@@ -99,24 +109,28 @@ bool randomBest(const Target& t, const QString& targetWav, int count, int seed, 
         const Judged j = judge(target, readWav(wav));
         best->tool = std::min(best->tool, j.tool);
         best->independent = std::min(best->independent, j.independent);
+        best->recording = std::min(best->recording, j.recording);
     }
     if (kept.open(QIODevice::WriteOnly))
         kept.write(QByteArray::number(best->tool, 'g', 17) + ' ' +
-                   QByteArray::number(best->independent, 'g', 17));
+                   QByteArray::number(best->independent, 'g', 17) + ' ' +
+                   QByteArray::number(best->recording, 'g', 17));
     return true;
 }
 
 // match's BEST for the target, rendered again and judged; its bytes in *bytes. OXL_BENCH_MATCH_REPORTS: a
-// folder that keeps each run's report, to see where a search went.
+// folder that keeps each run's report, to see where a search went; OXL_BENCH_MATCH_OPTIONS: more options of
+// match, apart by spaces (`--no-default-locks`, `--distance stft`), to measure the search away from its
+// defaults.
 bool matchBest(const Target& t, const QString& targetWav, int budget, int searchSeed, int jobs,
                const QStringList& render, const QString& name, Judged* judged, QByteArray* bytes) {
     QTemporaryDir scratch;
     const QString best = scratch.filePath("best.fxp");
     const QString report = scratch.filePath("report.json");
-    const BatchRun r = kTool.run(QStringList{"match", t.library, targetWav, "-o", best, "--budget",
-                                             QString::number(budget), "--seed", QString::number(searchSeed),
-                                             "--jobs", QString::number(jobs), "--report", report} +
-                                 render);
+    const BatchRun r = kTool.run(
+        QStringList{"match", t.library, targetWav, "-o", best, "--budget", QString::number(budget), "--seed",
+                    QString::number(searchSeed), "--jobs", QString::number(jobs), "--report", report} +
+        render + qEnvironmentVariable("OXL_BENCH_MATCH_OPTIONS").split(' ', Qt::SkipEmptyParts));
     if (r.exitCode != 0) {
         qWarning("%s", r.err.constData());
         return false;
@@ -159,7 +173,7 @@ bool compare(const Target& t, int budget, int seed, Judged* matched, Judged* ran
     QTemporaryDir scratch;
     const QString base = QFileInfo(t.library).baseName();
     const QDir dir(keptFolder(scratch, QStringLiteral("%1-%2-%3").arg(base).arg(seed).arg(budget)));
-    const QStringList render = QStringList{"--length", "1", "--tail", "0.5"} + t.options;
+    const QStringList render = kRender + t.options;
     QString target = wavsIn(dir.filePath("target")).value(0);
     if (target.isEmpty()) {
         if (kTool
@@ -213,6 +227,8 @@ void BM_MatchAgainstRandom(benchmark::State& state) {
                 state.counters[(name + "_ratio").toStdString()] = ratio;
                 state.counters[(name + "_ratio_stft").toStdString()] =
                     matched.independent / random.independent;
+                state.counters[(name + "_ratio_recording").toStdString()] =
+                    matched.recording / random.recording;
                 state.counters[(name + "_match").toStdString()] = matched.tool;
                 state.counters[(name + "_random").toStdString()] = random.tool;
             }
@@ -248,6 +264,7 @@ void BM_MatchHeldOut(benchmark::State& state) {
     const QString only = qEnvironmentVariable("OXL_BENCH_MATCH_ONLY");
     bench::Samples ratios;
     bench::Samples stftRatios;
+    bench::Samples recordingRatios;
     bool sameForJobs = true;
     for (auto _ : state) {
         for (const Target& t : targets) {
@@ -260,7 +277,7 @@ void BM_MatchHeldOut(benchmark::State& state) {
             QTemporaryDir scratch;
             const QString base = QFileInfo(t.library).baseName();
             const QDir dir(keptFolder(scratch, QStringLiteral("heldout-%1-%2").arg(base).arg(kProgramSeed)));
-            const QStringList render = QStringList{"--length", "1", "--tail", "0.5"} + t.options;
+            const QStringList render = kRender + t.options;
             QString target = wavsIn(dir.filePath("target")).value(0);
             if (target.isEmpty()) {
                 const QString preset = dir.filePath("target.fxp");
@@ -294,6 +311,8 @@ void BM_MatchHeldOut(benchmark::State& state) {
                 const std::string key = QStringLiteral("%1_s%2").arg(name).arg(searchSeed).toStdString();
                 state.counters[key + "_ratio"] = matched.tool / random.tool;
                 state.counters[key + "_ratio_stft"] = matched.independent / random.independent;
+                state.counters[key + "_ratio_recording"] = matched.recording / random.recording;
+                recordingRatios.add(matched.recording / random.recording);
                 if (searchSeed != 1)
                     continue;
                 for (int j : jobs) {
@@ -311,6 +330,8 @@ void BM_MatchHeldOut(benchmark::State& state) {
     state.counters["ratio_worst"] = ratios.maximum();
     state.counters["ratio_stft_median"] = stftRatios.median();
     state.counters["ratio_stft_worst"] = stftRatios.maximum();
+    state.counters["ratio_recording_median"] = recordingRatios.median();
+    state.counters["ratio_recording_worst"] = recordingRatios.maximum();
     state.counters["same_for_jobs"] = sameForJobs ? 1 : 0;
 }
 

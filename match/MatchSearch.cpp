@@ -27,9 +27,12 @@ constexpr int kStallPerDimension = 30;
 constexpr double kSmallestStep = 1e-4;
 // A restart searches afresh from a random point: with a step of about a third of every range.
 constexpr double kRestartSigma = 0.3;
-// The share of the budget kept for the last polish of the best (1 / this, or more for its probe of the
-// levels, up to half of what is left).
-constexpr int kPolishShareDivisor = 10;
+// The share of the budget kept for the last polish of the best (this many hundredths of what the first
+// batch leaves, or more for its probe of the levels, up to half of it). By the recording distance a run's
+// last generations gain less than the polish's moves along single parameters: three tenths for the polish
+// took the tuning targets nearer (Nekobi from 0.22, 0.40, 0.36 to 0.20, 0.08, 0.15 of the random search's
+// best) where a tenth had left them.
+constexpr int kPolishSharePercent = 30;
 constexpr int kPolishPerDimension = 4;
 // The polish's batches are filled to a width that leaves it at least this many rounds, between one run's
 // population and the runs' together.
@@ -240,7 +243,7 @@ Result<MatchResult> MatchSearch::run(const MatchOptions& options, const MatchEva
     for (size_t j = 0; j < n; ++j)
         probed += levels.stepped(j) ? int(levels.levels(j).size()) - 1 : 0;
     const int polishShare =
-        std::min({std::max(left / kPolishShareDivisor, probed + kPolishPerDimension * int(n)), left / 2,
+        std::min({std::max(left * kPolishSharePercent / 100, probed + kPolishPerDimension * int(n)), left / 2,
                   left - lambda});
     const int searchBudget = options.budget - std::max(0, polishShare);
     const int runCount = runsSideBySide(int(n), lambda, searchBudget - r.renders);

@@ -227,11 +227,13 @@ void TestMatchSearch::findsSteppedParametersAtTheirLevels() {
 // Two searches of the same seed hand the evaluator the same batches, point for point, and another seed
 // others; several runs side by side make the batches longer than one run's population.
 void TestMatchSearch::candidatesFollowTheSeedAlone() {
+    // A budget that leaves room for two runs of two parameters beside the polish's share.
+    constexpr int kBudget = 4000;
     const auto batchesOf = [](unsigned seed) {
         std::vector<std::vector<std::vector<double>>> batches;
         MatchOptions options;
         options.start = {0.9, 0.9};
-        options.budget = 3000;
+        options.budget = kBudget;
         options.seed = seed;
         const Result<MatchResult> searched =
             MatchSearch::run(options,
@@ -246,7 +248,7 @@ void TestMatchSearch::candidatesFollowTheSeedAlone() {
     QVERIFY(first.size() > 2);
     QCOMPARE(batchesOf(3), first);
     QVERIFY(batchesOf(4) != first);
-    QVERIFY2(int(first.at(1).size()) > MatchSearch::populationSize(2, 3000),
+    QVERIFY2(int(first.at(1).size()) > MatchSearch::populationSize(2, kBudget),
              qPrintable(QString::number(first.at(1).size())));
 }
 
