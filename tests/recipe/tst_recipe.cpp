@@ -58,6 +58,8 @@ private slots:
     void jsonRoundTrip();
     void defaultLockPattern_data();
     void defaultLockPattern();
+    void tuningLockPattern_data();
+    void tuningLockPattern();
     void samplerDrawsAsTheWindow();
     void samplerRestartsWithAFreshGenerator();
     void samplerClampsAndLockedTakesNoDraw();
@@ -115,6 +117,37 @@ void TestRecipe::defaultLockPattern_data() {
 void TestRecipe::defaultLockPattern() {
     QFETCH(QString, name);
     const QRegularExpression pattern(QLatin1String(RecipeOptions::kDefaultLockPattern),
+                                     QRegularExpression::CaseInsensitiveOption);
+    QVERIFY(pattern.isValid());
+    QTEST(pattern.match(name).hasMatch(), "locked");
+}
+
+// match's locks: what moves the note a program plays, and nothing that only shapes its sound.
+void TestRecipe::tuningLockPattern_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("tuning") << "Tuning" << true;
+    QTest::newRow("master tune") << "Master Tune" << true;
+    QTest::newRow("octave") << "Octave" << true;
+    QTest::newRow("amsynth's range") << "osc2_range" << true;
+    QTest::newRow("amsynth's pitch") << "osc2_pitch" << true;
+    QTest::newRow("coarse") << "Osc 1 Coarse" << true;
+    QTest::newRow("semitones") << "Osc2 Semitones" << true;
+    QTest::newRow("pitch modulation") << "freq_mod_amount" << true;
+    QTest::newRow("vibrato") << "Vibrato Depth" << true;
+    QTest::newRow("detune") << "osc2_detune" << false;
+    QTest::newRow("bare pitch") << "Pitch" << false;
+    QTest::newRow("transpose") << "Transpose" << false;
+    QTest::newRow("volume") << "master_vol" << false;
+    QTest::newRow("cutoff modulation") << "filter_mod_amount" << false;
+    QTest::newRow("oscillator mix") << "osc_mix" << false;
+    QTest::newRow("lfo range") << "LFO Range" << false;
+    QTest::newRow("frequency") << "Freq" << false;
+}
+
+void TestRecipe::tuningLockPattern() {
+    QFETCH(QString, name);
+    const QRegularExpression pattern(QLatin1String(RecipeOptions::kTuningLockPattern),
                                      QRegularExpression::CaseInsensitiveOption);
     QVERIFY(pattern.isValid());
     QTEST(pattern.match(name).hasMatch(), "locked");
