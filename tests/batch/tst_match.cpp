@@ -90,9 +90,10 @@ double recordingDistanceBetween(const QString& targetFile, const QString& candid
     const Result<Target> target = Target::prepare(targetFile, 0, candidate.channels.size());
     if (!target)
         return std::numeric_limits<double>::infinity();
+    const Target& t = target.value();
     RecordingDistance d;
     const RecordingDistance::Reference reference =
-        d.reference(target.value().sound, target.value().noiseRms, target.value().onsetDb);
+        d.reference(t.sound, t.noiseRms, t.onsetDb, t.pitched() ? t.pitch() : RecordingDistance::kUnpitched);
     return d.between(reference, candidate).total;
 }
 
