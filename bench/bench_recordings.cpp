@@ -35,6 +35,8 @@ constexpr int kSearchSeed = 1;
 constexpr double kHeldSeconds = 1.0;
 constexpr double kTailSeconds = 0.5;
 constexpr int kVelocity = 100;
+// Under this the judge tells nothing apart: a 16-bit recording's dither lies lower.
+constexpr double kJudgeFloorDb = 80.0;
 // Ticks of a quarter note at the file's default 120 beats a minute: two quarters a second.
 constexpr int kTicksPerQuarter = 480;
 constexpr int kTicksPerSecond = 2 * kTicksPerQuarter;
@@ -153,8 +155,8 @@ double loudnessDifference(const RenderedAudio& target, const RenderedAudio& cand
 }
 
 // The judge: both mixed to mono, the candidate brought to the target's loudness, then the benchmark's own
-// distance.
-double judge(const RenderedAudio& target, const RenderedAudio& candidate) {
+// distance, its magnitudes floored kJudgeFloorDb under the target's loudest (floorDb 0: 1e-6 added).
+double judge(const RenderedAudio& target, const RenderedAudio& candidate, double floorDb) {
     const double difference = loudnessDifference(target, candidate);
     if (!std::isfinite(difference))
         return std::numeric_limits<double>::infinity();
@@ -162,7 +164,7 @@ double judge(const RenderedAudio& target, const RenderedAudio& candidate) {
     const float gain = float(std::pow(10.0, -difference / 20.0));
     for (float& v : mono.channels[0])
         v *= gain;
-    return bench::independentStftDistance(monoSound(target), mono);
+    return bench::independentStftDistance(monoSound(target), mono, floorDb);
 }
 
 // The tool's own distance, from the target as match prepares it, apart from its level term (the random
@@ -224,6 +226,7 @@ bool soundingOffset(const QString& library, const QString& dir, int* semitones) 
 // too, which neither counts).
 struct Best {
     double judged = std::numeric_limits<double>::infinity();
+    double unfloored = std::numeric_limits<double>::infinity(); // by the judge with 1e-6 added
     double tool = std::numeric_limits<double>::infinity();
 };
 
@@ -231,8 +234,8 @@ bool randomBest(const QString& library, int note, const QString& targetWav, cons
     QFile kept(dir.filePath("random-best.txt"));
     if (kept.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> words = kept.readAll().split(' ');
-        if (words.size() == 2) {
-            *best = {words[0].toDouble(), words[1].toDouble()};
+        if (words.size() == 3) {
+            *best = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble()};
             return true;
         }
         kept.close();
@@ -251,17 +254,21 @@ bool randomBest(const QString& library, int note, const QString& targetWav, cons
     *best = Best();
     for (const QString& wav : wavs) {
         const RenderedAudio sound = readSound(wav);
-        best->judged = std::min(best->judged, judge(target, sound));
+        best->judged = std::min(best->judged, judge(target, sound, kJudgeFloorDb));
+        best->unfloored = std::min(best->unfloored, judge(target, sound, 0.0));
         best->tool = std::min(best->tool, tool(sound));
     }
     QDir(random).removeRecursively();
     if (kept.open(QIODevice::WriteOnly))
-        kept.write(QByteArray::number(best->judged, 'g', 17) + ' ' + QByteArray::number(best->tool, 'g', 17));
+        kept.write(QByteArray::number(best->judged, 'g', 17) + ' ' +
+                   QByteArray::number(best->unfloored, 'g', 17) + ' ' +
+                   QByteArray::number(best->tool, 'g', 17));
     return true;
 }
 
 struct Matched {
     double distance = std::numeric_limits<double>::infinity();
+    double unfloored = std::numeric_limits<double>::infinity();
     double cents = std::numeric_limits<double>::quiet_NaN();
     double lu = std::numeric_limits<double>::quiet_NaN();
     double tool = std::numeric_limits<double>::infinity(); // by the tool's own distance
@@ -306,7 +313,8 @@ bool matchBest(const QString& library, const Recording& r, const QString& target
     const QString wav = wavsIn(rendered).value(0);
     const RenderedAudio target = readSound(targetWav);
     const RenderedAudio sound = readSound(wav);
-    matched->distance = judge(target, sound);
+    matched->distance = judge(target, sound, kJudgeFloorDb);
+    matched->unfloored = judge(target, sound, 0.0);
     matched->cents = 100.0 * (pitchOf(wav, sound.channels.size()) - targetPitch);
     matched->lu = loudnessDifference(target, sound);
     matched->tool = ToolDistance(targetWav, sound.channels.size())(sound);
@@ -366,6 +374,7 @@ void runSet(benchmark::State& state, const Recording* set, int count) {
                     }
                     ratios[typed].add(m.distance / random.judged);
                     state.counters[key + "_ratio"] = m.distance / random.judged;
+                    state.counters[key + "_ratio_unfloored"] = m.unfloored / random.unfloored;
                     state.counters[key + "_tool_ratio"] = m.tool / random.tool;
                     state.counters[key + "_cents"] = m.cents;
                     state.counters[key + "_lu"] = m.lu;
