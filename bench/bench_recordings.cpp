@@ -1,6 +1,7 @@
 #include "BatchProcess.h"
 #include "BenchSupport.h"
 #include "IndependentStft.h"
+#include "SoundFiles.h"
 
 #include "recipe/RecipeOptions.h"
 #include "render/LoudnessMeter.h"
@@ -8,7 +9,6 @@
 #include "target/Target.h"
 #include "target/TargetReader.h"
 
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -60,15 +60,6 @@ const Recording kHeldOut[] = {
     {"brass", 61, 53},
     {"cello", 42, 48},
 };
-
-QStringList wavsIn(const QString& dir) {
-    QStringList found;
-    QDirIterator it(dir, {"*.wav"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    found.sort();
-    return found;
-}
 
 QByteArray variableLength(int value) {
     QByteArray bytes(1, char(value & 0x7f));
@@ -221,21 +212,22 @@ bool soundingOffset(const QString& library, const QString& dir, int* semitones) 
     return true;
 }
 
-// The best of kBudget random programs by the judge and by the tool's distance, kept in dir/random-best.txt:
-// a dataset at the true note and length, with match's locks beside the default ones (which hold the levels
-// too, which neither counts).
+// The best of kBudget random programs, kept in dir/random-best.txt: a dataset at the true note and length,
+// with match's locks beside the default ones (which hold the levels too, which neither distance counts).
 struct Best {
-    double judged = std::numeric_limits<double>::infinity();
-    double unfloored = std::numeric_limits<double>::infinity(); // by the judge with 1e-6 added
-    double tool = std::numeric_limits<double>::infinity();
+    double judged = std::numeric_limits<double>::infinity();    // the best by the judge
+    double unfloored = std::numeric_limits<double>::infinity(); // the best by the judge with 1e-6 added
+    double tool = std::numeric_limits<double>::infinity();      // the best by the tool's distance
+    // The judge's distance of the tool's best: what a random search with the tool's distance finds.
+    double picked = std::numeric_limits<double>::infinity();
 };
 
 bool randomBest(const QString& library, int note, const QString& targetWav, const QDir& dir, Best* best) {
     QFile kept(dir.filePath("random-best.txt"));
     if (kept.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> words = kept.readAll().split(' ');
-        if (words.size() == 3) {
-            *best = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble()};
+        if (words.size() == 4) {
+            *best = {words[0].toDouble(), words[1].toDouble(), words[2].toDouble(), words[3].toDouble()};
             return true;
         }
         kept.close();
@@ -254,15 +246,20 @@ bool randomBest(const QString& library, int note, const QString& targetWav, cons
     *best = Best();
     for (const QString& wav : wavs) {
         const RenderedAudio sound = readSound(wav);
-        best->judged = std::min(best->judged, judge(target, sound, kJudgeFloorDb));
+        const double judged = judge(target, sound, kJudgeFloorDb);
+        const double byTool = tool(sound);
+        best->judged = std::min(best->judged, judged);
         best->unfloored = std::min(best->unfloored, judge(target, sound, 0.0));
-        best->tool = std::min(best->tool, tool(sound));
+        if (byTool < best->tool) {
+            best->tool = byTool;
+            best->picked = judged;
+        }
     }
     QDir(random).removeRecursively();
     if (kept.open(QIODevice::WriteOnly))
         kept.write(QByteArray::number(best->judged, 'g', 17) + ' ' +
                    QByteArray::number(best->unfloored, 'g', 17) + ' ' +
-                   QByteArray::number(best->tool, 'g', 17));
+                   QByteArray::number(best->tool, 'g', 17) + ' ' + QByteArray::number(best->picked, 'g', 17));
     return true;
 }
 
@@ -376,6 +373,7 @@ void runSet(benchmark::State& state, const Recording* set, int count) {
                     state.counters[key + "_ratio"] = m.distance / random.judged;
                     state.counters[key + "_ratio_unfloored"] = m.unfloored / random.unfloored;
                     state.counters[key + "_tool_ratio"] = m.tool / random.tool;
+                    state.counters[key + "_ratio_picked"] = m.distance / random.picked;
                     state.counters[key + "_cents"] = m.cents;
                     state.counters[key + "_lu"] = m.lu;
                 }

@@ -1,6 +1,7 @@
 #include "BatchProcess.h"
 #include "FileBytes.h"
 #include "PresetPrograms.h"
+#include "SoundFiles.h"
 #include "TestPaths.h"
 #include "ValuePreset.h"
 
@@ -45,16 +46,6 @@ const QVector<float> kTargetValues = {0.3f, 0.7f, 0.2f};
 
 QString synth() {
     return fixturePlugin(QStringLiteral("fx_synth"));
-}
-
-// The WAV files of a render or dataset folder, in name order.
-QStringList wavsIn(const QString& dir) {
-    QStringList found;
-    QDirIterator it(dir, {"*.wav"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    found.sort();
-    return found;
 }
 
 // A mono 32-bit float WAV of samples as they are, not finite ones too (the tool's own writers make those

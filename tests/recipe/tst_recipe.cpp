@@ -50,6 +50,12 @@ bool sameParameter(const RecipeParameter& a, const RecipeParameter& b) {
         return a.value == b.value;
     }
 }
+
+// Whether the lock pattern, valid and case-insensitive as the builder takes it, locks the name.
+bool locks(const char* pattern, const QString& name) {
+    const QRegularExpression expression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption);
+    return expression.isValid() && expression.match(name).hasMatch();
+}
 } // namespace
 
 class TestRecipe : public QObject {
@@ -116,10 +122,7 @@ void TestRecipe::defaultLockPattern_data() {
 
 void TestRecipe::defaultLockPattern() {
     QFETCH(QString, name);
-    const QRegularExpression pattern(QLatin1String(RecipeOptions::kDefaultLockPattern),
-                                     QRegularExpression::CaseInsensitiveOption);
-    QVERIFY(pattern.isValid());
-    QTEST(pattern.match(name).hasMatch(), "locked");
+    QTEST(locks(RecipeOptions::kDefaultLockPattern, name), "locked");
 }
 
 // match's locks: what moves the note a program plays, and nothing that only shapes its sound.
@@ -147,10 +150,7 @@ void TestRecipe::tuningLockPattern_data() {
 
 void TestRecipe::tuningLockPattern() {
     QFETCH(QString, name);
-    const QRegularExpression pattern(QLatin1String(RecipeOptions::kTuningLockPattern),
-                                     QRegularExpression::CaseInsensitiveOption);
-    QVERIFY(pattern.isValid());
-    QTEST(pattern.match(name).hasMatch(), "locked");
+    QTEST(locks(RecipeOptions::kTuningLockPattern, name), "locked");
 }
 
 // Uniform, normal and constant rows draw what the window's table draws, from the same raw sequence.
