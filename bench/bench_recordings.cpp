@@ -396,10 +396,55 @@ void BM_RecordingsTuning(benchmark::State& state) {
 void BM_RecordingsHeldOut(benchmark::State& state) {
     runSet(state, kHeldOut, int(std::size(kHeldOut)));
 }
+
+// What the recording distance costs a candidate in its worker with the pitch term and without it: the
+// tuning set's bass as its target and, as the candidate, the same note a semitone up at 3 dB less
+// (rendered by fluidsynth too). Medians of the repeats, the two sides alternating.
+void BM_RecordingDistanceCost(benchmark::State& state) {
+    const int repeats = qEnvironmentVariableIsSet("OXL_BENCH_SHORT") ? 5 : 41;
+    QTemporaryDir dir;
+    const Recording target = kTuning[0];
+    const Recording other = {"other", target.program, target.note + 1};
+    const QString targetWav = dir.filePath("target.wav");
+    const QString otherWav = dir.filePath("other.wav");
+    if (!record(target, dir.path(), targetWav) || !record(other, dir.path(), otherWav)) {
+        state.SkipWithError("fluidsynth failed");
+        return;
+    }
+    const Result<Target> prepared = Target::prepare(targetWav, kRate, 2);
+    if (!prepared) {
+        state.SkipWithError(qPrintable(prepared.message()));
+        return;
+    }
+    RenderedAudio candidate = readSound(otherWav);
+    for (QVector<float>& channel : candidate.channels)
+        for (float& v : channel)
+            v *= 0.7f;
+    const Target& t = prepared.value();
+    RecordingDistance distance;
+    const RecordingDistance::Reference withPitch =
+        distance.reference(t.sound, t.noiseRms, t.onsetDb, t.pitch());
+    const RecordingDistance::Reference without = distance.reference(t.sound, t.noiseRms, t.onsetDb);
+    bench::Samples pitched;
+    bench::Samples plain;
+    for (auto _ : state) {
+        for (int i = 0; i < repeats; ++i) {
+            for (const bool pitch : {i % 2 == 0, i % 2 != 0}) {
+                const bench::Clock::time_point from = bench::Clock::now();
+                benchmark::DoNotOptimize(distance.between(pitch ? withPitch : without, candidate).total);
+                (pitch ? pitched : plain).add(bench::secondsSince(from));
+            }
+        }
+    }
+    state.counters["distance_ms"] = pitched.median() * 1e3;
+    state.counters["without_pitch_ms"] = plain.median() * 1e3;
+    state.counters["pitch/distance"] = (pitched.median() - plain.median()) / pitched.median();
+}
 } // namespace
 
 BENCHMARK(BM_RecordingsTuning)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RecordingsHeldOut)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RecordingDistanceCost)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -3,7 +3,6 @@
 #include "render/LoudnessMeter.h"
 #include "render/SpectralDistance.h"
 #include "target/Target.h"
-#include "target/TargetPitch.h"
 
 #include <fftw3.h>
 
@@ -249,7 +248,8 @@ double RecordingDistance::pitchTerm(const Reference& target, const RenderedAudio
     // Over the steady part, as the target's pitch was taken: past the attack.
     const RenderedAudio mono = SpectralDistance::mono(aligned);
     const int attack = int(Target::kAttackSeconds * aligned.rate);
-    const TargetPitch heard = TargetPitch::of(mono.channels.value(0), aligned.rate, attack, aligned.frames());
+    const TargetPitch heard =
+        TargetPitch::of(mono.channels.value(0), aligned.rate, attack, aligned.frames(), kPitchHop);
     if (heard.clarity == TargetPitch::Clarity::Unpitched)
         return kPitchWeight;
     const double cents = std::fabs(heard.midi - target.pitch) * Target::kCentsPerSemitone;

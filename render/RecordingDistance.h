@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/RenderedAudio.h"
+#include "target/TargetPitch.h"
 
 #include <memory>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     static constexpr double kLevelWeight = 0.02;
     static constexpr double kPitchWeight = 0.25;
     static constexpr double kPitchSpanCents = 100.0;
+    // A candidate's pitch is read a frame every kPitchHop samples, a quarter as often as a target's: the
+    // term needs its note, not its detail.
+    static constexpr int kPitchHop = 4 * TargetPitch::kHop;
     static constexpr double kUnpitched = -1.0;
     // The level term of a candidate too quiet to be measured.
     static constexpr double kMaxLevelLu = 60.0;
