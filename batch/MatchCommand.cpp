@@ -383,6 +383,8 @@ Result<QStringList> passTarget(const QTemporaryDir& dir, const RenderedAudio& ta
         arguments << QStringLiteral("--distance") << QStringLiteral("recording")
                   << QStringLiteral("--target-noise") << QString::number(heard.noiseRms, 'g', 17)
                   << QStringLiteral("--target-onset-db") << QString::number(heard.onsetDb, 'g', 17);
+    if (options.distance == MatchCommand::Options::Distance::Recording && heard.pitched())
+        arguments << QStringLiteral("--target-pitch") << QString::number(heard.pitch(), 'g', 17);
     return arguments;
 }
 

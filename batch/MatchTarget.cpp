@@ -13,7 +13,6 @@ const QString kTail = QStringLiteral("tail");
 const QString kRate = QStringLiteral("rate");
 // An explicit --note farther than this from the target's pitch is warned of.
 constexpr double kNoteWarningSemitones = 1.0;
-constexpr double kCentsPerSemitone = 100.0;
 
 // Why a target cannot be matched by its samples, or nothing: one that is not finite has no distance, and
 // one below the distance's floor sounds to it as the silence of any silent program.
@@ -66,14 +65,12 @@ Result<MatchTarget> MatchTarget::read(const MatchCommand::Options& options, int 
     if (!options.noteGiven) {
         settings->note = found.note;
     } else if (found.pitched() &&
-               std::fabs(options.render.settings.note - (found.note + found.cents / kCentsPerSemitone)) >
-                   kNoteWarningSemitones) {
+               std::fabs(options.render.settings.note - found.pitch()) > kNoteWarningSemitones) {
         read.warnings.append(
             QStringLiteral("warning: --note %1 (%2) is %3 semitones from the target's pitch, %4")
                 .arg(options.render.settings.note)
                 .arg(Target::noteName(options.render.settings.note))
-                .arg(std::fabs(options.render.settings.note - (found.note + found.cents / kCentsPerSemitone)),
-                     0, 'f', 1)
+                .arg(std::fabs(options.render.settings.note - found.pitch()), 0, 'f', 1)
                 .arg(Target::noteName(found.note)));
     }
     if (!options.lengthGiven)

@@ -14,7 +14,6 @@
 #include <limits>
 
 namespace {
-constexpr double kCentsPerSemitone = 100.0;
 constexpr int kMaxNote = 127;
 constexpr int kSemitonesPerOctave = 12;
 // A pitch follows the note when an octave up sounds an octave up, to this many semitones.
@@ -35,7 +34,7 @@ double startPitch(const FxHeaderStruct& description, VstPluginHost& host, const 
                                      : Result<Target>(Status::failure(QString()));
     if (!heard || !heard.value().pitched())
         return std::numeric_limits<double>::quiet_NaN();
-    return heard.value().note + heard.value().cents / kCentsPerSemitone;
+    return heard.value().pitch();
 }
 
 } // namespace

@@ -30,6 +30,7 @@ const QString kTarget = QStringLiteral("target");
 const QString kDistance = QStringLiteral("distance");
 const QString kTargetNoise = QStringLiteral("target-noise");
 const QString kTargetOnsetDb = QStringLiteral("target-onset-db");
+const QString kTargetPitch = QStringLiteral("target-pitch");
 // Allocations below this come from the heap, which keeps up to kKeptHeapBytes of freed memory.
 constexpr int kHeapAllocationBytes = 64 * 1024 * 1024;
 constexpr int kKeptHeapBytes = 256 * 1024 * 1024;
@@ -84,6 +85,10 @@ const CommandSpec& WorkerCommand::spec() {
             {kTargetOnsetDb,
              QStringLiteral("recording: how far under its peak the target's onset was taken (default 60)."),
              QStringLiteral("DB")});
+        made.add({kTargetPitch,
+                  QStringLiteral("recording: the target's pitch as a MIDI note with a fraction (default: "
+                                 "unpitched, no pitch term)."),
+                  QStringLiteral("NOTE")});
         made.addArgument(QStringLiteral("LIBRARY"), QStringLiteral("The plug-in library (.so, .dll)."));
         return made;
     }();
@@ -130,16 +135,21 @@ int WorkerCommand::run(const CommandLine& line) {
         } else if (kind == QLatin1String("recording")) {
             bool noiseRead = true;
             bool onsetRead = true;
+            bool pitchRead = true;
             const double noise =
                 line.isSet(kTargetNoise) ? line.value(kTargetNoise).toDouble(&noiseRead) : 0.0;
             const double onsetDb = line.isSet(kTargetOnsetDb)
                                        ? line.value(kTargetOnsetDb).toDouble(&onsetRead)
                                        : RecordingDistance::kOnsetDb;
-            if (!noiseRead || !onsetRead || !std::isfinite(noise) || !std::isfinite(onsetDb)) {
-                channel.error(QStringLiteral("--target-noise and --target-onset-db take numbers"));
+            const double pitch = line.isSet(kTargetPitch) ? line.value(kTargetPitch).toDouble(&pitchRead)
+                                                          : RecordingDistance::kUnpitched;
+            if (!noiseRead || !onsetRead || !pitchRead || !std::isfinite(noise) || !std::isfinite(onsetDb) ||
+                !std::isfinite(pitch)) {
+                channel.error(
+                    QStringLiteral("--target-noise, --target-onset-db and --target-pitch take numbers"));
                 return ExitStatus::kFailure;
             }
-            plugin.setRecordingTarget(sound, noise, onsetDb);
+            plugin.setRecordingTarget(sound, noise, onsetDb, pitch);
         } else {
             channel.error(QStringLiteral("--distance %1: use stft or recording").arg(kind));
             return ExitStatus::kFailure;

@@ -11,7 +11,9 @@
 // A judge of match's results that shares no code with the tool's distance: both sounds mixed to mono, the
 // candidate cut or padded to the target's length, then, for FFT sizes 4096, 1024 and 256 (Hann, hop of a
 // quarter), the spectral convergence (the Frobenius norm of the magnitudes' difference over the target's)
-// plus the mean absolute difference of log10 magnitudes, averaged over the sizes.
+// plus the mean absolute difference of log10 magnitudes, averaged over the sizes. With a floor in dB, every
+// magnitude is floored that far under the target's loudest at its size before the logarithms (a recording's
+// dither and noise floor then cost nothing), instead of 1e-6 being added.
 namespace bench {
 
 inline std::vector<float> monoOf(const RenderedAudio& audio, int frames) {
@@ -46,7 +48,8 @@ inline std::vector<float> magnitudes(const std::vector<float>& x, int size) {
     return out;
 }
 
-inline double independentStftDistance(const RenderedAudio& target, const RenderedAudio& candidate) {
+inline double independentStftDistance(const RenderedAudio& target, const RenderedAudio& candidate,
+                                      double floorDb = 0.0) {
     const int frames = target.frames();
     const std::vector<float> a = monoOf(target, frames);
     const std::vector<float> b = monoOf(candidate, frames);
@@ -59,10 +62,15 @@ inline double independentStftDistance(const RenderedAudio& target, const Rendere
         double difference = 0.0;
         double norm = 0.0;
         double logs = 0.0;
+        const double loudest = x.empty() ? 0.0 : *std::max_element(x.begin(), x.end());
+        const double under =
+            floorDb > 0.0 ? std::max(kFloor, loudest * std::pow(10.0, -floorDb / 20.0)) : 0.0;
         for (size_t i = 0; i < x.size(); ++i) {
             difference += (double(x[i]) - y[i]) * (double(x[i]) - y[i]);
             norm += double(x[i]) * x[i];
-            logs += std::fabs(std::log10(x[i] + kFloor) - std::log10(y[i] + kFloor));
+            logs += floorDb > 0.0 ? std::fabs(std::log10(std::max<double>(x[i], under)) -
+                                              std::log10(std::max<double>(y[i], under)))
+                                  : std::fabs(std::log10(x[i] + kFloor) - std::log10(y[i] + kFloor));
         }
         sum += std::sqrt(difference / std::max(norm, kFloor)) + logs / double(std::max<size_t>(1, x.size()));
     }

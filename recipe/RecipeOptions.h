@@ -13,7 +13,8 @@ struct RecipeOptions {
     QStringList locks;
     // Also lock output level, gain, volume, master, bypass, dry/wet and tuning names (kDefaultLockPattern).
     bool defaultLocks = false;
-    // Lock the tuning names alone (kTuningLockPattern): match, which moves levels but keeps the note.
+    // Lock the names that move the note alone (kTuningLockPattern): match, which moves levels but keeps
+    // the note.
     bool tuningLocks = false;
     // Files and folders of presets to learn per-parameter ranges from.
     QStringList learnPaths;
@@ -28,8 +29,14 @@ struct RecipeOptions {
     static constexpr const char* kDefaultLockPattern =
         "(?<![a-z])(out|output|gain|vol|volume|master|bypass|dry|wet|drywet|tune|tuning)(?![a-z])";
 
-    // The default locks' tuning names.
-    static constexpr const char* kTuningLockPattern = "(?<![a-z])(tune|tuning)(?![a-z])";
+    // The names that move the note a program plays: the default locks' tuning names, an octave, an
+    // oscillator's range, pitch, coarse tuning or semitones ("osc2_range", "Osc 1 Coarse"), and pitch
+    // modulation ("freq_mod_amount", "Vibrato"). A bare "Pitch" or "Transpose" is left free: it may be all
+    // a plug-in plays its notes with.
+    static constexpr const char* kTuningLockPattern =
+        "(?<![a-z])(tune|tuning|octave|vibrato)(?![a-z])"
+        "|(?<![a-z])osc[a-z]*[ _]?[0-9]*[ _]?(range|pitch|coarse|semi|semitones)(?![a-z])"
+        "|(?<![a-z])(freq|pitch)[ _]?mod(?![a-z])";
 
     // Whether any option that changes the draws was given (defaultLocks alone counts only with others).
     bool any() const {

@@ -2,6 +2,7 @@
 
 #include "render/LoudnessMeter.h"
 #include "render/SpectralDistance.h"
+#include "target/Target.h"
 
 #include <fftw3.h>
 
@@ -153,7 +154,7 @@ std::vector<float> RecordingDistance::levels(int s, const QVector<float>& sample
 }
 
 RecordingDistance::Reference RecordingDistance::reference(const RenderedAudio& target, double noiseRms,
-                                                          double onsetDb) {
+                                                          double onsetDb, double pitch) {
     if (bandsRate != target.rate) {
         for (const std::unique_ptr<Transform>& t : transforms)
             if (t->size >= kBandsFrom)
@@ -165,6 +166,7 @@ RecordingDistance::Reference RecordingDistance::reference(const RenderedAudio& t
     r.frames = target.frames();
     r.sound = target;
     r.onsetDb = onsetDb;
+    r.pitch = pitch;
     r.lufs = LoudnessMeter::of(target);
     const float none = -std::numeric_limits<float>::max();
     for (size_t s = 0; s < transforms.size(); ++s) {
@@ -235,8 +237,23 @@ RecordingDistance::Parts RecordingDistance::between(const Reference& target, con
         shape += sizeTotal / double(std::max<size_t>(1, reference.size()));
     }
     parts.shape = shape / double(transforms.size());
-    parts.total = parts.shape + kLevelWeight * std::fabs(parts.levelLu);
+    parts.pitch = pitchTerm(target, aligned);
+    parts.total = parts.shape + kLevelWeight * std::fabs(parts.levelLu) + parts.pitch;
     return parts;
+}
+
+double RecordingDistance::pitchTerm(const Reference& target, const RenderedAudio& aligned) {
+    if (target.pitch == kUnpitched)
+        return 0.0;
+    // Over the steady part, as the target's pitch was taken: past the attack.
+    const RenderedAudio mono = SpectralDistance::mono(aligned);
+    const int attack = int(Target::kAttackSeconds * aligned.rate);
+    const TargetPitch heard =
+        TargetPitch::of(mono.channels.value(0), aligned.rate, attack, aligned.frames(), kPitchHop);
+    if (heard.clarity == TargetPitch::Clarity::Unpitched)
+        return kPitchWeight;
+    const double cents = std::fabs(heard.midi - target.pitch) * Target::kCentsPerSemitone;
+    return kPitchWeight * std::min(1.0, cents / kPitchSpanCents);
 }
 
 double RecordingDistance::distance(const RenderedAudio& target, const RenderedAudio& candidate) {

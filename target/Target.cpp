@@ -9,7 +9,6 @@
 
 namespace {
 constexpr int kNotesPerOctave = 12;
-constexpr double kCentsPerNote = 100.0;
 constexpr int kMaxNote = 127;
 const QChar kMinus(0x2212);
 
@@ -88,7 +87,7 @@ Result<Target> Target::prepare(const QString& path, int rate, int outputs) {
     target.clarity = pitch.clarity;
     if (target.pitched()) {
         target.note = std::clamp(int(std::lround(pitch.midi)), 0, kMaxNote);
-        target.cents = (pitch.midi - target.note) * kCentsPerNote;
+        target.cents = (pitch.midi - target.note) * kCentsPerSemitone;
     }
 
     RenderedAudio note;

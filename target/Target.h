@@ -28,12 +28,15 @@ public:
     static Result<Target> prepare(const QString& path, int rate, int outputs);
 
     bool pitched() const { return clarity != TargetPitch::Clarity::Unpitched; }
+    // The pitch found, a fractional MIDI note: note and cents.
+    double pitch() const { return note + cents / kCentsPerSemitone; }
     // "target: G3 (−4 cents, clearly pitched), onset 0.020 s, held 1.50 s, tail 1.02 s".
     QString summary() const;
     // "C4" for 60.
     static QString noteName(int note);
 
     static constexpr int kDefaultNote = 60;
+    static constexpr double kCentsPerSemitone = 100.0;
     static constexpr double kMaxNoteSeconds = 30.0;
     static constexpr double kMinNoteSeconds = 0.05;
     // The start of a note that the pitch is not taken over: its attack.

@@ -13,13 +13,13 @@ constexpr const char* kMethod = "yinfast";
 constexpr smpl_t kSilenceDb = -70.0f;
 } // namespace
 
-TargetPitch TargetPitch::of(const QVector<float>& mono, int rate, int from, int to) {
+TargetPitch TargetPitch::of(const QVector<float>& mono, int rate, int from, int to, int hopSize) {
     TargetPitch found;
     const AubioLibrary& a = AubioLibrary::get();
     if (!a.loaded)
         return found;
-    aubio_pitch_t* pitch = a.newPitch(kMethod, kWindow, kHop, uint_t(rate));
-    fvec_t* hop = a.newFvec(kHop);
+    aubio_pitch_t* pitch = a.newPitch(kMethod, kWindow, uint_t(hopSize), uint_t(rate));
+    fvec_t* hop = a.newFvec(uint_t(hopSize));
     fvec_t* out = a.newFvec(1);
     std::vector<double> confident;
     int asked = 0;
@@ -28,11 +28,11 @@ TargetPitch TargetPitch::of(const QVector<float>& mono, int rate, int from, int 
         a.pitchSetSilence(pitch, kSilenceDb);
         // aubio's window reaches kWindow back from each hop: its estimates count once half of it holds
         // the stretch.
-        for (int at = from; at < to; at += kHop) {
-            for (int i = 0; i < kHop; ++i)
+        for (int at = from; at < to; at += hopSize) {
+            for (int i = 0; i < hopSize; ++i)
                 hop->data[i] = at + i < to ? mono.at(at + i) : 0.0f;
             a.pitchDo(pitch, hop, out);
-            if (at + kHop < from + kWindow / 2)
+            if (at + hopSize < from + kWindow / 2)
                 continue;
             ++asked;
             if (out->data[0] > 0.0f && a.pitchConfidence(pitch) >= kConfident)

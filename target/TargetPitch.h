@@ -13,8 +13,8 @@ public:
     double confidentShare = 0.0;
     Clarity clarity = Clarity::Unpitched;
 
-    // Over mono[from, to) at rate; unpitched when aubio cannot be loaded.
-    static TargetPitch of(const QVector<float>& mono, int rate, int from, int to);
+    // Over mono[from, to) at rate, a frame every hopSize samples; unpitched when aubio cannot be loaded.
+    static TargetPitch of(const QVector<float>& mono, int rate, int from, int to, int hopSize = kHop);
 
     static constexpr int kWindow = 4096;
     static constexpr int kHop = 512;

@@ -55,10 +55,11 @@ void FreshRender::setTarget(const RenderedAudio& sound) {
     targetChannels = -1;
 }
 
-void FreshRender::setRecordingTarget(const RenderedAudio& sound, double noiseRms, double onsetDb) {
+void FreshRender::setRecordingTarget(const RenderedAudio& sound, double noiseRms, double onsetDb,
+                                     double pitch) {
     distance.reset();
     recording = std::make_unique<RecordingDistance>();
-    recordingReference = recording->reference(sound, noiseRms, onsetDb);
+    recordingReference = recording->reference(sound, noiseRms, onsetDb, pitch);
 }
 
 bool FreshRender::render(const QString& presetPath, const QString& wavPath, RenderReply* reply,

@@ -37,8 +37,8 @@ public:
     // Compares every program rendered with target from now on (RenderReply::distance).
     void setTarget(const RenderedAudio& target);
     // Compares with a target prepared from a recording by RecordingDistance instead (its noise's RMS, and
-    // how far under its peak its onset was taken).
-    void setRecordingTarget(const RenderedAudio& target, double noiseRms, double onsetDb);
+    // how far under its peak its onset was taken, and its pitch or RecordingDistance::kUnpitched).
+    void setRecordingTarget(const RenderedAudio& target, double noiseRms, double onsetDb, double pitch);
 
     // What a sound that is not finite is from any target: worse than any real sound's distance.
     static constexpr double kWorstDistance = 1000.0;

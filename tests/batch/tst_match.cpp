@@ -1,6 +1,7 @@
 #include "BatchProcess.h"
 #include "FileBytes.h"
 #include "PresetPrograms.h"
+#include "SoundFiles.h"
 #include "TestPaths.h"
 #include "ValuePreset.h"
 
@@ -47,16 +48,6 @@ QString synth() {
     return fixturePlugin(QStringLiteral("fx_synth"));
 }
 
-// The WAV files of a render or dataset folder, in name order.
-QStringList wavsIn(const QString& dir) {
-    QStringList found;
-    QDirIterator it(dir, {"*.wav"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    found.sort();
-    return found;
-}
-
 // A mono 32-bit float WAV of samples as they are, not finite ones too (the tool's own writers make those
 // silence).
 bool writeRawWav(const QString& path, int rate, const QVector<float>& samples) {
@@ -90,9 +81,10 @@ double recordingDistanceBetween(const QString& targetFile, const QString& candid
     const Result<Target> target = Target::prepare(targetFile, 0, candidate.channels.size());
     if (!target)
         return std::numeric_limits<double>::infinity();
+    const Target& t = target.value();
     RecordingDistance d;
     const RecordingDistance::Reference reference =
-        d.reference(target.value().sound, target.value().noiseRms, target.value().onsetDb);
+        d.reference(t.sound, t.noiseRms, t.onsetDb, t.pitched() ? t.pitch() : RecordingDistance::kUnpitched);
     return d.between(reference, candidate).total;
 }
 

@@ -50,6 +50,12 @@ bool sameParameter(const RecipeParameter& a, const RecipeParameter& b) {
         return a.value == b.value;
     }
 }
+
+// Whether the lock pattern, valid and case-insensitive as the builder takes it, locks the name.
+bool locks(const char* pattern, const QString& name) {
+    const QRegularExpression expression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption);
+    return expression.isValid() && expression.match(name).hasMatch();
+}
 } // namespace
 
 class TestRecipe : public QObject {
@@ -58,6 +64,8 @@ private slots:
     void jsonRoundTrip();
     void defaultLockPattern_data();
     void defaultLockPattern();
+    void tuningLockPattern_data();
+    void tuningLockPattern();
     void samplerDrawsAsTheWindow();
     void samplerRestartsWithAFreshGenerator();
     void samplerClampsAndLockedTakesNoDraw();
@@ -114,10 +122,35 @@ void TestRecipe::defaultLockPattern_data() {
 
 void TestRecipe::defaultLockPattern() {
     QFETCH(QString, name);
-    const QRegularExpression pattern(QLatin1String(RecipeOptions::kDefaultLockPattern),
-                                     QRegularExpression::CaseInsensitiveOption);
-    QVERIFY(pattern.isValid());
-    QTEST(pattern.match(name).hasMatch(), "locked");
+    QTEST(locks(RecipeOptions::kDefaultLockPattern, name), "locked");
+}
+
+// match's locks: what moves the note a program plays, and nothing that only shapes its sound.
+void TestRecipe::tuningLockPattern_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("tuning") << "Tuning" << true;
+    QTest::newRow("master tune") << "Master Tune" << true;
+    QTest::newRow("octave") << "Octave" << true;
+    QTest::newRow("amsynth's range") << "osc2_range" << true;
+    QTest::newRow("amsynth's pitch") << "osc2_pitch" << true;
+    QTest::newRow("coarse") << "Osc 1 Coarse" << true;
+    QTest::newRow("semitones") << "Osc2 Semitones" << true;
+    QTest::newRow("pitch modulation") << "freq_mod_amount" << true;
+    QTest::newRow("vibrato") << "Vibrato Depth" << true;
+    QTest::newRow("detune") << "osc2_detune" << false;
+    QTest::newRow("bare pitch") << "Pitch" << false;
+    QTest::newRow("transpose") << "Transpose" << false;
+    QTest::newRow("volume") << "master_vol" << false;
+    QTest::newRow("cutoff modulation") << "filter_mod_amount" << false;
+    QTest::newRow("oscillator mix") << "osc_mix" << false;
+    QTest::newRow("lfo range") << "LFO Range" << false;
+    QTest::newRow("frequency") << "Freq" << false;
+}
+
+void TestRecipe::tuningLockPattern() {
+    QFETCH(QString, name);
+    QTEST(locks(RecipeOptions::kTuningLockPattern, name), "locked");
 }
 
 // Uniform, normal and constant rows draw what the window's table draws, from the same raw sequence.

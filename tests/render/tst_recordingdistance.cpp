@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
+Q_DECLARE_METATYPE(RenderedAudio)
+
 // The distance for recordings by its properties, on programs of Debian's synths rendered by the tool: what
 // a recording does to a target's own program (leading silence, dither, a lower level) costs nothing but
 // the level term, and it orders a program's neighbours as the STFT distance does.
@@ -36,6 +38,20 @@ RenderedAudio scaled(const RenderedAudio& sound, double gain) {
     for (QVector<float>& channel : out.channels)
         for (float& s : channel)
             s = float(s * gain);
+    return out;
+}
+
+// White noise of amplitude, seconds long, on two channels.
+RenderedAudio noise(double amplitude, double seconds, int rate = 48000) {
+    RenderedAudio out;
+    out.rate = rate;
+    std::uint32_t state = 7;
+    QVector<float> samples(int(seconds * rate));
+    for (float& s : samples) {
+        state = state * 1664525u + 1013904223u;
+        s = float(amplitude * (double(state >> 8) / double(1u << 23) - 1.0));
+    }
+    out.channels = {samples, samples};
     return out;
 }
 
@@ -110,8 +126,9 @@ private slots:
             asTarget(dir, recording, SF_FORMAT_WAV | (dither ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT));
         QVERIFY(target.sound.frames() > 0);
         RecordingDistance distance;
-        const RecordingDistance::Parts parts =
-            distance.between(distance.reference(target.sound, target.noiseRms, target.onsetDb), program);
+        const double pitch = target.pitched() ? target.pitch() : RecordingDistance::kUnpitched;
+        const RecordingDistance::Parts parts = distance.between(
+            distance.reference(target.sound, target.noiseRms, target.onsetDb, pitch), program);
         // The program is gainDb away from its recording, so its level term is -gainDb.
         QVERIFY2(std::fabs(parts.levelLu + gainDb) < 0.05, qPrintable(QString::number(parts.levelLu)));
         QVERIFY2(parts.shape < 0.01, qPrintable(QString::number(parts.shape)));
@@ -172,6 +189,36 @@ private slots:
                 if (stftDistances[b] > stftDistances[a] * 1.1 + 1e-3)
                     QVERIFY2(recordingDistances[b] > recordingDistances[a],
                              qPrintable(QString("steps %1 and %2").arg(a).arg(b)));
+    }
+
+    // Against a target of known pitch, a candidate off it costs in proportion up to a semitone, and the
+    // whole pitch weight from there on or unpitched; a target without a pitch given costs none of it.
+    void costsAPitchOffTheTargets_data() {
+        QTest::addColumn<double>("targetPitch");
+        QTest::addColumn<RenderedAudio>("candidate");
+        QTest::addColumn<double>("term");
+        const double g3 = 55.0; // 196 Hz
+        const auto at = [](double cents) { return sine(196.0 * std::pow(2.0, cents / 1200.0), 0.3, 1.0); };
+        QTest::newRow("on the pitch") << g3 << at(0.0) << 0.0;
+        QTest::newRow("25 cents sharp") << g3 << at(25.0) << RecordingDistance::kPitchWeight / 4;
+        QTest::newRow("60 cents flat") << g3 << at(-60.0) << RecordingDistance::kPitchWeight * 0.6;
+        QTest::newRow("a fifth up") << g3 << at(700.0) << RecordingDistance::kPitchWeight;
+        QTest::newRow("an octave down") << g3 << at(-1200.0) << RecordingDistance::kPitchWeight;
+        QTest::newRow("noise") << g3 << noise(0.3, 1.0) << RecordingDistance::kPitchWeight;
+        QTest::newRow("no pitch given") << RecordingDistance::kUnpitched << at(1200.0) << 0.0;
+    }
+    void costsAPitchOffTheTargets() {
+        QFETCH(double, targetPitch);
+        QFETCH(RenderedAudio, candidate);
+        QFETCH(double, term);
+        RecordingDistance distance;
+        const RecordingDistance::Parts parts = distance.between(
+            distance.reference(sine(196.0, 0.3, 1.0), 0.0, RecordingDistance::kOnsetDb, targetPitch),
+            candidate);
+        QVERIFY2(std::fabs(parts.pitch - term) < 0.01, qPrintable(QString::number(parts.pitch)));
+        QVERIFY2(std::fabs(parts.total - parts.shape -
+                           RecordingDistance::kLevelWeight * std::fabs(parts.levelLu) - term) < 0.01,
+                 qPrintable(QString::number(parts.total)));
     }
 
     void tellsLevelFromShape() {

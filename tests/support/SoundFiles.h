@@ -4,8 +4,10 @@
 
 #include <sndfile.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,4 +38,14 @@ inline RenderedAudio afterSilence(const RenderedAudio& sound, double silence) {
     for (QVector<float>& channel : out.channels)
         channel = QVector<float>(frames, 0.0f) + channel;
     return out;
+}
+
+// The WAV files of a render or dataset folder, in name order.
+inline QStringList wavsIn(const QString& dir) {
+    QStringList found;
+    QDirIterator it(dir, {"*.wav"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    found.sort();
+    return found;
 }
