@@ -2,6 +2,7 @@
 #include "BenchSupport.h"
 #include "DistanceBowl.h"
 #include "IndependentStft.h"
+#include "SoundFiles.h"
 #include "TestPaths.h"
 
 #include "generate/PluginDescription.h"
@@ -13,7 +14,6 @@
 #include "render/WavReader.h"
 #include "worker/FreshRender.h"
 
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -36,15 +36,6 @@ const QStringList kRender = {"--note", "60", "--length", "1", "--tail", "0.5"};
 
 bool shortRun() {
     return qEnvironmentVariableIsSet("OXL_BENCH_SHORT");
-}
-
-QStringList wavsIn(const QString& dir) {
-    QStringList found;
-    QDirIterator it(dir, {"*.wav"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    found.sort();
-    return found;
 }
 
 RenderedAudio readWav(const QString& path) {
