@@ -179,10 +179,6 @@ private:
 
     Status drawPrograms() {
         following = programs.nextTodo(dataset.shardIndex);
-        // Every worker starts and loads the plug-in at once; one started only when its first answer is
-        // awaited would start after the others' first programs, one after another.
-        if (following < dataset.count)
-            runner.launch();
         if (!fillAhead())
             return Status::failure(error);
         while (!ahead.empty() && !runner.stopRequested()) {

@@ -67,6 +67,9 @@ void WorkerRunner::dispatch() {
             continue;
         }
         chosen->keys.push_back(next->key);
+        // Started as soon as it has work, not when its first answer is awaited: workers started then would
+        // start one after another, each after the programs of those before it.
+        chosen->client->launch(launchWith.timeoutMs);
         chosen->client->send(next->request);
         next = waiting.erase(next);
     }
